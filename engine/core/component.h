@@ -1,0 +1,123 @@
+#pragma once
+// Components: behaviour attached to a scene object. Hook order (see the
+// frame loop in world.h): awake when the object first becomes active,
+// onEnable / onDisable as the component's enabled state in an active
+// hierarchy changes, start once before the first fixedUpdate or update,
+// then fixedUpdate, update and lateUpdate. Contact and trigger hooks arrive
+// after each physics step.
+#include <memory>
+#include <type_traits>
+#include <vector>
+#include <array>
+
+#include "engine/core/coroutine.h"
+#include "engine/core/ref.h"
+
+namespace eng {
+
+class Object;
+class World;
+class Component;
+
+// Maps objects of a template onto their copies; references that point
+// outside the template are left as they are.
+class RefRemap {
+public:
+    virtual ~RefRemap() = default;
+    virtual Object* map(Object* original) const = 0;
+    virtual Component* mapComponent(Component* original) const = 0;
+
+    void operator()(Object*& p) const { p = map(p); }
+    void operator()(Ref<Object>& r) const { r.reset(map(r.raw())); }
+    template <class T>
+        requires std::is_base_of_v<Component, T>
+    void operator()(T*& p) const {
+        p = static_cast<T*>(mapComponent(p));
+    }
+    template <class T>
+        requires std::is_base_of_v<Component, T>
+    void operator()(Ref<T>& r) const {
+        r.reset(static_cast<T*>(mapComponent(r.raw())));
+    }
+    template <class T>
+    void operator()(std::vector<T>& list) const {
+        for (auto& e : list) (*this)(e);
+    }
+    template <class T, std::size_t N>
+    void operator()(std::array<T, N>& list) const {
+        for (auto& e : list) (*this)(e);
+    }
+};
+
+class Component {
+public:
+    Component() = default;
+    // A copy keeps the settings, not the attachment or the run state.
+    Component(const Component& o) : enabled_(o.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    Object& object() const { return *object_; }
+    World& world() const;
+    bool attached() const { return object_ != nullptr; }
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+
+    // Sequences: run at once up to their first wait. They end when the
+    // object is deactivated or destroyed, or when stopped here.
+    CoroutineHandle startCoroutine(Task task);
+    void stopCoroutine(CoroutineHandle handle);
+    void stopAllCoroutines();
+
+    // Hooks.
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void start() {}
+    virtual void fixedUpdate() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onDestroy() {}
+    virtual void onCollisionEnter(Object& /*other*/) {}
+    virtual void onCollisionStay(Object& /*other*/) {}
+    virtual void onCollisionExit(Object& /*other*/) {}
+    virtual void onTriggerEnter(Object& /*other*/) {}
+    virtual void onTriggerExit(Object& /*other*/) {}
+    virtual void onApplicationPause(bool /*paused*/) {}
+    virtual void onApplicationQuit() {}
+
+    // Template support: a copy of this component with the same settings.
+    virtual std::unique_ptr<Component> clone() const = 0;
+    // Point references into the template at the copy instead.
+    virtual void remapRefs(const RefRemap& /*remap*/) {}
+
+    Lifetime& lifetime() { return lifetime_; }
+    const Lifetime& lifetime() const { return lifetime_; }
+    bool awoken() const { return awoken_; }
+    bool started() const { return started_; }
+
+private:
+    friend class Object;
+    friend class World;
+    Object* object_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool enabledCalled_ = false;  // onEnable delivered and not yet undone
+    Lifetime lifetime_;
+};
+
+// Base for concrete components: supplies clone() from the copy constructor.
+template <class Derived, class Base = Component>
+class ComponentOf : public Base {
+public:
+    using Base::Base;
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+}  // namespace eng

@@ -1,0 +1,68 @@
+#pragma once
+// What an object looks like, as data. The program mirrors these components
+// into its renderer each frame; tests never draw. An object is drawn while
+// it is active in the hierarchy and its renderer component is enabled.
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace eng {
+
+struct Color {
+    float r = 1.f, g = 1.f, b = 1.f, a = 1.f;
+    bool operator==(const Color&) const = default;
+};
+
+enum class Shape { Box, Sphere, Capsule, Cylinder, Plane, Cone };
+
+// A primitive shape centred on the object, sized in local units before the
+// object's scale. `material` names a procedural surface ("wood", "brick",
+// "cloth", "metal", "paper", "glass", "skin", "plain" ...); the colour tints it.
+class MeshRenderer final : public ComponentOf<MeshRenderer> {
+public:
+    Shape shape = Shape::Box;
+    Vec3 size{1.f};
+    Vec3 offset{0.f};  // local offset of the shape from the object's origin
+    Color color;
+    std::string material = "plain";
+    float emissive = 0.f;  // 0..1: glows without light (lamps, neon)
+    bool castShadows = true;
+};
+
+enum class LightKind { Point, Spot, Directional };
+
+class Light final : public ComponentOf<Light> {
+public:
+    LightKind kind = LightKind::Point;
+    Color color{1.f, 0.85f, 0.6f, 1.f};
+    float intensity = 1.f;
+    float range = 10.f;
+    float spotAngle = 60.f;  // degrees, for spots (they shine along +z)
+};
+
+// The view into the scene: the program draws through the first active one.
+class Camera final : public ComponentOf<Camera> {
+public:
+    float fieldOfView = 50.f;  // vertical, degrees
+    float nearClip = 0.1f;
+    float farClip = 100.f;
+    Color background{0.05f, 0.04f, 0.035f, 1.f};
+    Color fogColor{0.12f, 0.09f, 0.07f, 1.f};
+    float fogStart = 12.f;
+    float fogEnd = 30.f;
+    Color ambient{0.25f, 0.2f, 0.16f, 1.f};
+};
+
+}  // namespace eng
+
+namespace eng {
+class Object;
+// Conversions through a camera for a screen of width x height pixels
+// (origin top left). `depth` is the distance in front of the camera.
+Vec3 screenToWorldPoint(const Object& cameraObject, const Camera& camera, Vec2 screen, float depth,
+                        int width, int height);
+// x, y in pixels, z the distance in front of the camera (negative: behind).
+Vec3 worldToScreenPoint(const Object& cameraObject, const Camera& camera, Vec3 world, int width,
+                        int height);
+}  // namespace eng

@@ -1,0 +1,507 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/log.h"
+
+namespace eng {
+
+namespace detail {
+double gameTimeOf(const World* world) { return world ? world->time().time : 0.0; }
+uint64_t frameOf(const World* world) { return world ? world->time().frameCount : 0; }
+uint64_t fixedStepOf(const World* world) { return world ? world->time().fixedStepCount : 0; }
+bool inEndOfFrame(const World* world) { return world && world->inEndOfFrame(); }
+}  // namespace detail
+
+World::World() = default;
+
+World::~World() {
+    // Sequences first: their frames may hold references into objects.
+    running_.clear();
+    objects_.clear();
+    systems_.clear();
+}
+
+// --- objects ---------------------------------------------------------------
+
+void World::registerObject(std::unique_ptr<Object> obj) {
+    const uint64_t id = obj->id();
+    objects_.emplace(id, std::move(obj));
+}
+
+Object& World::createObject(std::string name, Object* parent) {
+    auto owned = std::unique_ptr<Object>(new Object(nextId(), std::move(name), this, nullptr));
+    Object& obj = *owned;
+    registerObject(std::move(owned));
+    if (parent) {
+        obj.parent_ = parent;
+        parent->children_.push_back(&obj);
+    }
+    obj.activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
+    return obj;
+}
+
+namespace {
+
+class MapRemap final : public RefRemap {
+public:
+    std::unordered_map<const Object*, Object*> objects;
+    Object* map(Object* original) const override {
+        if (!original) return nullptr;
+        auto it = objects.find(original);
+        return it == objects.end() ? original : it->second;
+    }
+    Component* mapComponent(Component* original) const override {
+        if (!original || !original->attached()) return original;
+        const Object& owner = original->object();
+        auto it = objects.find(&owner);
+        if (it == objects.end()) return original;
+        const auto& from = owner.components();
+        const auto& to = it->second->components();
+        for (size_t i = 0; i < from.size() && i < to.size(); ++i)
+            if (from[i].get() == original) return to[i].get();
+        return original;
+    }
+};
+
+}  // namespace
+
+Object& World::instantiate(const Object& original, Object* parent) {
+    return instantiateImpl(original, parent, nullptr, nullptr);
+}
+
+Object& World::instantiate(const Template& tmpl, Object* parent) {
+    return instantiateImpl(tmpl.root(), parent, nullptr, nullptr);
+}
+
+Object& World::instantiate(const Template& tmpl, Vec3 position, Quat rotation, Object* parent) {
+    return instantiateImpl(tmpl.root(), parent, &position, &rotation);
+}
+
+Object& World::instantiateImpl(const Object& original, Object* parent, const Vec3* position,
+                               const Quat* rotation) {
+    MapRemap remap;
+    std::vector<Object*> created;  // pre-order
+
+    // Copy the hierarchy; no hooks yet, so references can be fixed first.
+    std::function<Object*(const Object&, Object*)> copy = [&](const Object& src, Object* dstParent) {
+        auto owned = std::unique_ptr<Object>(new Object(nextId(), src.name(), this, nullptr));
+        Object* dst = owned.get();
+        registerObject(std::move(owned));
+        dst->tag_ = src.tag_;
+        dst->layer_ = src.layer_;
+        dst->activeSelf_ = src.activeSelf_;
+        dst->localPosition_ = src.localPosition_;
+        dst->localRotation_ = src.localRotation_;
+        dst->localScale_ = src.localScale_;
+        if (dstParent) {
+            dst->parent_ = dstParent;
+            dstParent->children_.push_back(dst);
+        }
+        for (const auto& c : src.components_) {
+            auto clone = c->clone();
+            clone->object_ = dst;
+            dst->components_.push_back(std::move(clone));
+        }
+        remap.objects[&src] = dst;
+        created.push_back(dst);
+        for (const Object* child : src.children_) copy(*child, dst);
+        return dst;
+    };
+    Object* root = copy(original, parent);
+    if (position) root->setPosition(*position);
+    if (rotation) root->setRotation(*rotation);
+
+    for (Object* obj : created)
+        for (auto& c : obj->components_) c->remapRefs(remap);
+
+    // Activation flags for the whole copy, then the hooks, parents first.
+    for (Object* obj : created)
+        obj->activeInHierarchy_ = obj->activeSelf_ && (obj->parent_ ? obj->parent_->activeInHierarchy_ : true);
+    std::vector<Ref<Object>> refs(created.begin(), created.end());
+    for (auto& r : refs)
+        if (Object* obj = r.get(); obj && obj->activeInHierarchy_) onObjectActivated(*obj);
+    return *root;
+}
+
+void World::destroy(Object& object) {
+    if (object.destroyRequested_) return;
+    std::function<void(Object&)> mark = [&](Object& o) {
+        o.destroyRequested_ = true;
+        for (Object* c : o.children_) mark(*c);
+    };
+    mark(object);
+    destroyQueue_.emplace_back(&object);
+}
+
+void World::destroy(Component& component) { componentDestroyQueue_.emplace_back(&component); }
+
+void World::dontDestroyOnLoad(Object& object) {
+    Object& root = object.root();
+    keptObjects_.insert(root.id());
+}
+
+// --- look-ups --------------------------------------------------------------
+
+Object* World::findWithTag(std::string_view tag) const {
+    for (const auto& [id, obj] : objects_)
+        if (obj->activeInHierarchy_ && obj->tag_ == tag) return obj.get();
+    return nullptr;
+}
+
+std::vector<Object*> World::findObjectsWithTag(std::string_view tag) const {
+    std::vector<Object*> out;
+    for (const auto& [id, obj] : objects_)
+        if (obj->activeInHierarchy_ && obj->tag_ == tag) out.push_back(obj.get());
+    return out;
+}
+
+Object* World::find(std::string_view name) const {
+    for (const auto& [id, obj] : objects_)
+        if (obj->activeInHierarchy_ && obj->name_ == name) return obj.get();
+    return nullptr;
+}
+
+std::vector<Object*> World::allObjects() const {
+    std::vector<Object*> out;
+    out.reserve(objects_.size());
+    for (const auto& [id, obj] : objects_) out.push_back(obj.get());
+    return out;
+}
+
+std::vector<Object*> World::rootObjects() const {
+    std::vector<Object*> out;
+    for (const auto& [id, obj] : objects_)
+        if (!obj->parent_) out.push_back(obj.get());
+    return out;
+}
+
+// --- hooks -----------------------------------------------------------------
+
+void World::componentAdded(Component& c) {
+    Object& obj = c.object();
+    if (!obj.activeInHierarchy_) return;
+    Ref<Component> alive(&c);
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        c.awake();
+    }
+    if (!alive || !obj.activeInHierarchy_) return;
+    if (c.enabled_ && !c.enabledCalled_) {
+        c.enabledCalled_ = true;
+        c.onEnable();
+    }
+    if (alive && !c.started_ && !c.startQueued_) {
+        c.startQueued_ = true;
+        startQueue_.emplace_back(&c);
+    }
+}
+
+void World::onObjectActivated(Object& obj) {
+    // Hooks may add components; walk by index over what exists now.
+    const size_t count = obj.components_.size();
+    Ref<Object> alive(&obj);
+    for (size_t i = 0; i < count && alive && i < obj.components_.size(); ++i) {
+        if (!obj.activeInHierarchy_) return;
+        componentAdded(*obj.components_[i]);
+    }
+}
+
+void World::onObjectDeactivated(Object& obj) {
+    for (size_t i = 0; i < obj.components_.size(); ++i) {
+        Component& c = *obj.components_[i];
+        stopCoroutinesOf(c);
+        if (c.enabledCalled_) {
+            c.enabledCalled_ = false;
+            c.onDisable();
+        }
+    }
+}
+
+void World::runPendingStarts() {
+    // Start hooks may enable or create more components; those start too.
+    while (!startQueue_.empty()) {
+        std::vector<Ref<Component>> queue;
+        queue.swap(startQueue_);
+        std::vector<Ref<Component>> waiting;
+        for (auto& r : queue) {
+            Component* c = r.get();
+            if (!c || c->started_) continue;
+            if (!c->isActiveAndEnabled()) {
+                waiting.push_back(r);
+                continue;
+            }
+            c->started_ = true;
+            c->startQueued_ = false;
+            c->start();
+        }
+        if (startQueue_.empty()) {
+            startQueue_ = std::move(waiting);
+            break;
+        }
+        startQueue_.insert(startQueue_.begin(), waiting.begin(), waiting.end());
+        // Only loop again if something new was queued that can start.
+        bool anyReady = false;
+        for (auto& r : startQueue_)
+            if (Component* c = r.get(); c && !c->started_ && c->isActiveAndEnabled()) anyReady = true;
+        if (!anyReady) break;
+    }
+}
+
+template <class F>
+void World::forEachActiveComponent(F&& f) {
+    std::vector<Ref<Component>> list;
+    list.reserve(objects_.size() * 2);
+    for (const auto& [id, obj] : objects_) {
+        if (!obj->activeInHierarchy_) continue;
+        for (const auto& c : obj->components_)
+            if (c->enabled_ && c->started_) list.emplace_back(c.get());
+    }
+    for (auto& r : list) {
+        Component* c = r.get();
+        if (c && c->isActiveAndEnabled()) f(*c);
+    }
+}
+
+// --- the frame loop --------------------------------------------------------
+
+void World::frame(float deltaTime) {
+    if (deltaTime < 0.f) deltaTime = 0.f;
+    deltaTime = std::min(deltaTime, time_.maximumDeltaTime);
+    time_.frameCount++;
+    time_.deltaTime = deltaTime;
+    time_.time += deltaTime;
+
+    for (auto& s : systems_) s->beginFrame(*this);
+
+    fixedAccumulator_ += deltaTime;
+    const double step = time_.fixedDeltaTime;
+    while (fixedAccumulator_ + 1e-7 >= step) {
+        fixedAccumulator_ -= step;
+        time_.fixedStepCount++;
+        time_.fixedTime += step;
+        time_.inFixedStep = true;
+        runPendingStarts();
+        forEachActiveComponent([](Component& c) { c.fixedUpdate(); });
+        for (auto& s : systems_) s->fixedStep(*this, time_.fixedDeltaTime);
+        resumeWaiting(WaitKind::FixedStep);
+        time_.inFixedStep = false;
+    }
+
+    runPendingStarts();
+    forEachActiveComponent([](Component& c) { c.update(); });
+    resumeWaiting(WaitKind::NextFrame);
+
+    forEachActiveComponent([](Component& c) { c.lateUpdate(); });
+    for (auto& s : systems_) s->draw(*this);
+    inEndOfFrame_ = true;
+    resumeWaiting(WaitKind::EndOfFrame);
+    inEndOfFrame_ = false;
+    for (auto& s : systems_) s->endFrame(*this);
+
+    flushDestroyed();
+    if (!pendingScene_.empty()) {
+        std::string name;
+        name.swap(pendingScene_);
+        performSceneLoad(name);
+    }
+}
+
+// --- sequences -------------------------------------------------------------
+
+CoroutineHandle World::startCoroutine(Component& owner, Task task) {
+    if (!task.valid() || task.done()) return {};
+    if (!owner.object().activeInHierarchy()) {
+        log::error("Timed sequence not started: object \"" + owner.object().name() + "\" is inactive");
+        return {};
+    }
+    auto r = std::make_unique<Running>();
+    r->id = nextCoroutineId_++;
+    r->owner = &owner;
+    r->ownerAlive = owner.lifetime().watch();
+    r->task = std::move(task);
+    r->task.handle().promise().world = this;
+    Running& ref = *r;
+    running_.push_back(std::move(r));
+    const CoroutineHandle handle{ref.id};
+    resume(ref);
+    return handle;
+}
+
+void World::resume(Running& r) {
+    auto h = r.task.handle();
+    if (!h || h.done() || r.stopped) return;
+    r.executing = true;
+    h.resume();
+    r.executing = false;
+    if (h.promise().error) {
+        std::string what = "unknown exception";
+        try {
+            std::rethrow_exception(h.promise().error);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        h.promise().error = nullptr;
+        const bool ownerAlive = !r.ownerAlive.expired();
+        log::error("Exception in a timed sequence of \"" +
+                   (ownerAlive ? r.owner->object().name() : std::string("?")) + "\": " + what);
+        r.stopped = true;
+    }
+    if (h.done()) r.stopped = true;
+}
+
+void World::resumeWaiting(WaitKind kind) {
+    const size_t count = running_.size();
+    for (size_t i = 0; i < count && i < running_.size(); ++i) {
+        Running& r = *running_[i];
+        if (r.stopped || r.executing || r.ownerAlive.expired()) continue;
+        const WaitState& w = r.task.handle().promise().wait;
+        bool ready = false;
+        switch (kind) {
+            case WaitKind::FixedStep:
+                ready = w.kind == WaitKind::FixedStep && w.requestedAt < time_.fixedStepCount;
+                break;
+            case WaitKind::NextFrame:
+                ready = (w.kind == WaitKind::NextFrame && w.requestedAt < time_.frameCount) ||
+                        (w.kind == WaitKind::Seconds && w.requestedAt < time_.frameCount &&
+                         time_.time + 1e-9 >= w.wakeTime);
+                break;
+            case WaitKind::EndOfFrame:
+                // A wait begun during this frame's end waits for the next one.
+                ready = w.kind == WaitKind::EndOfFrame &&
+                        (w.requestedAt < time_.frameCount || !w.duringEndOfFrame);
+                break;
+            default:
+                break;
+        }
+        if (ready) resume(r);
+    }
+    sweepCoroutines();
+}
+
+void World::sweepCoroutines() {
+    running_.erase(std::remove_if(running_.begin(), running_.end(),
+                                  [](const auto& r) { return r->stopped && !r->executing; }),
+                   running_.end());
+}
+
+void World::stopCoroutine(CoroutineHandle handle) {
+    for (auto& r : running_)
+        if (r->id == handle.id) r->stopped = true;
+}
+
+void World::stopCoroutinesOf(const Component& owner) {
+    for (auto& r : running_)
+        if (r->owner == &owner) r->stopped = true;
+}
+
+bool World::isRunning(CoroutineHandle handle) const {
+    for (const auto& r : running_)
+        if (r->id == handle.id) return !r->stopped;
+    return false;
+}
+
+size_t World::runningCoroutines() const {
+    return static_cast<size_t>(std::count_if(running_.begin(), running_.end(),
+                                             [](const auto& r) { return !r->stopped; }));
+}
+
+// --- destruction -----------------------------------------------------------
+
+void World::flushDestroyed() {
+    while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
+        std::vector<Ref<Component>> comps;
+        comps.swap(componentDestroyQueue_);
+        for (auto& r : comps)
+            if (Component* c = r.get()) c->object().removeComponent(*c);
+        std::vector<Ref<Object>> objs;
+        objs.swap(destroyQueue_);
+        for (auto& r : objs)
+            if (Object* o = r.get()) destroyNow(*o);
+    }
+    sweepCoroutines();
+}
+
+void World::destroyNow(Object& obj) {
+    Ref<Object> alive(&obj);
+    if (obj.activeInHierarchy_) {
+        obj.activeSelf_ = false;
+        obj.refreshActive(false);
+    }
+    if (!alive) return;
+    // Collect the subtree, children after parents.
+    std::vector<Object*> subtree;
+    std::function<void(Object&)> collect = [&](Object& o) {
+        subtree.push_back(&o);
+        for (Object* c : o.children_) collect(*c);
+    };
+    collect(obj);
+    for (Object* o : subtree) {
+        for (auto& c : o->components_) {
+            stopCoroutinesOf(*c);
+            if (c->awoken_) c->onDestroy();
+        }
+        for (auto& s : systems_) s->objectDestroyed(*this, *o);
+    }
+    if (obj.parent_) {
+        auto& siblings = obj.parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &obj), siblings.end());
+        obj.parent_ = nullptr;
+    }
+    keptObjects_.erase(obj.id());
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) objects_.erase((*it)->id());
+}
+
+// --- scenes ----------------------------------------------------------------
+
+void World::registerScene(std::string name, SceneBuilder builder) {
+    scenes_.emplace_back(std::move(name), std::move(builder));
+}
+
+void World::loadScene(std::string_view name) { pendingScene_ = std::string(name); }
+
+void World::loadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(scenes_.size())) {
+        log::error("Scene with build index " + std::to_string(buildIndex) + " is not registered");
+        return;
+    }
+    pendingScene_ = scenes_[static_cast<size_t>(buildIndex)].first;
+}
+
+void World::loadSceneNow(std::string_view name) { performSceneLoad(std::string(name)); }
+
+int World::sceneBuildIndex() const {
+    for (size_t i = 0; i < scenes_.size(); ++i)
+        if (scenes_[i].first == sceneName_) return static_cast<int>(i);
+    return -1;
+}
+
+void World::performSceneLoad(const std::string& name) {
+    auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const auto& s) { return s.first == name; });
+    if (it == scenes_.end()) {
+        log::error("Scene \"" + name + "\" is not registered");
+        return;
+    }
+    for (Object* root : rootObjects())
+        if (!keptObjects_.contains(root->id())) {
+            Ref<Object> r(root);
+            if (r) destroyNow(*root);
+        }
+    sweepCoroutines();
+    sceneName_ = name;
+    it->second(*this);
+}
+
+// --- application notifications -----------------------------------------------
+
+void World::notifyPause(bool paused) {
+    forEachActiveComponent([paused](Component& c) { c.onApplicationPause(paused); });
+}
+
+void World::notifyQuit() {
+    forEachActiveComponent([](Component& c) { c.onApplicationQuit(); });
+}
+
+}  // namespace eng

@@ -1,0 +1,204 @@
+#pragma once
+// The running scene and the frame loop.
+//
+// One call of frame(dt), in this order:
+//   1. systems' beginFrame (input computes pressed / released this frame)
+//   2. as many fixed steps of fixedDeltaTime as game time has accumulated:
+//      pending start hooks, fixedUpdate hooks, systems' fixedStep (physics
+//      steps and delivers contact and trigger hooks), then sequences
+//      waiting for a physics step
+//   3. pending start hooks, update hooks, then sequences waiting for the
+//      next frame or for seconds
+//   4. lateUpdate hooks, systems' draw, sequences waiting for the frame's end
+//   5. objects destroyed this frame go away; a requested scene load happens
+// Hooks run in the engine order: object creation order, then component order.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/coroutine.h"
+#include "engine/core/object.h"
+#include "engine/core/template.h"
+#include "engine/core/time.h"
+
+namespace eng {
+
+class World;
+
+// Engine services that take part in the frame loop (input, physics, audio,
+// the renderer of the program).
+class System {
+public:
+    virtual ~System() = default;
+    virtual void beginFrame(World&) {}
+    virtual void fixedStep(World&, float /*dt*/) {}
+    virtual void draw(World&) {}
+    virtual void endFrame(World&) {}
+    // An object is about to leave the scene (destroyed); drop what refers to it.
+    virtual void objectDestroyed(World&, Object&) {}
+};
+
+using SceneBuilder = std::function<void(World&)>;
+
+class World {
+public:
+    World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    ~World();
+
+    // --- objects -------------------------------------------------------
+    // A new active object at the root (or under `parent`). Its components'
+    // awake and onEnable hooks run as they are added.
+    Object& createObject(std::string name, Object* parent = nullptr);
+    // Copies a template hierarchy with its components and their settings;
+    // references inside the template point inside the copy. Hooks of the
+    // copy (awake, onEnable) run before this returns.
+    Object& instantiate(const Template& tmpl, Object* parent = nullptr);
+    Object& instantiate(const Template& tmpl, Vec3 position, Quat rotation, Object* parent = nullptr);
+    Object& instantiate(const Object& original, Object* parent = nullptr);
+    // Deferred: the object and its children go away at the end of the frame.
+    void destroy(Object& object);
+    void destroy(Component& component);
+    // Kept across scene loads (root objects only).
+    void dontDestroyOnLoad(Object& object);
+
+    // --- look-ups, in the engine order (creation order) ------------------
+    Object* findWithTag(std::string_view tag) const;  // first active
+    std::vector<Object*> findObjectsWithTag(std::string_view tag) const;  // all active
+    Object* find(std::string_view name) const;  // first active with this name
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const {
+        for (const auto& [id, obj] : objects_) {
+            if (!includeInactive && !obj->activeInHierarchy()) continue;
+            if (auto* c = obj->template getComponent<T>()) return c;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (const auto& [id, obj] : objects_) {
+            if (!includeInactive && !obj->activeInHierarchy()) continue;
+            for (T* c : obj->template getComponents<T>()) out.push_back(c);
+        }
+        return out;
+    }
+    std::vector<Object*> allObjects() const;  // every live object, in engine order
+    std::vector<Object*> rootObjects() const;
+
+    // --- time and the frame loop ----------------------------------------
+    const Time& time() const { return time_; }
+    Time& mutableTime() { return time_; }
+    void frame(float deltaTime);
+    uint64_t fixedStepCount() const { return time_.fixedStepCount; }
+    bool inEndOfFrame() const { return inEndOfFrame_; }
+
+    // --- sequences --------------------------------------------------------
+    CoroutineHandle startCoroutine(Component& owner, Task task);
+    void stopCoroutine(CoroutineHandle handle);
+    void stopCoroutinesOf(const Component& owner);
+    bool isRunning(CoroutineHandle handle) const;
+    size_t runningCoroutines() const;
+
+    // --- scenes -----------------------------------------------------------
+    // Build index = order of registration, from 0.
+    void registerScene(std::string name, SceneBuilder builder);
+    void loadScene(std::string_view name);  // at the end of the frame
+    void loadScene(int buildIndex);
+    void loadSceneNow(std::string_view name);  // for start-up and tests
+    const std::string& sceneName() const { return sceneName_; }
+    int sceneBuildIndex() const;
+
+    // --- application notifications ------------------------------------------
+    void notifyPause(bool paused);
+    void notifyQuit();
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    // Never true in our builds: there is no authoring editor.
+    static constexpr bool isEditor() { return false; }
+
+    // --- systems ------------------------------------------------------------
+    template <class T, class... Args>
+    T& addSystem(Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *owned;
+        systemIndex_[std::type_index(typeid(T))] = owned.get();
+        systems_.push_back(std::move(owned));
+        return ref;
+    }
+    template <class T>
+    T* system() const {
+        auto it = systemIndex_.find(std::type_index(typeid(T)));
+        if (it != systemIndex_.end()) return static_cast<T*>(it->second);
+        for (const auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+    // Registers an existing system under an interface type as well.
+    template <class Interface>
+    void exposeSystemAs(Interface& system) {
+        systemIndex_[std::type_index(typeid(Interface))] = &system;
+    }
+
+private:
+    friend class Object;
+    friend class Component;
+    struct Running;
+
+    uint64_t nextId() { return nextId_++; }
+    void registerObject(std::unique_ptr<Object> obj);
+    void onObjectActivated(Object& obj);  // awake / onEnable / queue start
+    void onObjectDeactivated(Object& obj);
+    void componentAdded(Component& c);
+    void runPendingStarts();
+    void resumeWaiting(WaitKind kind);
+    void resume(Running& r);
+    void flushDestroyed();
+    void destroyNow(Object& obj);
+    void sweepCoroutines();
+    Object& instantiateImpl(const Object& original, Object* parent, const Vec3* position,
+                            const Quat* rotation);
+    void performSceneLoad(const std::string& name);
+    template <class F>
+    void forEachActiveComponent(F&& f);
+
+    std::map<uint64_t, std::unique_ptr<Object>> objects_;
+    uint64_t nextId_ = 1;
+    std::vector<Ref<Component>> startQueue_;
+    std::vector<Ref<Object>> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
+    std::set<uint64_t> keptObjects_;
+
+    struct Running {
+        uint64_t id;
+        Component* owner;
+        std::weak_ptr<char> ownerAlive;
+        Task task;
+        bool stopped = false;
+        bool executing = false;
+    };
+    std::vector<std::unique_ptr<Running>> running_;
+    uint64_t nextCoroutineId_ = 1;
+
+    Time time_;
+    double fixedAccumulator_ = 0.0;
+    bool inEndOfFrame_ = false;
+
+    std::vector<std::pair<std::string, SceneBuilder>> scenes_;
+    std::string sceneName_;
+    std::string pendingScene_;
+    bool quitRequested_ = false;
+
+    std::vector<std::unique_ptr<System>> systems_;
+    std::unordered_map<std::type_index, System*> systemIndex_;
+};
+
+}  // namespace eng

@@ -1,0 +1,453 @@
+// The frame loop, hooks, sequences, templates and look-ups of the engine core.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "tests/support/scene_driver.h"
+
+using eng::Component;
+using eng::ComponentOf;
+using eng::Object;
+using eng::Task;
+using testing_support::SceneDriver;
+
+namespace {
+
+std::vector<std::string>* g_journal = nullptr;
+
+void note(const std::string& s) {
+    if (g_journal) g_journal->push_back(s);
+}
+
+// Logs every hook call it receives, prefixed with its label.
+class Recorder : public ComponentOf<Recorder> {
+public:
+    std::string label = "r";
+    void awake() override { note(label + ".awake"); }
+    void onEnable() override { note(label + ".enable"); }
+    void onDisable() override { note(label + ".disable"); }
+    void start() override { note(label + ".start"); }
+    void fixedUpdate() override { note(label + ".fixed"); }
+    void update() override { note(label + ".update"); }
+    void lateUpdate() override { note(label + ".late"); }
+    void onDestroy() override { note(label + ".destroy"); }
+    void onApplicationPause(bool p) override { note(label + (p ? ".pause" : ".resume")); }
+    void onApplicationQuit() override { note(label + ".quit"); }
+};
+
+class Journal : public ::testing::Test {
+protected:
+    void SetUp() override { g_journal = &lines; }
+    void TearDown() override { g_journal = nullptr; }
+    std::vector<std::string> take() {
+        auto out = lines;
+        lines.clear();
+        return out;
+    }
+    std::vector<std::string> lines;
+};
+
+using Strings = std::vector<std::string>;
+
+}  // namespace
+
+// --- hook order ------------------------------------------------------------
+
+TEST_F(Journal, HooksRunInTheWrittenFrameOrder) {
+    SceneDriver d(0.02f);  // one fixed step per frame
+    auto& obj = d.world().createObject("a");
+    obj.addComponent<Recorder>().label = "a";
+    // awake and enable run as the component is added, with its default label
+    EXPECT_EQ(take(), (Strings{"r.awake", "r.enable"}));
+    d.step();
+    EXPECT_EQ(take(), (Strings{"a.start", "a.fixed", "a.update", "a.late"}));
+    d.step();
+    EXPECT_EQ(take(), (Strings{"a.fixed", "a.update", "a.late"}));
+}
+
+TEST_F(Journal, FixedStepsFollowAccumulatedGameTime) {
+    SceneDriver d(0.05f);  // 2.5 steps of 0.02 s per frame
+    auto& rec = d.world().createObject("a").addComponent<Recorder>();
+    rec.label = "a";
+    take();
+    std::vector<int> perFrame;
+    for (int i = 0; i < 4; ++i) {
+        d.step();
+        auto l = take();
+        perFrame.push_back(static_cast<int>(std::count(l.begin(), l.end(), "a.fixed")));
+    }
+    EXPECT_EQ(perFrame, (std::vector<int>{2, 3, 2, 3}));
+}
+
+TEST_F(Journal, HooksOfSeveralObjectsRunInCreationOrder) {
+    SceneDriver d;
+    for (const char* n : {"first", "second", "third"}) d.world().createObject(n).addComponent<Recorder>().label = n;
+    take();
+    d.step();
+    auto l = take();
+    Strings updates;
+    for (auto& s : l)
+        if (s.ends_with(".update")) updates.push_back(s);
+    EXPECT_EQ(updates, (Strings{"first.update", "second.update", "third.update"}));
+}
+
+TEST_F(Journal, DisabledComponentIsAwokenButNotEnabledOrStarted) {
+    SceneDriver d;
+    Object& o = d.world().createObject("o");
+    o.setActive(false);
+    auto& rec = o.addComponent<Recorder>();
+    rec.label = "o";
+    rec.setEnabled(false);
+    o.setActive(true);
+    d.step(2);
+    EXPECT_EQ(take(), (Strings{"o.awake"}));
+    rec.setEnabled(true);
+    d.step();
+    EXPECT_EQ(take(), (Strings{"o.enable", "o.start", "o.fixed", "o.update", "o.late"}));
+}
+
+TEST_F(Journal, DeactivatingAParentDisablesChildrenAndReactivatingEnablesThem) {
+    SceneDriver d;
+    Object& parent = d.world().createObject("p");
+    Object& child = d.world().createObject("c", &parent);
+    child.addComponent<Recorder>().label = "c";
+    d.step();
+    take();
+    parent.setActive(false);
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_TRUE(child.activeSelf());
+    EXPECT_EQ(take(), (Strings{"c.disable"}));
+    d.step();
+    EXPECT_TRUE(take().empty());
+    parent.setActive(true);
+    EXPECT_EQ(take(), (Strings{"c.enable"}));
+}
+
+TEST_F(Journal, DestructionIsDeferredToTheEndOfTheFrame) {
+    SceneDriver d;
+    Object& o = d.world().createObject("o");
+    o.addComponent<Recorder>().label = "o";
+    eng::Ref<Object> ref(&o);
+    d.step();
+    take();
+    d.world().destroy(o);
+    EXPECT_TRUE(ref);  // still there until the frame ends
+    d.step();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(take(), (Strings{"o.fixed", "o.update", "o.late", "o.disable", "o.destroy"}));
+}
+
+TEST_F(Journal, PauseAndQuitReachActiveComponents) {
+    SceneDriver d;
+    d.world().createObject("a").addComponent<Recorder>().label = "a";
+    Object& hidden = d.world().createObject("b");
+    hidden.addComponent<Recorder>().label = "b";
+    d.step();
+    hidden.setActive(false);
+    take();
+    d.world().notifyPause(true);
+    d.world().notifyPause(false);
+    d.world().notifyQuit();
+    EXPECT_EQ(take(), (Strings{"a.pause", "a.resume", "a.quit"}));
+}
+
+// --- scenes ----------------------------------------------------------------
+
+TEST_F(Journal, SceneLoadsAtTheEndOfTheFrameAndKeepsMarkedObjects) {
+    SceneDriver d;
+    int built = 0;
+    d.world().registerScene("Menu", [&](eng::World& w) { w.createObject("menuThing"); ++built; });
+    d.world().registerScene("Game", [&](eng::World& w) { w.createObject("gameThing"); ++built; });
+    d.world().loadSceneNow("Menu");
+    Object& keeper = d.world().createObject("keeper");
+    d.world().dontDestroyOnLoad(keeper);
+    d.world().loadScene(1);
+    EXPECT_NE(d.world().find("menuThing"), nullptr);
+    d.step();
+    EXPECT_EQ(d.world().find("menuThing"), nullptr);
+    EXPECT_NE(d.world().find("gameThing"), nullptr);
+    EXPECT_NE(d.world().find("keeper"), nullptr);
+    EXPECT_EQ(d.world().sceneName(), "Game");
+    EXPECT_EQ(d.world().sceneBuildIndex(), 1);
+    EXPECT_EQ(built, 2);
+}
+
+// --- look-ups --------------------------------------------------------------
+
+class Marker : public ComponentOf<Marker> {
+public:
+    int value = 0;
+};
+
+TEST(LookUp, FirstAndAllFollowCreationOrderAndSkipInactiveObjects) {
+    SceneDriver d;
+    auto& w = d.world();
+    Object& a = w.createObject("a");
+    Object& b = w.createObject("b");
+    Object& c = w.createObject("c");
+    for (Object* o : {&a, &b, &c}) o->setTag("Enemy");
+    a.addComponent<Marker>().value = 1;
+    b.addComponent<Marker>().value = 2;
+    c.addComponent<Marker>().value = 3;
+    a.setActive(false);
+    EXPECT_EQ(w.findWithTag("Enemy"), &b);
+    EXPECT_EQ(w.findObjectsWithTag("Enemy"), (std::vector<Object*>{&b, &c}));
+    EXPECT_EQ(w.findObjectOfType<Marker>()->value, 2);
+    EXPECT_EQ(w.findObjectOfType<Marker>(true)->value, 1);
+    ASSERT_EQ(w.findObjectsOfType<Marker>().size(), 2u);
+    EXPECT_EQ(w.findObjectsOfType<Marker>().back()->value, 3);
+    EXPECT_EQ(w.findWithTag("Nobody"), nullptr);
+}
+
+TEST(LookUp, ObjectsMadeLaterComeLaterEvenWhenParentedEarlier) {
+    SceneDriver d;
+    auto& w = d.world();
+    Object& root = w.createObject("root");
+    Object& late = w.createObject("late");
+    Object& child = w.createObject("child", &root);
+    late.setTag("X");
+    child.setTag("X");
+    EXPECT_EQ(w.findObjectsWithTag("X"), (std::vector<Object*>{&late, &child}));
+}
+
+// --- templates ---------------------------------------------------------------
+
+class Pointer : public ComponentOf<Pointer> {
+public:
+    Object* target = nullptr;
+    eng::Ref<Object> weak;
+    Marker* marker = nullptr;
+    std::array<Object*, 2> pair{};
+    void remapRefs(const eng::RefRemap& r) override {
+        r(target);
+        r(weak);
+        r(marker);
+        r(pair);
+    }
+};
+
+TEST(Templates, ReferencesInsideTheTemplatePointIntoTheCopy) {
+    SceneDriver d;
+    auto& w = d.world();
+    Object& outside = w.createObject("outside");
+    eng::Template t("Room");
+    Object& door = t.create("Door");
+    Object& wall = t.create("Wall");
+    wall.setActive(false);
+    door.addComponent<Marker>().value = 7;
+    auto& p = t.root().addComponent<Pointer>();
+    p.target = &door;
+    p.weak = eng::Ref<Object>(&wall);
+    p.marker = door.getComponent<Marker>();
+    p.pair = {&outside, &wall};
+    t.root().setTag("NPCRoom");
+
+    Object& copy = w.instantiate(t);
+    auto* cp = copy.getComponent<Pointer>();
+    ASSERT_NE(cp, nullptr);
+    EXPECT_EQ(copy.tag(), "NPCRoom");
+    ASSERT_EQ(copy.children().size(), 2u);
+    EXPECT_EQ(cp->target, copy.children()[0]);
+    EXPECT_EQ(cp->weak.get(), copy.children()[1]);
+    EXPECT_FALSE(copy.children()[1]->activeSelf());
+    EXPECT_EQ(cp->marker, copy.children()[0]->getComponent<Marker>());
+    EXPECT_EQ(cp->marker->value, 7);
+    EXPECT_EQ(cp->pair[0], &outside);  // outside the template: kept
+    EXPECT_EQ(cp->pair[1], copy.children()[1]);
+    // The template itself is untouched and never part of the scene.
+    EXPECT_EQ(p.target, &door);
+    EXPECT_EQ(w.find("Door"), copy.children()[0]);
+}
+
+TEST_F(Journal, InstantiatedHierarchyRunsAwakeAndEnableBeforeReturning) {
+    SceneDriver d;
+    eng::Template t("T");
+    t.root().addComponent<Recorder>().label = "root";
+    Object& kid = t.create("kid");
+    kid.addComponent<Recorder>().label = "kid";
+    Object& off = t.create("off");
+    off.setActive(false);
+    off.addComponent<Recorder>().label = "off";
+    d.world().instantiate(t, eng::Vec3(1, 2, 3), eng::identityRotation());
+    EXPECT_EQ(take(), (Strings{"root.awake", "root.enable", "kid.awake", "kid.enable"}));
+    d.step();
+    auto l = take();
+    EXPECT_EQ(l[0], "root.start");
+    EXPECT_EQ(l[1], "kid.start");
+}
+
+TEST(Transforms, ChildFollowsParentAndKeepsWorldPlaceWhenReparented) {
+    SceneDriver d;
+    auto& w = d.world();
+    Object& parent = w.createObject("p");
+    parent.setPosition({10, 0, 0});
+    parent.setRotation(eng::yawRotation(90));
+    Object& child = w.createObject("c", &parent);
+    child.setLocalPosition({0, 0, 1});
+    const eng::Vec3 p = child.position();
+    EXPECT_NEAR(p.x, 11.f, 1e-5);
+    EXPECT_NEAR(p.z, 0.f, 1e-5);
+    child.setParent(nullptr);
+    EXPECT_NEAR(child.position().x, 11.f, 1e-5);
+    EXPECT_NEAR(child.forward().x, 1.f, 1e-5);
+}
+
+// --- sequences ---------------------------------------------------------------
+
+class Sequencer : public ComponentOf<Sequencer> {
+public:
+    std::vector<std::string> events;
+    Task waitSeconds(double s) {
+        events.push_back("begin");
+        co_await eng::WaitSeconds(s);
+        events.push_back("after " + std::to_string(world().time().time).substr(0, 4));
+    }
+    Task frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            events.push_back("frame " + std::to_string(world().time().frameCount));
+            co_await eng::NextFrame();
+        }
+        events.push_back("done");
+    }
+    Task fixedSteps() {
+        co_await eng::NextFixedStep();
+        events.push_back("fixed " + std::to_string(world().fixedStepCount()));
+    }
+    Task endOfFrame() {
+        co_await eng::EndOfFrame();
+        events.push_back("end " + std::to_string(world().time().frameCount));
+        co_await eng::EndOfFrame();
+        events.push_back("end " + std::to_string(world().time().frameCount));
+    }
+    Task throws() {
+        co_await eng::NextFrame();
+        throw std::runtime_error("the bottle broke");
+    }
+};
+
+TEST(Sequences, RunAtOnceToTheFirstWaitThenResumeOnGameTime) {
+    SceneDriver d(0.1f);
+    auto& s = d.world().createObject("s").addComponent<Sequencer>();
+    s.startCoroutine(s.waitSeconds(0.25));
+    EXPECT_EQ(s.events, (Strings{"begin"}));
+    d.step(2);  // t = 0.2
+    EXPECT_EQ(s.events.size(), 1u);
+    d.step();  // t = 0.3
+    EXPECT_EQ(s.events.back(), "after 0.30");
+    EXPECT_EQ(d.world().runningCoroutines(), 0u);
+}
+
+TEST(Sequences, NextFrameResumesOncePerFrame) {
+    SceneDriver d;
+    auto& s = d.world().createObject("s").addComponent<Sequencer>();
+    d.step();
+    s.startCoroutine(s.frames(3));
+    d.step(3);
+    EXPECT_EQ(s.events, (Strings{"frame 1", "frame 2", "frame 3", "done"}));
+}
+
+TEST(Sequences, PhysicsAndEndOfFrameWaits) {
+    SceneDriver d(0.02f);
+    auto& s = d.world().createObject("s").addComponent<Sequencer>();
+    s.startCoroutine(s.fixedSteps());
+    s.startCoroutine(s.endOfFrame());
+    d.step();
+    EXPECT_EQ(s.events, (Strings{"fixed 1", "end 1"}));
+    d.step();
+    EXPECT_EQ(s.events, (Strings{"fixed 1", "end 1", "end 2"}));
+}
+
+TEST(Sequences, StopOneOrAllAndEndWithTheObject) {
+    SceneDriver d(0.1f);
+    auto& w = d.world();
+    Object& o = w.createObject("s");
+    auto& s = o.addComponent<Sequencer>();
+    auto first = s.startCoroutine(s.waitSeconds(1));
+    auto second = s.startCoroutine(s.waitSeconds(1));
+    s.stopCoroutine(first);
+    EXPECT_FALSE(w.isRunning(first));
+    EXPECT_TRUE(w.isRunning(second));
+    s.stopAllCoroutines();
+    EXPECT_FALSE(w.isRunning(second));
+
+    auto third = s.startCoroutine(s.waitSeconds(0.1));
+    o.setActive(false);  // deactivating ends it
+    EXPECT_FALSE(w.isRunning(third));
+    o.setActive(true);
+    auto fourth = s.startCoroutine(s.waitSeconds(0.1));
+    w.destroy(o);
+    d.step();
+    EXPECT_FALSE(w.isRunning(fourth));
+    EXPECT_EQ(w.runningCoroutines(), 0u);
+}
+
+TEST(Sequences, DisablingTheComponentKeepsItsSequencesRunning) {
+    SceneDriver d(0.1f);
+    auto& s = d.world().createObject("s").addComponent<Sequencer>();
+    s.startCoroutine(s.waitSeconds(0.1));
+    s.setEnabled(false);
+    d.step(2);
+    EXPECT_EQ(s.events.size(), 2u);
+}
+
+TEST(Sequences, AnExceptionInsideASequenceIsLoggedAndEndsIt) {
+    eng::log::Capture cap;
+    SceneDriver d;
+    auto& s = d.world().createObject("Bartender").addComponent<Sequencer>();
+    auto h = s.startCoroutine(s.throws());
+    d.step();
+    EXPECT_FALSE(d.world().isRunning(h));
+    auto errors = cap.texts(eng::log::Channel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("the bottle broke"), std::string::npos);
+    EXPECT_NE(errors[0].find("Bartender"), std::string::npos);
+}
+
+TEST(Sequences, CannotStartOnAnInactiveObject) {
+    eng::log::Capture cap;
+    SceneDriver d;
+    Object& o = d.world().createObject("o");
+    auto& s = o.addComponent<Sequencer>();
+    o.setActive(false);
+    EXPECT_FALSE(s.startCoroutine(s.waitSeconds(1)));
+    EXPECT_EQ(cap.count("inactive"), 1);
+}
+
+// --- random ------------------------------------------------------------------
+
+TEST(Random, SeededSequenceIsFixedAndDrawsStayInRange) {
+    eng::SeededRandom a(42), b(42);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(a.below(7), b.below(7));
+    eng::SeededRandom r(7);
+    EXPECT_EQ(r.below(0), 0);
+    EXPECT_EQ(r.below(-3), 0);
+    EXPECT_EQ(r.range(5, 5), 5);
+    bool sawLow = false, sawHigh = false;
+    for (int i = 0; i < 2000; ++i) {
+        const int v = r.range(1, 1000);
+        EXPECT_GE(v, 1);
+        EXPECT_LE(v, 999);
+        const int k = r.below(3);
+        sawLow |= k == 0;
+        sawHigh |= k == 2;
+        const float f = r.rangeInclusive(0.25f, 0.35f);
+        EXPECT_GE(f, 0.25f);
+        EXPECT_LE(f, 0.35f);
+    }
+    EXPECT_TRUE(sawLow && sawHigh);
+}
+
+TEST(Random, KnownSequenceForSeedOne) {
+    // Pinned so that a change of generator (and with it of every map) is noticed.
+    eng::SeededRandom r(1);
+    std::vector<int> got;
+    for (int i = 0; i < 8; ++i) got.push_back(r.below(100));
+    EXPECT_EQ(got, (std::vector<int>{51, 58, 39, 5, 28, 62, 53, 17}));
+}
+
+TEST(Editor, IsNeverTheAuthoringEditor) { EXPECT_FALSE(eng::World::isEditor()); }

@@ -1,0 +1,33 @@
+#pragma once
+// The command line of the program: playing (windowed or headless) and the
+// tools (save, map). The windowed front end passes in its play function.
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tolvane {
+
+struct PlayOptions {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool headless = false;
+    std::optional<long> frames;          // stop after this many frames
+    std::optional<int> seed;             // map seed of a new game
+    std::string screenshot;              // PNG of the last frame
+    std::string inputScript;             // timed input events to replay
+    std::string record;                  // where to write what the player did
+    float frameTime = 1.f / 60.f;        // fixed frame time of headless runs
+    bool continueGame = false;           // continue the saved game
+};
+
+using PlayFunction = std::function<int(const PlayOptions&)>;
+
+// Parses argv and runs the chosen command. `windowed` plays with a window;
+// when it is empty (a build without one) every play is headless.
+int runCommandLine(int argc, char** argv, const PlayFunction& windowed);
+
+// Plays without window or sound device.
+int playHeadless(const PlayOptions& options);
+
+}  // namespace tolvane
