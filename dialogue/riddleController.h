@@ -1,0 +1,18 @@
+#pragma once
+// The case's progress: which finds the player has made.
+#include <cstdint>
+
+#include "engine/core/component.h"
+
+class riddleController : public eng::ComponentOf<riddleController> {
+public:
+    float DialogueDistance = 1.5f;  // reach of a talk or a password use
+    bool SavePasswordfound = false;
+    bool BouncePasswordfound = false;
+    int32_t MoneyFound = 0;
+    int32_t HealthPacks = 0;  // carried through saves unchanged
+    int32_t Notizen = 0;
+    int32_t Gun = 0;
+    bool SaveOpened = false;
+    bool PlatteFound = false;
+};

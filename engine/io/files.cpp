@@ -1,0 +1,179 @@
+#include "engine/io/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace eng::io {
+namespace {
+
+std::atomic<testing::FailAt> g_failAt{testing::FailAt::None};
+
+// True when a test asked this step to fail; sets errno as the call would.
+bool injected(testing::FailAt step) {
+    if (g_failAt.load(std::memory_order_relaxed) != step) return false;
+    errno = EIO;
+    return true;
+}
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+std::string reason(const std::string& what, int err) { return what + ": " + std::strerror(err); }
+
+int openRetrying(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do fd = ::open(path, flags, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// A name no other writer in this folder uses: the process id keeps processes
+// apart, the counter keeps threads apart, O_EXCL catches the rest.
+fs::path tempNameFor(const fs::path& target, unsigned attempt) {
+    static std::atomic<unsigned long> counter{0};
+    std::string name = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                       std::to_string(counter.fetch_add(1)) + "-" + std::to_string(attempt);
+    return target.parent_path() / name;
+}
+
+bool fsyncFolder(const fs::path& folder) {
+    int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
+}  // namespace
+
+namespace testing {
+void setFailAt(FailAt step) { g_failAt.store(step); }
+FailAt failAt() { return g_failAt.load(); }
+}  // namespace testing
+
+bool fileExists(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+std::optional<std::string> readWholeFile(const fs::path& path) {
+    int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string out;
+    if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+bool replaceFileAtomically(const fs::path& pathIn, std::string_view contents, std::string* errorMessage) {
+    auto fail = [&](const std::string& why) {
+        if (errorMessage) *errorMessage = why;
+        return false;
+    };
+    const fs::path path = pathIn.has_parent_path() ? pathIn : fs::path(".") / pathIn;
+    const fs::path folder = path.parent_path();
+
+    // Keep the old file's permissions; a new file gets the usual umask ones.
+    struct stat old{};
+    const bool hadOld = ::stat(path.c_str(), &old) == 0;
+    if (hadOld && S_ISDIR(old.st_mode)) return fail(quoted(path) + " is a folder");
+    const mode_t mode = hadOld ? (old.st_mode & 07777) : 0666;
+
+    fs::path temp;
+    int fd = -1;
+    for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = tempNameFor(path, attempt);
+        fd = injected(testing::FailAt::Open)
+                 ? -1
+                 : openRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return fail(reason("cannot create a temporary file in " + quoted(folder), errno));
+
+    auto abandon = [&](const std::string& what, int err) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+        return fail(reason(what, err));
+    };
+
+    if (hadOld) ::fchmod(fd, mode);  // best effort: a foreign owner may refuse
+    if (injected(testing::FailAt::Write) || !writeAll(fd, contents))
+        return abandon("cannot write " + quoted(temp), errno);
+    if (injected(testing::FailAt::Fsync) || ::fsync(fd) != 0)
+        return abandon("cannot flush " + quoted(temp) + " to disk", errno);
+    // close() can report a deferred write error (network file systems).
+    int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return abandon("cannot close " + quoted(temp), errno);
+
+    // A second name for the old file, so a failed folder flush can still put
+    // it back. Without hard links (some file systems) there is no way back.
+    fs::path keep;
+    if (hadOld) {
+        keep = tempNameFor(path, 0);
+        if (::link(path.c_str(), keep.c_str()) != 0) keep.clear();
+    }
+
+    if (injected(testing::FailAt::Rename) || ::rename(temp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        if (!keep.empty()) ::unlink(keep.c_str());
+        return abandon("cannot rename " + quoted(temp) + " to " + quoted(path), err);
+    }
+
+    if (injected(testing::FailAt::DirFsync) || !fsyncFolder(folder)) {
+        int err = errno;
+        std::string why = reason("cannot flush folder " + quoted(folder) + " to disk", err);
+        if (!keep.empty()) {
+            if (::rename(keep.c_str(), path.c_str()) != 0) {
+                ::unlink(keep.c_str());
+                why += "; the new contents are in place";
+            }
+        } else if (!hadOld) {
+            ::unlink(path.c_str());
+        } else {
+            why += "; the new contents are in place";
+        }
+        return fail(why);
+    }
+    if (!keep.empty()) ::unlink(keep.c_str());
+    return true;
+}
+
+}  // namespace eng::io

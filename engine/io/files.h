@@ -1,0 +1,46 @@
+#pragma once
+// Whole-file reads and crash-safe whole-file writes.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace eng::io {
+
+// True for an existing regular file (or a link to one); false for folders.
+bool fileExists(const std::filesystem::path& path);
+
+// The file's bytes, or nothing if it cannot be opened or read.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path);
+
+// Replaces `path` with `contents` so that, whatever happens, the file holds
+// either the old or the new contents in full: the bytes go to a temporary file
+// in the same folder, which is flushed to disk and renamed over `path`, then
+// the folder itself is flushed. On failure returns false, leaves the old file
+// (or its absence) as it was, removes the temporary file and, if given, puts a
+// readable reason in *errorMessage.
+bool replaceFileAtomically(const std::filesystem::path& path, std::string_view contents,
+                           std::string* errorMessage = nullptr);
+
+namespace testing {
+
+// Makes replaceFileAtomically fail at the given step, as if the system call
+// had failed, so tests can check what each failure leaves behind.
+enum class FailAt { None, Open, Write, Fsync, Rename, DirFsync };
+void setFailAt(FailAt step);
+FailAt failAt();
+
+// Sets the failing step for one scope.
+class ScopedFailAt {
+public:
+    explicit ScopedFailAt(FailAt step) : previous_(failAt()) { setFailAt(step); }
+    ~ScopedFailAt() { setFailAt(previous_); }
+    ScopedFailAt(const ScopedFailAt&) = delete;
+    ScopedFailAt& operator=(const ScopedFailAt&) = delete;
+
+private:
+    FailAt previous_;
+};
+
+}  // namespace testing
+}  // namespace eng::io

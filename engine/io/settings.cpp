@@ -1,0 +1,116 @@
+#include "engine/io/settings.h"
+
+#include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "engine/io/folders.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace eng::io {
+namespace {
+
+// The double nearest the float's shortest text, so the file says 0.1 rather
+// than 0.10000000149011612 and still reads back to the same float.
+double asStoredNumber(float value) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    *res.ptr = '\0';
+    double d = std::strtod(buf, nullptr);
+    return static_cast<float>(d) == value ? d : static_cast<double>(value);
+}
+
+}  // namespace
+
+Settings::Settings() : Settings(fs::path(configPath()) / "settings.json") {}
+
+Settings::Settings(fs::path file) : file_(std::move(file)) {}
+
+Settings& Settings::instance() {
+    static Settings settings;
+    return settings;
+}
+
+void Settings::loadOnce() const {
+    if (loaded_) return;
+    loaded_ = true;
+    if (!fileExists(file_)) {
+        std::error_code ec;
+        if (fs::exists(file_, ec)) eng::log::error("Settings file " + file_.string() + " is not a file; using defaults");
+        return;
+    }
+    auto text = readWholeFile(file_);
+    if (!text) {
+        eng::log::error("Cannot read settings file " + file_.string() + "; using defaults");
+        return;
+    }
+    std::string problem;
+    std::map<std::string, float, std::less<>> read;
+    try {
+        auto doc = nlohmann::json::parse(*text);
+        if (!doc.is_object()) {
+            problem = "not a JSON object";
+        } else {
+            for (auto it = doc.begin(); it != doc.end() && problem.empty(); ++it) {
+                float v = it->is_number() ? static_cast<float>(it->get<double>()) : NAN;
+                if (std::isfinite(v))
+                    read.emplace(it.key(), v);
+                else
+                    problem = "\"" + it.key() + "\" is not a number";
+            }
+        }
+    } catch (const nlohmann::json::exception& e) {
+        problem = e.what();
+    }
+    if (!problem.empty()) {
+        eng::log::error("Settings file " + file_.string() + " is damaged (" + problem + "); using defaults");
+        return;
+    }
+    values_ = std::move(read);
+}
+
+float Settings::getFloat(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    loadOnce();
+    auto it = values_.find(key);
+    return it == values_.end() ? 0.0f : it->second;
+}
+
+bool Settings::setFloat(std::string_view key, float value) {
+    std::lock_guard lock(mutex_);
+    if (!std::isfinite(value)) {
+        eng::log::error("Setting \"" + std::string(key) + "\" not stored: the value is not a finite number");
+        return false;
+    }
+    loadOnce();
+    auto next = values_;
+    next[std::string(key)] = value;
+
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [k, v] : next) doc[k] = asStoredNumber(v);
+    std::string text;
+    try {
+        text = doc.dump(2) + "\n";
+    } catch (const nlohmann::json::exception& e) {  // a key that is not UTF-8
+        eng::log::error("Setting not stored in " + file_.string() + ": " + e.what());
+        return false;
+    }
+
+    std::error_code ec;
+    if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
+    std::string why;
+    if (!replaceFileAtomically(file_, text, &why)) {
+        eng::log::error("Cannot store settings in " + file_.string() + ": " + why);
+        return false;
+    }
+    values_ = std::move(next);
+    return true;
+}
+
+}  // namespace eng::io

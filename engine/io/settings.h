@@ -1,0 +1,39 @@
+#pragma once
+// The player's stored settings: named numbers kept in a small JSON file.
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace eng::io {
+
+class Settings {
+public:
+    // Backed by configPath()/settings.json.
+    Settings();
+    explicit Settings(std::filesystem::path file);
+
+    // The one the game uses, created on first call.
+    static Settings& instance();
+
+    // 0 for a key never stored.
+    float getFloat(std::string_view key) const;
+
+    // Stores the value and rewrites the file at once (atomically). On failure
+    // the error is logged, the stored value stays as it was and false is
+    // returned. Values that JSON cannot hold (NaN, infinities) are refused.
+    bool setFloat(std::string_view key, float value);
+
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    void loadOnce() const;
+
+    std::filesystem::path file_;
+    mutable std::mutex mutex_;
+    mutable bool loaded_ = false;
+    mutable std::map<std::string, float, std::less<>> values_;
+};
+
+}  // namespace eng::io

@@ -1,0 +1,235 @@
+#include "game/Game.h"
+
+#include <string_view>
+
+#include "dialogue/riddleController.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/io/files.h"
+#include "engine/io/folders.h"
+#include "game/DebugLabel.h"
+#include "player/PlayerController.h"
+#include "ui/UIMain.h"
+#include "world/RoomController.h"
+
+namespace {
+
+constexpr std::array<int32_t, 2> kBoxStartCell{12, 15};
+const eng::Vec3 kBoxStartPosition{0.f, 0.25f, 0.f};
+
+// A usable cell: two entries inside the grid.
+bool usableCell(const GameData::IntArray& cell) {
+    return cell && cell->size() >= 2 && (*cell)[0] >= 0 && (*cell)[0] < Game::kColumns &&
+           (*cell)[1] >= 0 && (*cell)[1] < Game::kRows;
+}
+
+GameData::IntArray newCell(int32_t column, int32_t row) {
+    return std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{column, row});
+}
+
+}  // namespace
+
+void Game::start() {
+    rc = object().getComponent<RoomController>();
+    player = world().findObjectOfType<PlayerController>();
+    riddle = world().findObjectOfType<riddleController>();
+
+    (*boxRoom)[0] = kBoxStartCell[0];
+    (*boxRoom)[1] = kBoxStartCell[1];
+    boxPosition = kBoxStartPosition;
+    showDebugText(DebugText, "Start1");
+    path = eng::io::joinPath(eng::io::persistentDataPath(), "SaveFile.xml");
+
+    const UIMain* menu = world().findObjectOfType<UIMain>();
+    if (menu && menu->LoadGame) {
+        if (eng::World::isEditor()) {
+            CurrRoom = LoadSavedRecord(eng::io::dataPath() + "/StreamingAssets/GameData.xml");
+        } else {
+            CurrRoom = LoadSavedRecord(path);
+            eng::log::error("Lade SPIELSTAND MOBILE");
+            showDebugText(DebugText, "Lade SPIELSTAND MOBILE");
+        }
+        if (CurrRoom) LoadData(*CurrRoom);
+    }
+    if (rc) rc->StartRoomController();
+}
+
+// The record to continue from: the save file, else its backup. An unreadable
+// file is left where it is, so nothing is lost before the player saves again.
+Game::Record Game::LoadSavedRecord(const std::string& file) {
+    for (const std::string& candidate : {file, file + ".bak"}) {
+        const bool backup = candidate != file;
+        if (backup && !eng::io::fileExists(candidate)) break;
+        try {
+            if (auto data = GameData::LoadXml(candidate)) {
+                if (backup) eng::log::error("Continuing from the backup save " + candidate);
+                return std::make_shared<GameData>(std::move(*data));
+            }
+            return nullptr;  // no file: LoadXml has said so
+        } catch (const std::exception& e) {
+            eng::log::error("The save file " + candidate + " cannot be read: " + e.what());
+        }
+    }
+    eng::log::error("No readable save; starting a new game");
+    return nullptr;
+}
+
+void Game::LoadData(const GameData& _data) {
+    gameData = std::make_shared<GameData>(_data);
+
+    // A record may lack parts or hold too few entries: what is missing reads
+    // as nothing recorded, and the file itself is left as it is.
+    for (int column = 0; column < kColumns; ++column)
+        for (int row = 0; row < kRows; ++row) {
+            const size_t i = static_cast<size_t>(column * kRows + row);
+            rooms[column][row] = (_data.rooms && i < _data.rooms->size()) ? (*_data.rooms)[i] : 0;
+        }
+
+    if (rc) {
+        rc->RNGSeed = _data.randomSeed;
+        if (usableCell(_data.currRoom))
+            rc->currRoom = _data.currRoom;
+        else
+            eng::log::error("The saved current cell is missing or outside the map; using the start cell");
+    }
+    if (player) {
+        player->PlayerCurrHP = _data.HP;
+        player->GunCurrBullets = _data.currBullets;
+        player->CarryingBox = _data.box;
+        player->ActiveItems = _data.inventory ? _data.inventory : std::make_shared<std::vector<Items>>();
+        player->object().setPosition(_data.playerPos);
+    }
+    if (riddle) {
+        riddle->MoneyFound = _data.Money;
+        riddle->HealthPacks = _data.HealthPacks;
+        riddle->SavePasswordfound = _data.SavePassword;
+        riddle->BouncePasswordfound = _data.BouncerPassword;
+        riddle->SaveOpened = _data.SaveOpened;
+        riddle->PlatteFound = _data.PlatteFound;
+    }
+    startCoroutine(WaitForUILoad());
+    boxPosition = _data.boxPostion;
+    if (usableCell(_data.boxRoom))
+        boxRoom = _data.boxRoom;
+    else
+        boxRoom = newCell(kBoxStartCell[0], kBoxStartCell[1]);
+}
+
+eng::Task Game::WaitForUILoad() {
+    co_await eng::WaitSeconds(0.5);
+    if (player) player->UpdateUI();
+}
+
+void Game::SaveCurrRoomStats() {
+    LastRoom = CurrRoom;
+    auto snap = std::make_shared<GameData>();
+    if (rc) {
+        snap->randomSeed = rc->RNGSeed;
+        snap->currRoom = rc->currRoom;
+    }
+    snap->rooms = std::make_shared<std::vector<int32_t>>(kColumns * kRows);
+    for (int column = 0; column < kColumns; ++column)
+        for (int row = 0; row < kRows; ++row)
+            (*snap->rooms)[static_cast<size_t>(column * kRows + row)] = rooms[column][row];
+    if (player) {
+        snap->HP = player->PlayerCurrHP;
+        snap->currBullets = player->GunCurrBullets;
+        snap->box = player->CarryingBox;
+        snap->inventory = player->ActiveItems;
+        snap->playerPos = player->object().position();
+    }
+    if (riddle) {
+        snap->Money = riddle->MoneyFound;
+        snap->HealthPacks = riddle->HealthPacks;
+        snap->SavePassword = riddle->SavePasswordfound;
+        snap->BouncerPassword = riddle->BouncePasswordfound;
+        snap->SaveOpened = riddle->SaveOpened;
+        snap->PlatteFound = riddle->PlatteFound;
+    }
+    snap->boxRoom = boxRoom;
+    snap->boxPostion = boxPosition;
+    CurrRoom = snap;
+}
+
+void Game::GameSave() {
+    SaveCurrRoomStats();
+    WriteSaveStats(*CurrRoom);
+}
+
+void Game::onApplicationPause(bool pause) {
+    if (pause) GameSave();
+}
+
+void Game::onApplicationQuit() { GameSave(); }
+
+void Game::WriteSaveStats(const GameData& _data) {
+    eng::log::error("Start writing save file");
+    bool saved = false;
+    if (eng::World::isEditor()) {
+        saved = _data.SaveXml(eng::io::dataPath() + "/StreamingAssets/GameData.xml");
+    } else {
+        eng::log::error("IS NOT EDITOR");
+        eng::log::error("IS NOT STANDALONE");
+        showDebugText(DebugText, "save6");
+        saved = _data.SaveXml(path);
+        showDebugText(DebugText, "save7");
+    }
+    // Only a save that reached the disk is reported as one.
+    if (saved) eng::log::error("Successfully wrote save file");
+}
+
+void Game::SaveOnDeath() {
+    if (!LastRoom) {
+        eng::log::info("No Last Room");
+        return;
+    }
+    LastRoom->boxRoom = boxRoom;
+    LastRoom->boxPostion = boxPosition;
+    WriteSaveStats(*LastRoom);
+}
+
+void Game::DropBox(eng::Vec3 pos) {
+    boxPosition = pos;
+    if (rc) boxRoom = rc->currRoom;
+    if (CurrRoom) {
+        CurrRoom->boxPostion = pos;
+        if (rc) CurrRoom->boxRoom = rc->currRoom;
+        CurrRoom->box = false;
+    }
+}
+
+void Game::PickBox() {
+    boxRoom = newCell(0, 0);
+    boxPosition = eng::Vec3(0.f);
+    if (CurrRoom) {
+        CurrRoom->boxPostion = eng::Vec3(0.f);
+        CurrRoom->boxRoom = newCell(0, 0);
+        CurrRoom->box = true;
+    }
+}
+
+int32_t* Game::CurrentCellValue() {
+    if (!rc || !usableCell(rc->currRoom)) return nullptr;
+    return &rooms[(*rc->currRoom)[0]][(*rc->currRoom)[1]];
+}
+
+int32_t Game::CurrentRoomValue() const {
+    return const_cast<Game*>(this)->CurrentCellValue() ? *const_cast<Game*>(this)->CurrentCellValue() : 0;
+}
+
+void Game::PickUp() {
+    if (int32_t* v = CurrentCellValue()) *v = 1;
+}
+
+void Game::NPCGone(int id) {
+    int32_t* v = CurrentCellValue();
+    if (!v) return;
+    switch (id) {
+        case 1: *v = 1; break;
+        case 2: *v = (*v == 2) ? 3 : 2; break;
+        case 8: *v = 8; break;
+        case 9: *v = 9; break;
+        default: break;
+    }
+}

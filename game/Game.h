@@ -1,0 +1,62 @@
+#pragma once
+// The game scene's controller: opens a new or continued game, keeps the
+// room state grid, the box's place and the two snapshots, and writes the
+// single save file.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "game/GameData.h"
+
+namespace eng {
+class UiText;
+}
+class RoomController;
+class PlayerController;
+class riddleController;
+
+class Game : public eng::ComponentOf<Game> {
+public:
+    static constexpr int kColumns = 30;
+    static constexpr int kRows = 20;
+    using Record = std::shared_ptr<GameData>;  // null: no snapshot yet
+
+    RoomController* rc = nullptr;
+    PlayerController* player = nullptr;
+    riddleController* riddle = nullptr;
+    Record gameData;
+    Record LastRoom;
+    Record CurrRoom;
+    eng::UiText* DebugText = nullptr;
+    eng::UiText* DebugText2 = nullptr;
+    GameData::IntArray boxRoom = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{0, 0});
+    eng::Vec3 boxPosition{0.f};
+    std::string tmp;
+    std::string path;
+    std::array<std::array<int32_t, kRows>, kColumns> rooms{};  // [column][row]
+
+    void start() override;
+    void onApplicationPause(bool pause) override;
+    void onApplicationQuit() override;
+
+    void PickUp();
+    void NPCGone(int id);
+    void LoadData(const GameData& _data);
+    eng::Task WaitForUILoad();
+    void DropBox(eng::Vec3 pos);
+    void PickBox();
+    void SaveCurrRoomStats();
+    void GameSave();
+    void SaveOnDeath();
+    void WriteSaveStats(const GameData& _data);
+
+    // The room state value of the current cell (0 outside the grid).
+    int32_t CurrentRoomValue() const;
+
+private:
+    Record LoadSavedRecord(const std::string& file);
+    int32_t* CurrentCellValue();
+};

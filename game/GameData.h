@@ -1,0 +1,66 @@
+#pragma once
+// The save record: everything needed to resume a game, stored as an XML
+// document in the player's data folder.
+#include "game/Items.h"
+
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A save document that cannot be read as a GameData record.
+class GameDataReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct GameData {
+    // The arrays and the item list are shared, not copied: a snapshot holds
+    // the player's very inventory, and rooms are swapped for new arrays rather
+    // than changed in place. A null pointer means "absent" and is saved by
+    // leaving the element out, which is not the same as an empty array.
+    using IntArray = std::shared_ptr<std::vector<int32_t>>;
+    using ItemList = std::shared_ptr<std::vector<Items>>;
+
+    // Field order is the element order in the file.
+    int32_t randomSeed = 0;
+    IntArray rooms;  // 30 x 20 grid, index column * 20 + row
+    int32_t HP = 0;
+    int32_t currBullets = 0;
+    int32_t Money = 0;
+    int32_t HealthPacks = 0;
+    bool box = false;
+    bool SavePassword = false;
+    bool BouncerPassword = false;
+    bool SaveOpened = false;
+    bool PlatteFound = false;
+    IntArray boxRoom;  // column, row
+    glm::vec3 boxPostion{0.0f};  // sic: the stored element name
+    glm::vec3 playerPos{0.0f};
+    ItemList inventory;
+    IntArray currRoom;  // column, row
+
+    // Nothing (and an error log line) when there is no file at `path`.
+    // Throws GameDataReadError when the file is not a GameData document.
+    static std::optional<GameData> LoadXml(const std::string& path);
+
+    // Replaces the file atomically; a good previous save is kept beside it as
+    // path + ".bak". On failure logs the reason, leaves the previous file as
+    // it was and returns false.
+    bool SaveXml(const std::string& path) const;
+
+    std::string ToXmlString() const;  // throws std::invalid_argument for an unknown item
+    static GameData FromXmlString(std::string_view xml);  // throws GameDataReadError
+
+    // Field by field; arrays and items by content, absent only equals absent.
+    friend bool operator==(const GameData& a, const GameData& b);
+};
+
+// Shortest text that reads back to the same float, without an exponent for
+// ordinary magnitudes: 0, 0.25, -3.5, 0.022.
+std::string GameDataFloatText(float value);

@@ -1,0 +1,197 @@
+#include "player/PlayerController.h"
+
+#include <cmath>
+
+#include "engine/anim/animator.h"
+#include "engine/audio/audio.h"
+#include "engine/core/object.h"
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/ui/controls.h"
+#include "dialogue/riddleController.h"
+#include "game/Game.h"
+#include "world/RoomController.h"
+
+namespace {
+
+// Keys of each direction code, as SDL names them.
+struct DirectionKeys {
+    int code;
+    const char* letter;
+    const char* arrow;
+};
+constexpr DirectionKeys kPressOrder[] = {{3, "A", "Left"}, {1, "D", "Right"}, {4, "W", "Up"}, {2, "S", "Down"}};
+constexpr DirectionKeys kHeldPriority[] = {{3, "A", "Left"}, {4, "W", "Up"}, {1, "D", "Right"}, {2, "S", "Down"}};
+
+eng::Vec3 axisOf(int direction) {
+    switch (direction) {
+        case 1: return {1.f, 0.f, 0.f};
+        case 2: return {0.f, 0.f, -1.f};
+        case 3: return {-1.f, 0.f, 0.f};
+        case 4: return {0.f, 0.f, 1.f};
+        default: return {0.f, 0.f, 0.f};
+    }
+}
+
+int doorCode(const eng::Object& door) {
+    if (door.compareTag("Door1")) return 1;
+    if (door.compareTag("Door2")) return 2;
+    if (door.compareTag("Door4")) return 4;
+    if (door.compareTag("Door8")) return 8;
+    return 0;
+}
+
+}  // namespace
+
+void PlayerController::awake() {
+    m_joystick = world().findObjectOfType<eng::UiJoystick>();
+    m_roomController = world().findObjectOfType<RoomController>();
+    m_audio = object().getComponent<eng::AudioSource>();
+    m_anim = object().getComponent<eng::Animator>();
+    riddleC = object().getComponent<riddleController>();
+    m_rb = object().getComponent<eng::Rigidbody>();
+    newDir = object().forward();
+    m_cRotatingCo = {};
+}
+
+bool PlayerController::DialogueActive() const { return false; }
+
+void PlayerController::update() {
+    if (m_dead) {
+        if (m_anim) m_anim->setBool("moving", false);
+        return;
+    }
+    const eng::Input* input = world().system<eng::Input>();
+    if (!input) return;
+
+    MouseDown = true;
+    for (const DirectionKeys& k : kPressOrder) {
+        if (input->getKeyDown(k.letter) || input->getKeyDown(k.arrow)) {
+            MouseDown = true;
+            ButtonDown(k.code);
+        }
+        if (input->getKeyUp(k.letter) || input->getKeyUp(k.arrow)) {
+            MouseDown = false;
+            ButtonUp(k.code);
+        }
+    }
+
+    if (input->getKeyDown("Escape")) {
+        // Until the menu exists, leaving saves the game and ends the run.
+        if (auto* game = world().findObjectOfType<Game>()) game->GameSave();
+        world().quit();
+    }
+
+    // Velocity from the physics step, not the frame time.
+    if (m_rb) {
+        const float step = world().time().fixedDeltaTime;
+        const eng::Vec3 v = playerMoving ? axisOf(moveDirektion) * (10.f * step * m_Speed) : eng::Vec3(0.f);
+        m_rb->setVelocity(v);
+    }
+
+    if (shooting && world().time().time >= shootStartTime + 2.0 * shootduration) {
+        shooting = false;
+        spawnedBullet = false;
+        if (GunModel) GunModel->setActive(false);
+    }
+
+    // Door check, walking or not; only the first collider hit counts.
+    if (auto* physics = world().system<eng::PhysicsWorld>()) {
+        const eng::Vec3 origin = object().position() + eng::Vec3(0.f, 0.5f, 0.f);
+        if (auto hit = physics->raycast(origin, object().forward(), 0.6f)) {
+            const int code = hit->object ? doorCode(*hit->object) : 0;
+            if (code != 0 && m_roomController) m_roomController->ChangeRoom(code);
+        }
+    }
+
+    if (playerMoving && m_audio && !m_audio->isPlaying() && !shooting) {
+        const bool street = m_roomController && m_roomController->activeRoom &&
+                            m_roomController->activeRoom->compareTag("Street");
+        if (street) {
+            m_audio->setClip(ClipStreetSteps);
+            m_audio->pitch = 1.05f;
+            m_audio->volume = eng::random::range(0.03f, 0.08f);
+        } else {
+            m_audio->setClip(Clipstep);
+            m_audio->pitch = 0.82f;
+            m_audio->volume = eng::random::range(0.25f, 0.35f);
+        }
+        m_audio->play();
+    }
+}
+
+void PlayerController::KeyDownMovement(int _buttonID) {
+    MouseDown = true;
+    ButtonDown(_buttonID);
+}
+
+void PlayerController::ButtonDown(int _buttonID) {
+    if (playerDeath || DialogueActive()) return;
+    if (shooting && world().time().time < shootStartTime + 1.5 * shootduration) return;
+    if (!MouseDown) return;
+    playerMoving = true;
+    if (_buttonID != moveDirektion) {
+        if (m_cRotatingCo) stopCoroutine(m_cRotatingCo);
+        moveDirektion = _buttonID;
+        m_cRotatingCo = StartRotating();
+    }
+    moveDirektion = _buttonID;
+    if (m_anim) m_anim->setBool("moving", true);
+}
+
+void PlayerController::ButtonUp(int _buttonID) {
+    if (_buttonID != moveDirektion) return;
+    if (const eng::Input* input = world().system<eng::Input>()) {
+        for (const DirectionKeys& k : kHeldPriority) {
+            if (input->getKey(k.letter) || input->getKey(k.arrow)) {
+                MouseDown = true;
+                ButtonDown(k.code);
+                return;
+            }
+        }
+    }
+    playerMoving = false;
+    if (m_anim) m_anim->setBool("moving", false);
+}
+
+eng::CoroutineHandle PlayerController::StartRotating() {
+    return startCoroutine(RotateTo(moveDirektion));
+}
+
+eng::Task PlayerController::RotateTo(int direction) {
+    const eng::Quat from = object().rotation();
+    const eng::Vec3 axis = axisOf(direction);
+    const eng::Quat target = glm::length(axis) > 0.f ? eng::lookRotation(axis) : eng::identityRotation();
+    float p = 0.f;
+    while (p < 1.f) {
+        object().setRotation(eng::nlerp(from, target, p));
+        p += 7.f * world().time().deltaTime;
+        co_await eng::EndOfFrame();
+    }
+    object().setRotation(target);
+    m_cRotatingCo = {};
+}
+
+void PlayerController::UpdateUI() {
+    if (PlayerCurrHP >= 0 && PlayerCurrHP <= 2) {
+        if (HPFull) HPFull->setActive(PlayerCurrHP == 2);
+        if (HPHalf) HPHalf->setActive(PlayerCurrHP == 1);
+        if (HPempty) HPempty->setActive(PlayerCurrHP == 0);
+    }
+    if (GunButtom) {
+        if (GunCurrBullets <= 0) {
+            GunButtom->setActive(false);
+        } else {
+            GunButtom->setActive(true);
+            for (eng::Object* child : GunButtom->children())
+                if (auto* label = child->getComponent<eng::UiText>()) {
+                    label->text = std::to_string(GunCurrBullets);
+                    break;
+                }
+        }
+    }
+}

@@ -1,0 +1,324 @@
+// The game controller: new and continued games, the room state grid, the box,
+// snapshots and the save points.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "dialogue/riddleController.h"
+#include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "engine/io/folders.h"
+#include "game/Game.h"
+#include "player/PlayerController.h"
+#include "tests/support/scene_driver.h"
+#include "tests/support/temp_dir.h"
+#include "ui/UIMain.h"
+#include "world/RoomController.h"
+
+namespace fs = std::filesystem;
+using eng::log::Capture;
+using testing_support::SceneDriver;
+
+namespace {
+
+std::vector<int32_t> cell(int c, int r) { return {c, r}; }
+
+GameData sampleRecord() {
+    GameData d;
+    d.randomSeed = 417;
+    d.rooms = std::make_shared<std::vector<int32_t>>(600, 0);
+    (*d.rooms)[3 * 20 + 4] = 9;
+    d.HP = 1;
+    d.currBullets = 4;
+    d.Money = 2;
+    d.HealthPacks = 1;
+    d.box = false;
+    d.SavePassword = true;
+    d.BouncerPassword = false;
+    d.SaveOpened = false;
+    d.PlatteFound = true;
+    d.boxRoom = std::make_shared<std::vector<int32_t>>(cell(5, 6));
+    d.boxPostion = {1.5f, 0.25f, -2.f};
+    d.playerPos = {-3.5f, 0.022f, 0.f};
+    d.inventory = std::make_shared<std::vector<Items>>(std::vector<Items>{Items::Money, Items::Notepad});
+    d.currRoom = std::make_shared<std::vector<int32_t>>(cell(3, 4));
+    return d;
+}
+
+// A game scene without map tables: the controller, the player and optionally
+// the menu controller asking to continue.
+class GameScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::io::setPersistentDataPathOverride(dir.path());
+        setenv("TOLVANE_ASSETS_DIR", dir.path().c_str(), 1);  // no tables here: no map is built
+        savePath = (dir.path() / "SaveFile.xml").string();
+    }
+    void TearDown() override {
+        eng::io::setPersistentDataPathOverride({});
+        unsetenv("TOLVANE_ASSETS_DIR");
+    }
+
+    void build(bool continueGame) {
+        auto& w = driver.world();
+        if (continueGame) w.createObject("UIMain").addComponent<UIMain>().LoadGame = true;
+        eng::Object& playerObj = w.createObject("Player");
+        playerObj.setTag("Player");
+        player = &playerObj.addComponent<PlayerController>();
+        riddle = &playerObj.addComponent<riddleController>();
+        eng::Object& ctl = w.createObject("GameController");
+        rc = &ctl.addComponent<RoomController>();
+        rc->currRoom = std::make_shared<std::vector<int32_t>>(cell(12, 15));
+        game = &ctl.addComponent<Game>();
+        driver.step();
+    }
+
+    GameData saved() {
+        auto d = GameData::LoadXml(savePath);
+        EXPECT_TRUE(d.has_value());
+        return d.value_or(GameData{});
+    }
+
+    testing_support::TempDir dir;
+    std::string savePath;
+    SceneDriver driver;
+    PlayerController* player = nullptr;
+    riddleController* riddle = nullptr;
+    RoomController* rc = nullptr;
+    Game* game = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GameScene, NewGamePutsTheBoxInItsStartCell) {
+    build(false);
+    EXPECT_EQ(*game->boxRoom, cell(12, 15));
+    EXPECT_EQ(game->boxPosition, eng::Vec3(0.f, 0.25f, 0.f));
+    EXPECT_FALSE(game->CurrRoom);
+    EXPECT_FALSE(game->LastRoom);
+    EXPECT_EQ(game->path, savePath);
+
+    game->SaveCurrRoomStats();
+    game->PickBox();
+    EXPECT_EQ(*game->boxRoom, cell(0, 0));
+    EXPECT_EQ(game->boxPosition, eng::Vec3(0.f));
+    EXPECT_EQ(*game->CurrRoom->boxRoom, cell(0, 0));
+    EXPECT_TRUE(game->CurrRoom->box);
+
+    game->DropBox({1.f, 0.25f, 2.f});
+    EXPECT_EQ(game->boxRoom, rc->currRoom);  // the controller's very array
+    EXPECT_FALSE(game->CurrRoom->box);
+    EXPECT_EQ(game->CurrRoom->boxPostion, eng::Vec3(1.f, 0.25f, 2.f));
+}
+
+TEST_F(GameScene, BoxCallsBeforeAnySnapshotTouchOnlyTheBoxPlace) {
+    build(false);
+    game->PickBox();
+    EXPECT_FALSE(game->CurrRoom);
+    EXPECT_EQ(*game->boxRoom, cell(0, 0));
+}
+
+TEST_F(GameScene, RoomStateValuesFollowTheEventTable) {
+    build(false);
+    auto value = [&] { return game->rooms[12][15]; };
+    struct Case {
+        int before;
+        int id;
+        int after;
+    };
+    const Case cases[] = {
+        {0, 1, 1}, {0, 2, 2}, {2, 2, 3}, {3, 2, 2}, {0, 8, 8}, {8, 9, 9}, {9, 8, 8},
+        {5, 3, 5}, {5, 4, 5}, {5, 5, 5}, {5, 6, 5}, {5, 7, 5}, {5, 0, 5}, {5, -1, 5},
+    };
+    for (const Case& c : cases) {
+        game->rooms[12][15] = c.before;
+        game->NPCGone(c.id);
+        EXPECT_EQ(value(), c.after) << "value " << c.before << " with id " << c.id;
+    }
+    game->rooms[12][15] = 0;
+    for (int expected : {2, 3, 2}) {
+        game->NPCGone(2);
+        EXPECT_EQ(value(), expected);
+    }
+    game->rooms[12][15] = 8;
+    game->PickUp();
+    EXPECT_EQ(value(), 1);
+    EXPECT_EQ(game->rooms[12][14], 0);
+}
+
+TEST_F(GameScene, SnapshotFlattensTheGridColumnMajorAndSharesTheLiveArrays) {
+    build(false);
+    game->rooms[2][7] = 3;
+    game->rooms[29][19] = 9;
+    player->PlayerCurrHP = 1;
+    riddle->MoneyFound = 2;
+    game->SaveCurrRoomStats();
+    const auto& snap = *game->CurrRoom;
+    ASSERT_EQ(snap.rooms->size(), 600u);
+    EXPECT_EQ((*snap.rooms)[2 * 20 + 7], 3);
+    EXPECT_EQ((*snap.rooms)[599], 9);
+    EXPECT_EQ(snap.currRoom, rc->currRoom);
+    EXPECT_EQ(snap.inventory, player->ActiveItems);
+    EXPECT_EQ(snap.boxRoom, game->boxRoom);
+    EXPECT_EQ(snap.HP, 1);
+    EXPECT_EQ(snap.Money, 2);
+
+    auto first = game->CurrRoom;
+    game->SaveCurrRoomStats();
+    EXPECT_EQ(game->LastRoom, first);
+}
+
+TEST_F(GameScene, DyingBeforeTwoSnapshotsSavesNothing) {
+    build(false);
+    Capture cap;
+    game->SaveOnDeath();
+    game->SaveCurrRoomStats();  // one room entry
+    game->SaveOnDeath();
+    EXPECT_EQ(cap.count("No Last Room"), 2);
+    EXPECT_FALSE(fs::exists(savePath));
+}
+
+TEST_F(GameScene, DeathWritesThePreviousSnapshotWithTheCurrentBoxAndItems) {
+    build(false);
+    player->PlayerCurrHP = 2;
+    riddle->MoneyFound = 1;
+    game->rooms[12][15] = 0;
+    game->SaveCurrRoomStats();  // entering a room
+    game->SaveCurrRoomStats();  // entering the next
+    player->PlayerCurrHP = 1;
+    riddle->MoneyFound = 3;
+    game->rooms[12][15] = 1;
+    player->ActiveItems->push_back(Items::Vinyl);  // picked up after the last entry
+    game->DropBox({2.f, 0.25f, 1.f});
+    Capture cap;
+    game->SaveOnDeath();
+    EXPECT_TRUE(cap.contains("Successfully wrote save file"));
+    const GameData d = saved();
+    EXPECT_EQ(d.HP, 2);
+    EXPECT_EQ(d.Money, 1);
+    EXPECT_EQ((*d.rooms)[12 * 20 + 15], 0);
+    ASSERT_TRUE(d.inventory);
+    EXPECT_EQ(*d.inventory, std::vector<Items>{Items::Vinyl});
+    EXPECT_EQ(d.boxPostion, eng::Vec3(2.f, 0.25f, 1.f));
+    EXPECT_EQ(*d.boxRoom, cell(12, 15));
+}
+
+TEST_F(GameScene, PauseAndQuitSaveTheMomentButResumingWritesNothing) {
+    build(false);
+    driver.world().notifyPause(false);
+    EXPECT_FALSE(fs::exists(savePath));
+    player->object().setPosition({1.f, 0.022f, -2.f});
+    Capture cap;
+    driver.world().notifyPause(true);
+    EXPECT_EQ(cap.texts(eng::log::Channel::Error),
+              (std::vector<std::string>{"Start writing save file", "IS NOT EDITOR", "IS NOT STANDALONE",
+                                        "Successfully wrote save file"}));
+    EXPECT_EQ(saved().playerPos, eng::Vec3(1.f, 0.022f, -2.f));
+    fs::remove(savePath);
+    driver.world().notifyQuit();
+    EXPECT_TRUE(fs::exists(savePath));
+}
+
+TEST_F(GameScene, AFailedWriteIsNotReportedAsSuccess) {
+    build(false);
+    game->path = (dir.path() / "no" / "such" / "folder" / "SaveFile.xml").string();
+    Capture cap;
+    game->GameSave();
+    EXPECT_TRUE(cap.contains("Unable to save file"));
+    EXPECT_FALSE(cap.contains("Successfully wrote save file"));
+}
+
+TEST_F(GameScene, ContinuingRestoresTheRecordIntoTheGame) {
+    ASSERT_TRUE(sampleRecord().SaveXml(savePath));
+    Capture cap;
+    build(true);
+    EXPECT_TRUE(cap.contains("Lade SPIELSTAND MOBILE"));
+    EXPECT_EQ(rc->RNGSeed, 417);
+    EXPECT_EQ(*rc->currRoom, cell(3, 4));
+    EXPECT_EQ(game->rooms[3][4], 9);
+    EXPECT_EQ(player->PlayerCurrHP, 1);
+    EXPECT_EQ(player->GunCurrBullets, 4);
+    EXPECT_EQ(*player->ActiveItems, (std::vector<Items>{Items::Money, Items::Notepad}));
+    EXPECT_EQ(player->object().position(), eng::Vec3(-3.5f, 0.022f, 0.f));
+    EXPECT_EQ(riddle->MoneyFound, 2);
+    EXPECT_TRUE(riddle->SavePasswordfound);
+    EXPECT_TRUE(riddle->PlatteFound);
+    EXPECT_EQ(*game->boxRoom, cell(5, 6));
+    EXPECT_EQ(game->boxPosition, eng::Vec3(1.5f, 0.25f, -2.f));
+    ASSERT_TRUE(game->CurrRoom);
+    EXPECT_FALSE(game->LastRoom);
+    EXPECT_EQ(game->CurrRoom->inventory, player->ActiveItems);
+}
+
+TEST_F(GameScene, QuittingRightAfterContinuingWritesWhatWasLoaded) {
+    ASSERT_TRUE(sampleRecord().SaveXml(savePath));
+    build(true);
+    driver.world().notifyQuit();
+    EXPECT_EQ(saved(), sampleRecord());
+}
+
+TEST_F(GameScene, DeathAfterTheFirstRoomEntryOfAContinuedGameWritesTheLoadedRecord) {
+    ASSERT_TRUE(sampleRecord().SaveXml(savePath));
+    build(true);
+    Capture before;
+    game->SaveOnDeath();  // no room entered yet
+    EXPECT_TRUE(before.contains("No Last Room"));
+    game->SaveCurrRoomStats();
+    player->PlayerCurrHP = 0;
+    player->ActiveItems->push_back(Items::Evidence);
+    game->SaveOnDeath();
+    const GameData d = saved();
+    EXPECT_EQ(d.HP, 1);
+    EXPECT_EQ(d.inventory->back(), Items::Evidence);
+}
+
+TEST_F(GameScene, ContinuingWithoutAFileStartsANewGame) {
+    Capture cap;
+    build(true);
+    EXPECT_TRUE(cap.contains("GameData.LoadXml(" + savePath + ") (Line 52): File does not exists!"));
+    EXPECT_FALSE(game->CurrRoom);
+    EXPECT_EQ(*game->boxRoom, cell(12, 15));
+}
+
+TEST_F(GameScene, AnUnreadableSaveFallsBackToTheBackupAndIsLeftInPlace) {
+    ASSERT_TRUE(sampleRecord().SaveXml(savePath));
+    GameData newer = sampleRecord();
+    newer.HP = 2;
+    ASSERT_TRUE(newer.SaveXml(savePath));  // the first save is now the backup
+    { std::ofstream(savePath) << "<GameData><HP>not a number"; }
+    Capture cap;
+    build(true);
+    EXPECT_TRUE(cap.contains(savePath));
+    EXPECT_EQ(player->PlayerCurrHP, 1);  // from the backup
+    EXPECT_EQ(eng::io::readWholeFile(savePath).value_or(""), "<GameData><HP>not a number");
+}
+
+TEST_F(GameScene, AnUnreadableSaveWithoutBackupStartsANewGame) {
+    { std::ofstream(savePath) << "garbage"; }
+    Capture cap;
+    build(true);
+    EXPECT_TRUE(cap.contains("cannot be read"));
+    EXPECT_FALSE(game->CurrRoom);
+    EXPECT_EQ(eng::io::readWholeFile(savePath).value_or(""), "garbage");
+}
+
+TEST_F(GameScene, AnIncompleteRecordTakesNewGameValuesForWhatIsMissing) {
+    GameData partial;
+    partial.randomSeed = 5;
+    partial.rooms = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{1, 2, 3});
+    partial.currRoom = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{40});
+    partial.boxRoom = std::make_shared<std::vector<int32_t>>(cell(30, 2));
+    ASSERT_TRUE(partial.SaveXml(savePath));
+    build(true);
+    EXPECT_EQ(game->rooms[0][0], 1);
+    EXPECT_EQ(game->rooms[0][2], 3);
+    EXPECT_EQ(game->rooms[0][3], 0);
+    EXPECT_EQ(game->rooms[29][19], 0);
+    EXPECT_EQ(*rc->currRoom, cell(12, 15));
+    EXPECT_EQ(*game->boxRoom, cell(12, 15));
+    ASSERT_TRUE(player->ActiveItems);
+    EXPECT_TRUE(player->ActiveItems->empty());
+    game->SaveCurrRoomStats();
+    EXPECT_EQ(game->CurrRoom->rooms->size(), 600u);
+}

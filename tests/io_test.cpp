@@ -1,0 +1,494 @@
+#include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "engine/io/folders.h"
+#include "engine/io/request.h"
+#include "engine/io/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using eng::io::testing::FailAt;
+
+namespace {
+
+// A fresh folder per test, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        std::random_device rd;
+        path_ = fs::temp_directory_path() / ("tolvane-io-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Sets environment variables for one test and puts the old values back.
+class EnvGuard {
+public:
+    void set(const char* name, const std::optional<std::string>& value) {
+        if (!saved_.count(name)) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvGuard() {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// A clean environment: HOME in a temp folder, no XDG or game variables.
+class ioFolders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "TOLVANE_DATA_DIR", "TOLVANE_CONFIG_DIR",
+                                 "TOLVANE_ASSETS_DIR"})
+            env.set(name, std::nullopt);
+        env.set("HOME", tmp.path().string());
+        eng::io::setPersistentDataPathOverride({});
+    }
+    void TearDown() override { eng::io::setPersistentDataPathOverride({}); }
+
+    TempDir tmp;
+    EnvGuard env;
+};
+
+// ---- folders ----
+
+struct XdgCase {
+    const char* label;
+    std::optional<std::string> value;  // "@" stands for the temp folder
+    bool used;                         // false: the default under HOME applies
+};
+
+void PrintTo(const XdgCase& c, std::ostream* os) { *os << c.label; }
+
+class ioXdgRules : public ioFolders, public ::testing::WithParamInterface<XdgCase> {};
+
+TEST_P(ioXdgRules, DataAndConfigFollowTheSameRules) {
+    const XdgCase& c = GetParam();
+    std::optional<std::string> value = c.value;
+    if (value && value->rfind("@", 0) == 0) value = (tmp.path() / value->substr(1)).string();
+    env.set("XDG_DATA_HOME", value);
+    env.set("XDG_CONFIG_HOME", value);
+
+    const fs::path dataBase = c.used ? fs::path(*value) : tmp.path() / ".local/share";
+    const fs::path configBase = c.used ? fs::path(*value) : tmp.path() / ".config";
+    EXPECT_EQ(eng::io::persistentDataPath(), (dataBase / "tolvane").string());
+    EXPECT_EQ(eng::io::configPath(), (configBase / "tolvane").string());
+    EXPECT_TRUE(fs::is_directory(dataBase / "tolvane")) << "created on first use";
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ioXdgRules,
+                         ::testing::Values(XdgCase{"Unset", std::nullopt, false}, XdgCase{"Empty", "", false},
+                                           XdgCase{"Relative", "xdg/rel", false},
+                                           XdgCase{"DotRelative", "./xdg", false},
+                                           XdgCase{"Absolute", "@xdg-abs", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ioFolders, DataFolderOverrideBeatsEnvironmentWhichBeatsXdg) {
+    env.set("XDG_DATA_HOME", (tmp / "xdg").string());
+    env.set("TOLVANE_DATA_DIR", (tmp / "from-env").string());
+    eng::io::setPersistentDataPathOverride(tmp / "from-option");
+    EXPECT_EQ(eng::io::persistentDataPath(), (tmp / "from-option").string());
+    EXPECT_TRUE(fs::is_directory(tmp / "from-option"));
+
+    eng::io::setPersistentDataPathOverride({});
+    EXPECT_EQ(eng::io::persistentDataPath(), (tmp / "from-env").string());
+
+    env.set("TOLVANE_DATA_DIR", "");
+    EXPECT_EQ(eng::io::persistentDataPath(), (tmp / "xdg" / "tolvane").string());
+}
+
+TEST_F(ioFolders, RelativeOverrideIsPinnedToTheStartingFolder) {
+    const fs::path before = fs::current_path();
+    fs::current_path(tmp.path());
+    eng::io::setPersistentDataPathOverride("saves");
+    fs::current_path(before);
+    EXPECT_EQ(eng::io::persistentDataPath(), (tmp / "saves").string());
+}
+
+TEST_F(ioFolders, ConfigEnvironmentBeatsXdg) {
+    env.set("XDG_CONFIG_HOME", (tmp / "xdg").string());
+    env.set("TOLVANE_CONFIG_DIR", (tmp / "cfg").string());
+    EXPECT_EQ(eng::io::configPath(), (tmp / "cfg").string());
+}
+
+TEST_F(ioFolders, AssetsEnvironmentOverridesAndStreamingAssetsIsInside) {
+    env.set("TOLVANE_ASSETS_DIR", (tmp / "game-data").string());
+    EXPECT_EQ(eng::io::dataPath(), (tmp / "game-data").string());
+    EXPECT_EQ(eng::io::streamingAssetsPath(), (tmp / "game-data" / "StreamingAssets").string());
+}
+
+TEST_F(ioFolders, TestsRunFromTheBuildFolderFindTheSourceAssets) {
+    EXPECT_EQ(fs::path(eng::io::dataPath()), fs::path(TOLVANE_SOURCE_DIR) / "assets");
+}
+
+TEST_F(ioFolders, DataFolderSearchOrderBesideTheProgram) {
+    const fs::path bin = tmp / "prefix" / "bin";
+    const fs::path source = tmp / "source-assets";
+    fs::create_directories(bin);
+
+    // Nothing anywhere: the folder beside the program, so errors name it.
+    EXPECT_EQ(eng::io::detail::findDataPath(bin, source), bin / "assets");
+    fs::create_directories(source);
+    EXPECT_EQ(eng::io::detail::findDataPath(bin, source), source);
+    fs::create_directories(bin / "assets");
+    EXPECT_EQ(eng::io::detail::findDataPath(bin, source), bin / "assets");
+    fs::create_directories(tmp / "prefix" / "share" / "tolvane");
+    EXPECT_EQ(eng::io::detail::findDataPath(bin, source), tmp / "prefix" / "share" / "tolvane");
+}
+
+TEST(ioJoinPath, FollowsFilesystemRules) {
+    EXPECT_EQ(eng::io::joinPath("a", "b"), "a/b");
+    EXPECT_EQ(eng::io::joinPath("a/", "b"), "a/b");
+    EXPECT_EQ(eng::io::joinPath("a", "/b"), "/b");
+    EXPECT_EQ(eng::io::joinPath("", "b"), "b");
+}
+
+// ---- whole files ----
+
+TEST(ioFiles, ExistsOnlyForFiles) {
+    TempDir tmp;
+    writeFile(tmp / "f", "x");
+    EXPECT_TRUE(eng::io::fileExists(tmp / "f"));
+    EXPECT_FALSE(eng::io::fileExists(tmp.path()));
+    EXPECT_FALSE(eng::io::fileExists(tmp / "missing"));
+}
+
+TEST(ioFiles, ReadKeepsEveryByte) {
+    TempDir tmp;
+    std::string bytes("a\0b\r\n\xff", 6);
+    bytes += std::string(200000, 'z');  // more than one read
+    writeFile(tmp / "f", bytes);
+    EXPECT_EQ(eng::io::readWholeFile(tmp / "f"), bytes);
+    writeFile(tmp / "empty", "");
+    EXPECT_EQ(eng::io::readWholeFile(tmp / "empty"), "");
+    EXPECT_EQ(eng::io::readWholeFile(tmp / "missing"), std::nullopt);
+    EXPECT_EQ(eng::io::readWholeFile(tmp.path()), std::nullopt);
+}
+
+TEST(ioReplaceFile, CreatesAndReplacesKeepingPermissions) {
+    TempDir tmp;
+    const fs::path target = tmp / "save.xml";
+    std::string why;
+    ASSERT_TRUE(eng::io::replaceFileAtomically(target, "first", &why)) << why;
+    EXPECT_EQ(eng::io::readWholeFile(target), "first");
+    ::chmod(target.c_str(), 0640);
+    ASSERT_TRUE(eng::io::replaceFileAtomically(target, "second", &why)) << why;
+    EXPECT_EQ(eng::io::readWholeFile(target), "second");
+    struct stat st{};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"save.xml"});
+}
+
+TEST(ioReplaceFile, MissingFolderFailsWithReason) {
+    TempDir tmp;
+    std::string why;
+    EXPECT_FALSE(eng::io::replaceFileAtomically(tmp / "no-such" / "f", "x", &why));
+    EXPECT_NE(why.find("no-such"), std::string::npos) << why;
+    EXPECT_NE(why.find("No such file"), std::string::npos) << why;
+}
+
+TEST(ioReplaceFile, RefusesToReplaceAFolder) {
+    TempDir tmp;
+    fs::create_directories(tmp / "dir");
+    std::string why;
+    EXPECT_FALSE(eng::io::replaceFileAtomically(tmp / "dir", "x", &why));
+    EXPECT_TRUE(fs::is_directory(tmp / "dir"));
+    EXPECT_FALSE(why.empty());
+}
+
+struct FailureCase {
+    FailAt step;
+    bool targetExisted;
+};
+
+std::string stepName(FailAt step) {
+    static const char* const names[] = {"None", "Open", "Write", "Fsync", "Rename", "DirFsync"};
+    return names[static_cast<int>(step)];
+}
+
+class ioReplaceFileFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ioReplaceFileFailure, LeavesOldStateAndNoTemporaryFile) {
+    const auto [step, existed] = GetParam();
+    TempDir tmp;
+    const fs::path target = tmp / "save.xml";
+    const std::string old("old\0contents\n", 13);
+    if (existed) writeFile(target, old);
+
+    std::string why;
+    {
+        eng::io::testing::ScopedFailAt fail(step);
+        EXPECT_FALSE(eng::io::replaceFileAtomically(target, "new contents", &why));
+    }
+    EXPECT_FALSE(why.empty());
+    if (existed) {
+        EXPECT_EQ(eng::io::readWholeFile(target), old);
+        EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"save.xml"});
+    } else {
+        EXPECT_TRUE(namesIn(tmp.path()).empty());
+    }
+
+    // The hook is gone once the scope ends.
+    EXPECT_TRUE(eng::io::replaceFileAtomically(target, "new contents", &why)) << why;
+    EXPECT_EQ(eng::io::readWholeFile(target), "new contents");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, ioReplaceFileFailure,
+                         ::testing::Values(FailureCase{FailAt::Open, true}, FailureCase{FailAt::Write, true},
+                                           FailureCase{FailAt::Fsync, true}, FailureCase{FailAt::Rename, true},
+                                           FailureCase{FailAt::DirFsync, true}, FailureCase{FailAt::Open, false},
+                                           FailureCase{FailAt::Write, false}, FailureCase{FailAt::Fsync, false},
+                                           FailureCase{FailAt::Rename, false},
+                                           FailureCase{FailAt::DirFsync, false}),
+                         [](const auto& info) {
+                             return stepName(info.param.step) + (info.param.targetExisted ? "_Existing" : "_New");
+                         });
+
+// ---- settings ----
+
+TEST(ioSettings, MissingFileReadsZeroWithoutComplaint) {
+    TempDir tmp;
+    eng::log::Capture cap;
+    eng::io::Settings s(tmp / "settings.json");
+    EXPECT_EQ(s.getFloat("volume"), 0.0f);
+    EXPECT_TRUE(cap.lines().empty());
+    EXPECT_FALSE(fs::exists(tmp / "settings.json")) << "reading does not write";
+}
+
+TEST(ioSettings, ValuesSurviveANewInstance) {
+    TempDir tmp;
+    const fs::path file = tmp / "sub" / "settings.json";  // the folder is made on write
+    {
+        eng::io::Settings s(file);
+        EXPECT_TRUE(s.setFloat("volume", 0.1f));
+        EXPECT_TRUE(s.setFloat("sensitivity", -3.75f));
+        EXPECT_TRUE(s.setFloat("volume", 0.7f));
+        EXPECT_EQ(s.getFloat("volume"), 0.7f);
+    }
+    eng::io::Settings again(file);
+    EXPECT_EQ(again.getFloat("volume"), 0.7f);
+    EXPECT_EQ(again.getFloat("sensitivity"), -3.75f);
+    EXPECT_EQ(again.getFloat("missing"), 0.0f);
+    // Short numbers in the file, not the nearest doubles.
+    EXPECT_NE(eng::io::readWholeFile(file)->find("0.7"), std::string::npos);
+    EXPECT_EQ(eng::io::readWholeFile(file)->find("0.69999"), std::string::npos);
+}
+
+TEST(ioSettings, FailedWriteKeepsFileAndValue) {
+    TempDir tmp;
+    eng::io::Settings s(tmp / "settings.json");
+    ASSERT_TRUE(s.setFloat("volume", 0.5f));
+    const auto before = eng::io::readWholeFile(tmp / "settings.json");
+    eng::log::Capture cap;
+    {
+        eng::io::testing::ScopedFailAt fail(FailAt::Rename);
+        EXPECT_FALSE(s.setFloat("volume", 0.9f));
+    }
+    EXPECT_EQ(s.getFloat("volume"), 0.5f);
+    EXPECT_EQ(eng::io::readWholeFile(tmp / "settings.json"), before);
+    EXPECT_EQ(cap.texts(eng::log::Channel::Error).size(), 1u);
+}
+
+TEST(ioSettings, NonFiniteValuesAreRefused) {
+    TempDir tmp;
+    eng::log::Capture cap;
+    eng::io::Settings s(tmp / "settings.json");
+    EXPECT_FALSE(s.setFloat("volume", std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_FALSE(s.setFloat("volume", std::numeric_limits<float>::infinity()));
+    EXPECT_FALSE(fs::exists(tmp / "settings.json"));
+}
+
+class ioDamagedSettings : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ioDamagedSettings, ReadAsEmptyWithOneErrorLineNamingTheFile) {
+    TempDir tmp;
+    const fs::path file = tmp / "settings.json";
+    writeFile(file, GetParam());
+    eng::log::Capture cap;
+    eng::io::Settings s(file);
+    EXPECT_EQ(s.getFloat("volume"), 0.0f);
+    EXPECT_EQ(s.getFloat("other"), 0.0f);
+    auto errors = cap.texts(eng::log::Channel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
+    EXPECT_EQ(cap.texts().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(ioSettings, ioDamagedSettings,
+                         ::testing::Values("", "{\"volume\": 0.5", "not json", "[0.5]", "0.5",
+                                           "{\"volume\": \"loud\"}", "{\"volume\": null}",
+                                           "{\"volume\": 1e300}", "\xff\xfe{}"));
+
+TEST(ioSettings, DefaultInstanceLivesInTheConfigFolder) {
+    TempDir tmp;
+    EnvGuard env;
+    env.set("TOLVANE_CONFIG_DIR", tmp.path().string());
+    eng::io::Settings& s = eng::io::Settings::instance();
+    EXPECT_EQ(&s, &eng::io::Settings::instance());
+    EXPECT_EQ(s.file(), tmp / "settings.json");
+}
+
+// ---- text requests ----
+
+// Polls once per simulated frame until done; false if it never was.
+bool pollUntilDone(eng::io::TextRequest& r) {
+    for (int frame = 0; frame < 5000 && !r.isDone(); ++frame) {
+        r.poll();
+        if (!r.isDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return r.isDone();
+}
+
+TEST(ioTextRequest, CompletesOnlyWhenPolled) {
+    TempDir tmp;
+    writeFile(tmp / "notes.txt", "the bouncer wants a password");
+    eng::io::TextRequest r((tmp / "notes.txt").string());
+    // Long enough for the worker to have finished; it must not flip isDone itself.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(r.isDone());
+    EXPECT_EQ(r.text(), "");
+    ASSERT_TRUE(pollUntilDone(r));
+    EXPECT_EQ(r.text(), "the bouncer wants a password");
+    EXPECT_EQ(r.error(), "");
+    r.poll();  // later frames change nothing
+    EXPECT_EQ(r.text(), "the bouncer wants a password");
+}
+
+TEST(ioTextRequest, FileAddressIsDecoded) {
+    TempDir tmp;
+    writeFile(tmp / "case 7 %.txt", "Vinyl");
+    std::string address = "file://" + tmp.path().string() + "/case%207%20%25.txt";
+    eng::io::TextRequest r(address);
+    ASSERT_TRUE(pollUntilDone(r));
+    EXPECT_EQ(r.error(), "");
+    EXPECT_EQ(r.text(), "Vinyl");
+}
+
+struct FailedRequest {
+    const char* label;
+    std::string address;    // "@" stands for the temp folder
+    const char* errorHas;  // expected in error()
+};
+
+void PrintTo(const FailedRequest& c, std::ostream* os) { *os << c.label; }
+
+class ioTextRequestFailure : public ::testing::TestWithParam<FailedRequest> {};
+
+TEST_P(ioTextRequestFailure, DeliversEmptyTextAndAReason) {
+    TempDir tmp;
+    std::string address = GetParam().address;
+    if (auto at = address.find('@'); at != std::string::npos) address.replace(at, 1, tmp.path().string());
+    eng::io::TextRequest r(address);
+    EXPECT_FALSE(r.isDone()) << "even an early failure waits for poll";
+    ASSERT_TRUE(pollUntilDone(r));
+    EXPECT_EQ(r.text(), "");
+    EXPECT_NE(r.error().find(GetParam().errorHas), std::string::npos) << r.error();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ioTextRequest, ioTextRequestFailure,
+    ::testing::Values(FailedRequest{"MissingPath", "@/missing.txt", "missing.txt"},
+                      FailedRequest{"MissingAddress", "file://@/missing.txt", "No such file"},
+                      FailedRequest{"Folder", "@", "folder"},
+                      FailedRequest{"BadEscape", "file://@/a%2.txt", "escape"},
+                      FailedRequest{"NonHexEscape", "file://@/a%zz.txt", "escape"},
+                      FailedRequest{"NulEscape", "file://@/a%00.txt", "NUL"},
+                      FailedRequest{"OtherHost", "file://server/share/a.txt", "another computer"},
+                      FailedRequest{"OtherScheme", "https://example.org/a.txt", "only file://"},
+                      FailedRequest{"Empty", "", "empty"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct AddressCase {
+    const char* address;
+    std::optional<std::string> path;
+};
+
+class ioAddressToPath : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(ioAddressToPath, Decodes) { EXPECT_EQ(eng::io::filePathFromAddress(GetParam().address), GetParam().path); }
+
+INSTANTIATE_TEST_SUITE_P(
+    ioTextRequest, ioAddressToPath,
+    ::testing::Values(AddressCase{"/plain/a%20b.txt", "/plain/a%20b.txt"},  // plain paths are not decoded
+                      AddressCase{"rel/notes:v2.txt", "rel/notes:v2.txt"},
+                      AddressCase{"file:///a/b%20c.txt", "/a/b c.txt"},
+                      AddressCase{"FILE:///a/%C3%A9.txt", "/a/\xC3\xA9.txt"},
+                      AddressCase{"file://localhost/a.txt", "/a.txt"},
+                      AddressCase{"file:/a.txt", "/a.txt"},
+                      AddressCase{"file:///a.txt?v=2#top", "/a.txt"},
+                      AddressCase{"file:///a%3Fb.txt", "/a?b.txt"},
+                      AddressCase{"file://", std::nullopt},
+                      AddressCase{"file:a.txt", std::nullopt}));
+
+TEST(ioTextRequest, DestroyingWhileTheReadIsBlockedReturns) {
+    TempDir tmp;
+    const fs::path fifo = tmp / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        // The worker blocks opening the pipe until a writer comes.
+        eng::io::TextRequest r(fifo.string());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        r.poll();
+        EXPECT_FALSE(r.isDone());
+    }
+    // Let the abandoned worker finish so it does not outlive the test.
+    int fd = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+}
+
+TEST(ioTextRequest, DestroyingRightAfterStartIsSafe) {
+    TempDir tmp;
+    writeFile(tmp / "big.txt", std::string(4 << 20, 'x'));
+    for (int i = 0; i < 20; ++i) eng::io::TextRequest r((tmp / "big.txt").string());
+}
+
+}  // namespace

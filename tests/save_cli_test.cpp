@@ -1,0 +1,171 @@
+#include "engine/core/log.h"
+#include "game/GameData.h"
+#include "tools/save_commands.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class saveCommand : public ::testing::Test {
+protected:
+    saveCommand() {
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("tolvane-cli-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        fs::create_directories(dir);
+    }
+    ~saveCommand() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // Runs `tolvane <args...>` the way main() does; returns the exit status.
+    int run(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        CLI::App app("tolvane");
+        int exitCode = -1;
+        tolvane::addSaveCommands(app, exitCode, out, err);
+        args.insert(args.begin(), "tolvane");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        try {
+            app.parse(static_cast<int>(argv.size()), argv.data());
+        } catch (const CLI::ParseError& e) {
+            return app.exit(e, out, err);
+        }
+        return exitCode;
+    }
+
+    std::string file(const std::string& name) const { return (dir / name).string(); }
+
+    fs::path dir;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+GameData sample() {
+    GameData g;
+    g.randomSeed = 99;
+    g.rooms = std::make_shared<std::vector<int32_t>>(600, 2);
+    (*g.rooms)[21] = 5;
+    g.HP = 64;
+    g.Money = 250;
+    g.SaveOpened = true;
+    g.boxPostion = {0.0f, 0.25f, 0.0f};
+    g.playerPos = {-3.5f, 0.022f, 12.0f};
+    g.inventory = std::make_shared<std::vector<Items>>(std::vector<Items>{Items::Vinyl, Items::Healthpack});
+    return g;  // boxRoom and currRoom absent
+}
+
+TEST_F(saveCommand, ShowPrintsOneJsonObjectInFieldOrder) {
+    ASSERT_TRUE(sample().SaveXml(file("SaveFile.xml")));
+    ASSERT_EQ(run({"save", "show", file("SaveFile.xml")}), 0) << err.str();
+    const auto j = nlohmann::ordered_json::parse(out.str());
+
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : j.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"randomSeed", "rooms", "HP", "currBullets", "Money", "HealthPacks",
+                                              "box", "SavePassword", "BouncerPassword", "SaveOpened", "PlatteFound",
+                                              "boxRoom", "boxPostion", "playerPos", "inventory", "currRoom"}));
+    EXPECT_EQ(j["randomSeed"], 99);
+    ASSERT_EQ(j["rooms"].size(), 600u);
+    EXPECT_EQ(j["rooms"][21], 5);
+    EXPECT_EQ(j["SaveOpened"], true);
+    EXPECT_EQ(j["box"], false);
+    EXPECT_TRUE(j["boxRoom"].is_null());
+    EXPECT_TRUE(j["currRoom"].is_null());
+    EXPECT_EQ(j["inventory"], nlohmann::json::parse(R"(["Vinyl","Healthpack"])"));
+    EXPECT_EQ(j["boxPostion"].dump(), R"({"x":0.0,"y":0.25,"z":0.0})");
+    EXPECT_EQ(j["playerPos"].dump(), R"({"x":-3.5,"y":0.022,"z":12.0})");
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(saveCommand, EmptyInventoryIsAnEmptyArrayNotNull) {
+    GameData g;
+    g.inventory = std::make_shared<std::vector<Items>>();
+    ASSERT_TRUE(g.SaveXml(file("s.xml")));
+    ASSERT_EQ(run({"save", "show", file("s.xml")}), 0);
+    const auto j = nlohmann::json::parse(out.str());
+    EXPECT_TRUE(j["inventory"].is_array());
+    EXPECT_TRUE(j["inventory"].empty());
+    EXPECT_TRUE(j["rooms"].is_null());
+}
+
+struct Unreadable {
+    const char* label;
+    const char* contents;  // nullptr: no file at all
+    const char* errorHas;
+};
+
+void PrintTo(const Unreadable& c, std::ostream* os) { *os << c.label; }
+
+class saveShowFails : public saveCommand, public ::testing::WithParamInterface<Unreadable> {};
+
+TEST_P(saveShowFails, WithOneErrorLineAndStatusOne) {
+    const std::string path = file("SaveFile.xml");
+    if (GetParam().contents) std::ofstream(path) << GetParam().contents;
+    eng::log::Capture cap;
+    EXPECT_EQ(run({"save", "show", path}), 1);
+    EXPECT_EQ(out.str(), "");
+    const std::string e = err.str();
+    ASSERT_FALSE(e.empty());
+    EXPECT_EQ(e.find('\n'), e.size() - 1) << e;
+    EXPECT_NE(e.find(path), std::string::npos) << e;
+    EXPECT_NE(e.find(GetParam().errorHas), std::string::npos) << e;
+}
+
+INSTANTIATE_TEST_SUITE_P(saveCommand, saveShowFails,
+                         ::testing::Values(Unreadable{"Missing", nullptr, "no save file"},
+                                           Unreadable{"NotXml", "garbage", "error"},
+                                           Unreadable{"BadValue", "<GameData>\n<HP>\nlots\n</HP></GameData>",
+                                                      "<HP>"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(saveCommand, MissingFileAlsoShowsTheLoadLogLine) {
+    eng::log::Capture cap;
+    EXPECT_EQ(run({"save", "show", file("none.xml")}), 1);
+    EXPECT_TRUE(cap.contains("GameData.LoadXml(" + file("none.xml") + ") (Line 52): File does not exists!"));
+}
+
+TEST_F(saveCommand, RewriteWritesTheCurrentLayout) {
+    // Reader-tolerant input: shuffled, unknown element, no declaration.
+    std::ofstream(file("in.xml")) << "<GameData><HP>7</HP><legacy>1</legacy><randomSeed>3</randomSeed>"
+                                     "<inventory><Items>Box</Items></inventory></GameData>";
+    ASSERT_EQ(run({"save", "rewrite", file("in.xml"), file("out.xml")}), 0) << err.str();
+    auto in = GameData::LoadXml(file("in.xml"));
+    auto written = GameData::LoadXml(file("out.xml"));
+    ASSERT_TRUE(in && written);
+    EXPECT_EQ(*written, *in);
+    std::ifstream f(file("out.xml"));
+    std::stringstream bytes;
+    bytes << f.rdbuf();
+    EXPECT_EQ(bytes.str(), in->ToXmlString());
+}
+
+TEST_F(saveCommand, RewriteFailsWhenEitherSideFails) {
+    EXPECT_EQ(run({"save", "rewrite", file("none.xml"), file("out.xml")}), 1);
+    EXPECT_FALSE(fs::exists(file("out.xml")));
+
+    ASSERT_TRUE(sample().SaveXml(file("in.xml")));
+    eng::log::Capture cap;
+    EXPECT_EQ(run({"save", "rewrite", file("in.xml"), file("no-folder/out.xml")}), 1);
+    EXPECT_TRUE(cap.contains("Unable to save file"));
+    EXPECT_NE(err.str().find("no-folder/out.xml"), std::string::npos);
+}
+
+TEST_F(saveCommand, SaveNeedsASubcommandAndArguments) {
+    EXPECT_NE(run({"save"}), 0);
+    EXPECT_NE(run({"save", "show"}), 0);
+    EXPECT_NE(run({"save", "rewrite", file("a")}), 0);
+}
+
+}  // namespace

@@ -1,0 +1,569 @@
+#include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "game/GameData.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <random>
+
+namespace fs = std::filesystem;
+using eng::io::testing::FailAt;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        std::random_device rd;
+        path_ = fs::temp_directory_path() / ("tolvane-save-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+void writeFile(const std::string& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+GameData::IntArray ints(std::vector<int32_t> v) { return std::make_shared<std::vector<int32_t>>(std::move(v)); }
+GameData::ItemList items(std::vector<Items> v) { return std::make_shared<std::vector<Items>>(std::move(v)); }
+
+// Every field away from its default, a full room grid and repeated items.
+GameData fullRecord() {
+    GameData g;
+    g.randomSeed = -1234567;
+    std::vector<int32_t> rooms(600);
+    for (int column = 0; column < 30; ++column)
+        for (int row = 0; row < 20; ++row) rooms[column * 20 + row] = (column * 7 + row * 3) % 11 - 1;
+    g.rooms = ints(rooms);
+    g.HP = 87;
+    g.currBullets = 5;
+    g.Money = 2147483647;
+    g.HealthPacks = 3;
+    g.box = true;
+    g.SavePassword = true;
+    g.BouncerPassword = false;
+    g.SaveOpened = true;
+    g.PlatteFound = true;
+    g.boxRoom = ints({12, 7});
+    g.boxPostion = {1.5f, 0.022f, -3.5f};
+    g.playerPos = {-104.375f, 1e-7f, 3.0e7f};
+    g.inventory = items({Items::Evidence, Items::Healthpack, Items::Vinyl, Items::Box, Items::Notepad, Items::Money,
+                         Items::Vinyl});
+    g.currRoom = ints({29, 19});
+    return g;
+}
+
+// ---- the new record and equality ----
+
+TEST(saveRecord, NewRecordIsAllZeroAndAbsent) {
+    GameData g;
+    EXPECT_EQ(g.randomSeed | g.HP | g.currBullets | g.Money | g.HealthPacks, 0);
+    EXPECT_FALSE(g.box || g.SavePassword || g.BouncerPassword || g.SaveOpened || g.PlatteFound);
+    EXPECT_EQ(g.boxPostion, glm::vec3(0.0f));
+    EXPECT_EQ(g.playerPos, glm::vec3(0.0f));
+    EXPECT_FALSE(g.rooms || g.boxRoom || g.currRoom || g.inventory);
+}
+
+TEST(saveRecord, EqualityLooksAtEveryField) {
+    const GameData base = fullRecord();
+    GameData copy = base;
+    copy.inventory = items(*base.inventory);  // another list, same content
+    EXPECT_EQ(copy, base);
+
+    std::vector<std::pair<const char*, std::function<void(GameData&)>>> changes = {
+        {"randomSeed", [](GameData& g) { g.randomSeed++; }},
+        {"rooms", [](GameData& g) { g.rooms = ints(*g.rooms); (*g.rooms)[599]++; }},
+        {"rooms absent", [](GameData& g) { g.rooms = nullptr; }},
+        {"HP", [](GameData& g) { g.HP++; }},
+        {"currBullets", [](GameData& g) { g.currBullets++; }},
+        {"Money", [](GameData& g) { g.Money--; }},
+        {"HealthPacks", [](GameData& g) { g.HealthPacks++; }},
+        {"box", [](GameData& g) { g.box = !g.box; }},
+        {"SavePassword", [](GameData& g) { g.SavePassword = !g.SavePassword; }},
+        {"BouncerPassword", [](GameData& g) { g.BouncerPassword = !g.BouncerPassword; }},
+        {"SaveOpened", [](GameData& g) { g.SaveOpened = !g.SaveOpened; }},
+        {"PlatteFound", [](GameData& g) { g.PlatteFound = !g.PlatteFound; }},
+        {"boxRoom", [](GameData& g) { g.boxRoom = ints({12, 8}); }},
+        {"boxPostion", [](GameData& g) { g.boxPostion.z = 0; }},
+        {"playerPos", [](GameData& g) { g.playerPos.x = 0; }},
+        {"inventory order", [](GameData& g) { g.inventory = items(*g.inventory); std::swap((*g.inventory)[0], (*g.inventory)[1]); }},
+        {"inventory empty", [](GameData& g) { g.inventory = items({}); }},
+        {"inventory absent", [](GameData& g) { g.inventory = nullptr; }},
+        {"currRoom", [](GameData& g) { g.currRoom = ints({29}); }},
+        {"currRoom absent vs empty", [](GameData& g) { g.currRoom = ints({}); }},
+    };
+    for (const auto& [field, change] : changes) {
+        GameData other = base;
+        change(other);
+        EXPECT_FALSE(other == base) << field;
+    }
+    GameData emptyInventory, absentInventory;
+    emptyInventory.inventory = items({});
+    EXPECT_FALSE(emptyInventory == absentInventory);
+}
+
+// ---- writing ----
+
+TEST(saveWrite, SmallRecordHasTheExactLayout) {
+    GameData g;
+    g.randomSeed = 42;
+    g.HP = 100;
+    g.currBullets = 6;
+    g.Money = -15;
+    g.HealthPacks = 2;
+    g.box = true;
+    g.BouncerPassword = true;
+    g.boxRoom = ints({3, 4});
+    g.boxPostion = {0.0f, 0.25f, 0.0f};
+    g.playerPos = {-3.5f, 0.022f, 12.0f};
+    g.inventory = items({Items::Notepad, Items::Evidence});
+    g.currRoom = ints({1, 2});
+    const char* expected =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<GameData xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n"
+        "  <randomSeed>42</randomSeed>\n"
+        "  <HP>100</HP>\n"
+        "  <currBullets>6</currBullets>\n"
+        "  <Money>-15</Money>\n"
+        "  <HealthPacks>2</HealthPacks>\n"
+        "  <box>true</box>\n"
+        "  <SavePassword>false</SavePassword>\n"
+        "  <BouncerPassword>true</BouncerPassword>\n"
+        "  <SaveOpened>false</SaveOpened>\n"
+        "  <PlatteFound>false</PlatteFound>\n"
+        "  <boxRoom>\n"
+        "    <int>3</int>\n"
+        "    <int>4</int>\n"
+        "  </boxRoom>\n"
+        "  <boxPostion>\n"
+        "    <x>0</x>\n"
+        "    <y>0.25</y>\n"
+        "    <z>0</z>\n"
+        "  </boxPostion>\n"
+        "  <playerPos>\n"
+        "    <x>-3.5</x>\n"
+        "    <y>0.022</y>\n"
+        "    <z>12</z>\n"
+        "  </playerPos>\n"
+        "  <inventory>\n"
+        "    <Items>Notepad</Items>\n"
+        "    <Items>Evidence</Items>\n"
+        "  </inventory>\n"
+        "  <currRoom>\n"
+        "    <int>1</int>\n"
+        "    <int>2</int>\n"
+        "  </currRoom>\n"
+        "</GameData>\n";
+    EXPECT_EQ(g.ToXmlString(), expected);
+}
+
+TEST(saveWrite, ArraysHaveOneIntPerEntryInOrder) {
+    const GameData g = fullRecord();
+    pugi::xml_document doc;
+    const std::string xml = g.ToXmlString();
+    ASSERT_TRUE(doc.load_string(xml.c_str()));
+    auto values = [&](const char* name) {
+        std::vector<int32_t> out;
+        for (pugi::xml_node n : doc.child("GameData").child(name).children()) {
+            EXPECT_STREQ(n.name(), "int");
+            out.push_back(n.text().as_int());
+        }
+        return out;
+    };
+    EXPECT_EQ(values("rooms").size(), 600u);
+    EXPECT_EQ(values("rooms"), *g.rooms);
+    EXPECT_EQ(values("boxRoom"), *g.boxRoom);
+    EXPECT_EQ(values("currRoom"), *g.currRoom);
+}
+
+TEST(saveWrite, RootDeclaresOnlyTheTwoSchemaNamespacesInOrder) {
+    pugi::xml_document doc;
+    const std::string xml = fullRecord().ToXmlString();
+    ASSERT_TRUE(doc.load_string(xml.c_str()));
+    std::vector<std::string> attrs;
+    for (pugi::xml_attribute a : doc.child("GameData").attributes()) attrs.push_back(a.name());
+    EXPECT_EQ(attrs, (std::vector<std::string>{"xmlns:xsi", "xmlns:xsd"}));
+    std::vector<std::string> order;
+    for (pugi::xml_node n : doc.child("GameData").children()) order.push_back(n.name());
+    EXPECT_EQ(order, (std::vector<std::string>{"randomSeed", "rooms", "HP", "currBullets", "Money", "HealthPacks",
+                                               "box", "SavePassword", "BouncerPassword", "SaveOpened", "PlatteFound",
+                                               "boxRoom", "boxPostion", "playerPos", "inventory", "currRoom"}));
+}
+
+TEST(saveWrite, AbsentArraysAreLeftOutAndEmptyInventoryIsAnEmptyElement) {
+    GameData g;
+    std::string xml = g.ToXmlString();
+    for (const char* name : {"<rooms", "<boxRoom", "<currRoom", "<inventory"})
+        EXPECT_EQ(xml.find(name), std::string::npos) << name;
+    EXPECT_EQ(GameData::FromXmlString(xml), g);
+
+    g.inventory = items({});
+    xml = g.ToXmlString();
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(xml.c_str()));
+    pugi::xml_node inventory = doc.child("GameData").child("inventory");
+    ASSERT_TRUE(inventory);
+    EXPECT_FALSE(inventory.first_child());
+    GameData back = GameData::FromXmlString(xml);
+    ASSERT_TRUE(back.inventory);
+    EXPECT_TRUE(back.inventory->empty());
+    EXPECT_FALSE(back.rooms);
+}
+
+TEST(saveWrite, UnknownItemIsRefusedRatherThanWrittenUnreadable) {
+    GameData g;
+    g.inventory = items({Items::Box, static_cast<Items>(17)});
+    EXPECT_THROW(g.ToXmlString(), std::invalid_argument);
+}
+
+struct FloatCase {
+    float value;
+    const char* text;
+};
+
+class saveFloatText : public ::testing::TestWithParam<FloatCase> {};
+
+TEST_P(saveFloatText, ShortestPlainTextThatReadsBack) {
+    const auto [value, text] = GetParam();
+    EXPECT_EQ(GameDataFloatText(value), text);
+    float back = 0;
+    std::from_chars(text, text + std::strlen(text), back);
+    EXPECT_EQ(std::bit_cast<uint32_t>(back), std::bit_cast<uint32_t>(value));
+}
+
+INSTANTIATE_TEST_SUITE_P(saveWrite, saveFloatText,
+                         ::testing::Values(FloatCase{0.0f, "0"}, FloatCase{-0.0f, "-0"}, FloatCase{0.25f, "0.25"},
+                                           FloatCase{-3.5f, "-3.5"}, FloatCase{0.022f, "0.022"},
+                                           FloatCase{12.0f, "12"}, FloatCase{100000.0f, "100000"},
+                                           FloatCase{1e-5f, "0.00001"}, FloatCase{0.1f, "0.1"},
+                                           FloatCase{16777216.0f, "16777216"}, FloatCase{1e20f, "1e+20"},
+                                           FloatCase{3.4028235e38f, "3.4028235e+38"}, FloatCase{1e-45f, "1e-45"}));
+
+TEST(saveWrite, PointsReadBackBitForBit) {
+    // Random bit patterns cover magnitudes no hand-picked table reaches.
+    std::mt19937 rng(20240611);
+    GameData g;
+    for (int i = 0; i < 3000; ++i) {
+        float v = std::bit_cast<float>(static_cast<uint32_t>(rng()));
+        if (std::isnan(v)) continue;
+        g.playerPos = {v, -v, v / 3};
+        GameData back = GameData::FromXmlString(g.ToXmlString());
+        ASSERT_EQ(std::bit_cast<uint32_t>(back.playerPos.x), std::bit_cast<uint32_t>(v)) << GameDataFloatText(v);
+        ASSERT_EQ(std::bit_cast<uint32_t>(back.playerPos.y), std::bit_cast<uint32_t>(-v));
+        ASSERT_EQ(std::bit_cast<uint32_t>(back.playerPos.z), std::bit_cast<uint32_t>(v / 3));
+    }
+}
+
+TEST(saveWrite, BoxPositionWithZeros) {
+    GameData g;
+    g.boxPostion = {0.0f, 0.25f, 0.0f};
+    pugi::xml_document doc;
+    const std::string xml = g.ToXmlString();
+    ASSERT_TRUE(doc.load_string(xml.c_str()));
+    pugi::xml_node p = doc.child("GameData").child("boxPostion");
+    EXPECT_STREQ(p.child_value("x"), "0");
+    EXPECT_STREQ(p.child_value("y"), "0.25");
+    EXPECT_STREQ(p.child_value("z"), "0");
+}
+
+// ---- reading ----
+
+TEST(saveRead, FullRoundTripKeepsEveryFieldAndItemOrder) {
+    const GameData g = fullRecord();
+    const GameData back = GameData::FromXmlString(g.ToXmlString());
+    EXPECT_EQ(back, g);
+    ASSERT_TRUE(back.inventory);
+    EXPECT_EQ(*back.inventory, *g.inventory);
+    EXPECT_EQ(*back.rooms, *g.rooms);
+    EXPECT_EQ(back.playerPos, g.playerPos);
+    EXPECT_NE(back.inventory, g.inventory) << "a read record has its own list";
+}
+
+// What every tolerated variant below should read as (unless it says otherwise).
+GameData toleranceRecord() {
+    GameData g;
+    g.randomSeed = 7;
+    g.HP = 55;
+    g.box = true;
+    g.boxPostion = {1.5f, 0.0f, -2.0f};
+    g.inventory = items({Items::Money, Items::Vinyl});
+    g.currRoom = ints({3, 9});
+    return g;
+}
+
+struct ToleranceCase {
+    const char* label;
+    std::string xml;
+    std::function<void(GameData&)> adjust;  // from toleranceRecord() to what is expected
+};
+
+void PrintTo(const ToleranceCase& c, std::ostream* os) { *os << c.label; }
+
+class saveReaderTolerance : public ::testing::TestWithParam<ToleranceCase> {};
+
+TEST_P(saveReaderTolerance, ReadsTheRecord) {
+    GameData expected = toleranceRecord();
+    if (GetParam().adjust) GetParam().adjust(expected);
+    GameData got;
+    ASSERT_NO_THROW(got = GameData::FromXmlString(GetParam().xml));
+    EXPECT_EQ(got, expected);
+}
+
+const std::string kBody =
+    "<randomSeed>7</randomSeed><HP>55</HP><box>true</box>"
+    "<boxPostion><x>1.5</x><y>0</y><z>-2</z></boxPostion>"
+    "<inventory><Items>Money</Items><Items>Vinyl</Items></inventory>"
+    "<currRoom><int>3</int><int>9</int></currRoom>";
+
+INSTANTIATE_TEST_SUITE_P(
+    saveRead, saveReaderTolerance,
+    ::testing::Values(
+        ToleranceCase{"AsWritten", toleranceRecord().ToXmlString(), nullptr},
+        ToleranceCase{"ByteOrderMark", "\xEF\xBB\xBF" + toleranceRecord().ToXmlString(), nullptr},
+        ToleranceCase{"NoDeclarationOneLine", "<GameData>" + kBody + "</GameData>", nullptr},
+        ToleranceCase{"TabsAndCrLf",
+                      "<?xml version=\"1.0\"?>\r\n<GameData>\r\n\t<randomSeed>7</randomSeed>\r\n\t\t<HP>55</HP>"
+                      "\r\n<box>true</box><boxPostion>\r\n\t<x>1.5</x>\r\n<y>0</y>\t<z>-2</z></boxPostion>\r\n"
+                      "<inventory>\r\n\t<Items>Money</Items>\r\n\t<Items>Vinyl</Items>\r\n</inventory>"
+                      "<currRoom>\t<int>3</int>\r\n<int>9</int></currRoom>\r\n</GameData>\r\n",
+                      nullptr},
+        ToleranceCase{"SpaceAroundValues",
+                      "<GameData><randomSeed>\n 7 \n</randomSeed><HP>\t55</HP><box> true </box>"
+                      "<boxPostion><x> 1.5</x><y>0 </y><z>\n-2\n</z></boxPostion>"
+                      "<inventory><Items> Money </Items><Items>\nVinyl\n</Items></inventory>"
+                      "<currRoom><int> 3 </int><int>9\n</int></currRoom></GameData>",
+                      nullptr},
+        ToleranceCase{"ShuffledOrder",
+                      "<GameData><currRoom><int>3</int><int>9</int></currRoom>"
+                      "<boxPostion><z>-2</z><x>1.5</x><y>0</y></boxPostion><box>true</box>"
+                      "<inventory><Items>Money</Items><Items>Vinyl</Items></inventory>"
+                      "<HP>55</HP><randomSeed>7</randomSeed></GameData>",
+                      nullptr},
+        ToleranceCase{"UnknownElementsCommentsAndAttributes",
+                      "<!-- saved by an older build --><GameData version=\"9\" xmlns:xsi=\"x\">"
+                      "<difficulty>hard</difficulty><ghost><HP>1</HP></ghost>" +
+                          kBody +
+                          "<boxPostion><x>1.5</x><w>4</w><y>0</y><z>-2</z></boxPostion>"
+                          "<currRoom><int>3</int><!-- c --><long>5</long><int>9</int></currRoom></GameData>",
+                      nullptr},
+        ToleranceCase{"MissingElementsKeepNewRecordValues",
+                      "<GameData><HP>55</HP><boxPostion><x>1.5</x></boxPostion></GameData>",
+                      [](GameData& g) {
+                          g.randomSeed = 0;
+                          g.box = false;
+                          g.boxPostion = {1.5f, 0.0f, 0.0f};
+                          g.inventory = nullptr;
+                          g.currRoom = nullptr;
+                      }},
+        ToleranceCase{"EmptyArraysArePresent",
+                      "<GameData>" + kBody + "<rooms /><boxRoom></boxRoom></GameData>",
+                      [](GameData& g) {
+                          g.rooms = ints({});
+                          g.boxRoom = ints({});
+                      }},
+        ToleranceCase{"SchemaLexicalForms",
+                      "<GameData><randomSeed>+7</randomSeed><HP>0055</HP><box>1</box><SaveOpened>0</SaveOpened>"
+                      "<boxPostion><x>15E-1</x><y>-0.0e0</y><z>-2.000</z></boxPostion>"
+                      "<inventory><Items>Money</Items><Items><![CDATA[Vinyl]]></Items></inventory>"
+                      "<currRoom><int>3</int><int>9</int></currRoom></GameData>",
+                      [](GameData& g) { g.boxPostion.y = -0.0f; }},
+        ToleranceCase{"Utf16WithBom",
+                      [] {
+                          std::string utf8 = "<GameData>" + kBody + "</GameData>";
+                          std::string utf16 = "\xFF\xFE";
+                          for (char c : utf8) {
+                              utf16 += c;
+                              utf16 += '\0';
+                          }
+                          return utf16;
+                      }(),
+                      nullptr}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct BadCase {
+    const char* label;
+    std::string xml;
+    const char* messageHas;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.label; }
+
+class saveReaderRejects : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(saveReaderRejects, ThrowsReadErrorSayingWhy) {
+    try {
+        GameData::FromXmlString(GetParam().xml);
+        FAIL() << "read without error";
+    } catch (const GameDataReadError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().messageHas), std::string::npos) << e.what();
+    }
+}
+
+std::string withHp(const std::string& value) { return "<GameData>\n<HP>" + value + "</HP>\n</GameData>"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    saveRead, saveReaderRejects,
+    ::testing::Values(BadCase{"Empty", "", "no GameData element"},
+                      BadCase{"NotXml", "HP=5", "no GameData element"},
+                      BadCase{"Truncated", "<GameData><HP>5</HP>", "XML"},
+                      BadCase{"Mismatched", "<GameData><HP>5</Money></GameData>", "XML"},
+                      BadCase{"WrongRoot", "<SaveData><HP>5</HP></SaveData>", "<SaveData>"},
+                      BadCase{"TwoRoots", "<GameData/><GameData/>", "more than one"},
+                      BadCase{"Letters", withHp("abc"), "line 2: <HP> holds \"abc\""},
+                      BadCase{"EmptyInt", withHp(""), "<HP>"}, BadCase{"Fraction", withHp("1.5"), "1.5"},
+                      BadCase{"TrailingJunk", withHp("12abc"), "12abc"}, BadCase{"Hex", withHp("0x10"), "0x10"},
+                      BadCase{"Overflow", withHp("2147483648"), "2147483648"},
+                      BadCase{"Underflow", withHp("-2147483649"), "-2147483649"},
+                      BadCase{"InnerSpace", withHp("- 5"), "- 5"}, BadCase{"DoubleSign", withHp("+-5"), "+-5"},
+                      BadCase{"BadRoomEntry", "<GameData><rooms><int>1</int><int>x</int></rooms></GameData>",
+                              "<int>"},
+                      BadCase{"BadFlag", "<GameData><box>yes</box></GameData>", "yes"},
+                      BadCase{"FlagCase", "<GameData><box>True</box></GameData>", "True"},
+                      BadCase{"BadFloat", "<GameData><playerPos><x>1,5</x></playerPos></GameData>", "1,5"},
+                      BadCase{"UnknownItem", "<GameData><inventory><Items>Pistol</Items></inventory></GameData>",
+                              "Pistol"},
+                      BadCase{"ItemCase", "<GameData><inventory><Items>vinyl</Items></inventory></GameData>",
+                              "vinyl"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---- files ----
+
+class saveSlot : public ::testing::Test {
+protected:
+    TempDir tmp;
+    const std::string path = tmp / "SaveFile.xml";
+    const std::string bak = path + ".bak";
+};
+
+TEST_F(saveSlot, LoadOfMissingFileLogsThePathAndGivesNothing) {
+    eng::log::Capture cap;
+    EXPECT_EQ(GameData::LoadXml(path), std::nullopt);
+    EXPECT_EQ(cap.texts(eng::log::Channel::Error),
+              std::vector<std::string>{"GameData.LoadXml(" + path + ") (Line 52): File does not exists!"});
+}
+
+TEST_F(saveSlot, LoadOfAFolderIsTreatedAsMissing) {
+    eng::log::Capture cap;
+    fs::create_directories(path);
+    EXPECT_EQ(GameData::LoadXml(path), std::nullopt);
+    EXPECT_EQ(cap.count("File does not exists!"), 1);
+}
+
+TEST_F(saveSlot, LoadOfDamagedFileThrowsNamingTheFile) {
+    writeFile(path, fullRecord().ToXmlString().substr(0, 500));
+    try {
+        GameData::LoadXml(path);
+        FAIL() << "no error";
+    } catch (const GameDataReadError& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(saveSlot, SaveThenLoadGivesTheSameRecord) {
+    ASSERT_TRUE(fullRecord().SaveXml(path));
+    EXPECT_EQ(GameData::LoadXml(path), fullRecord());
+    EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"SaveFile.xml"});
+}
+
+TEST_F(saveSlot, PreviousGoodSaveIsKeptAsBackup) {
+    GameData first = fullRecord();
+    GameData second = first;
+    second.HP = 12;
+    GameData third = first;
+    third.Money = 0;
+    ASSERT_TRUE(first.SaveXml(path));
+    const auto firstBytes = eng::io::readWholeFile(path);
+    ASSERT_TRUE(second.SaveXml(path));
+    EXPECT_EQ(eng::io::readWholeFile(bak), firstBytes);
+    EXPECT_EQ(GameData::LoadXml(path), second);
+    ASSERT_TRUE(third.SaveXml(path));
+    EXPECT_EQ(GameData::LoadXml(bak), second);
+    EXPECT_EQ(GameData::LoadXml(path), third);
+    EXPECT_EQ(namesIn(tmp.path()), (std::vector<std::string>{"SaveFile.xml", "SaveFile.xml.bak"}));
+}
+
+TEST_F(saveSlot, DamagedPreviousFileDoesNotReplaceAGoodBackup) {
+    ASSERT_TRUE(fullRecord().SaveXml(path));
+    ASSERT_TRUE(fullRecord().SaveXml(path));
+    const auto goodBackup = eng::io::readWholeFile(bak);
+    writeFile(path, "<GameData><HP>oops");
+    GameData next;
+    next.HP = 3;
+    ASSERT_TRUE(next.SaveXml(path));
+    EXPECT_EQ(eng::io::readWholeFile(bak), goodBackup);
+    EXPECT_EQ(GameData::LoadXml(path), next);
+}
+
+class saveSlotFailure : public saveSlot, public ::testing::WithParamInterface<FailAt> {};
+
+TEST_P(saveSlotFailure, LogsOnceAndLeavesThePreviousFile) {
+    ASSERT_TRUE(fullRecord().SaveXml(path));
+    const auto before = eng::io::readWholeFile(path);
+    GameData next;
+    next.HP = 1;
+    eng::log::Capture cap;
+    {
+        eng::io::testing::ScopedFailAt fail(GetParam());
+        EXPECT_FALSE(next.SaveXml(path));
+    }
+    EXPECT_EQ(eng::io::readWholeFile(path), before);
+    EXPECT_EQ(cap.count("GameData.SaveXml(" + path + ") (Line 69): Unable to save file (Exception: "), 1);
+    for (const std::string& name : namesIn(tmp.path()))
+        EXPECT_TRUE(name == "SaveFile.xml" || name == "SaveFile.xml.bak") << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, saveSlotFailure,
+                         ::testing::Values(FailAt::Open, FailAt::Write, FailAt::Fsync, FailAt::Rename,
+                                           FailAt::DirFsync));
+
+TEST_F(saveSlot, SaveIntoAPlaceThatCannotHoldFilesLogsTheReason) {
+    writeFile(tmp / "notafolder", "x");
+    const std::string bad = tmp / "notafolder/SaveFile.xml";
+    eng::log::Capture cap;
+    EXPECT_FALSE(fullRecord().SaveXml(bad));
+    auto errors = cap.texts(eng::log::Channel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("GameData.SaveXml(" + bad + ") (Line 69): Unable to save file (Exception: ", 0), 0u)
+        << errors[0];
+    EXPECT_NE(errors[0].find("Not a directory"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0].back(), ')');
+}
+
+TEST_F(saveSlot, SaveIntoReadOnlyFolderLeavesThePreviousFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+    ASSERT_TRUE(fullRecord().SaveXml(path));
+    const auto before = eng::io::readWholeFile(path);
+    fs::permissions(tmp.path(), fs::perms::owner_write, fs::perm_options::remove);
+    eng::log::Capture cap;
+    GameData next;
+    EXPECT_FALSE(next.SaveXml(path));
+    EXPECT_EQ(cap.count("(Line 69): Unable to save file (Exception: "), 1);
+    EXPECT_EQ(eng::io::readWholeFile(path), before);
+}
+
+}  // namespace

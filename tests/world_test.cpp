@@ -1,0 +1,550 @@
+// The map: reading the tables, building the grid from a seed, showing rooms,
+// moving through doors and reapplying each room's recorded state.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "dialogue/PosZwilling.h"
+#include "dialogue/riddleController.h"
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/io/folders.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "game/Game.h"
+#include "player/PlayerController.h"
+#include "tests/support/scene_driver.h"
+#include "tests/support/temp_dir.h"
+#include "world/Dekoset.h"
+#include "world/RoomController.h"
+
+using eng::log::Capture;
+using testing_support::SceneDriver;
+
+namespace {
+
+using Cell = std::vector<int32_t>;
+
+// A decoration set with the doors of `mask` (each with its wall piece) and
+// optional contents, each child tagged as given.
+eng::TemplatePtr makeSet(const std::string& name, int mask, const std::string& tag = "Untagged",
+                         const std::vector<std::string>& contents = {}) {
+    auto t = std::make_shared<eng::Template>(name);
+    t->root().setTag(tag);
+    auto& d = t->root().addComponent<Dekoset>();
+    d.Doormask = mask;
+    static const char* kDoorTags[] = {"Door1", "Door2", "Door4", "Door8"};
+    for (int side = 0; side < 4; ++side) {
+        if (!(mask & (1 << side))) continue;
+        eng::Object& door = t->create("door" + std::to_string(side));
+        door.setTag(kDoorTags[side]);
+        eng::Object& wall = t->create("wall" + std::to_string(side));
+        wall.setActive(false);
+        d.Doors[static_cast<size_t>(side)] = &door;
+        d.Walls[static_cast<size_t>(side)] = &wall;
+    }
+    int i = 0;
+    for (const auto& contentTag : contents) {
+        eng::Object& o = t->create(contentTag + std::to_string(i++));
+        o.setTag(contentTag);
+        if (contentTag == "Skellet") o.addComponent<eng::BoxCollider>();
+    }
+    return t;
+}
+
+std::string table(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+}
+
+// A 30 x 20 table with every value `fill`, and the given cells overridden.
+std::string gridText(int fill, const std::vector<std::tuple<int, int, int>>& cells = {}) {
+    std::vector<std::vector<int>> g(20, std::vector<int>(30, fill));
+    for (auto [c, r, v] : cells) g[static_cast<size_t>(r)][static_cast<size_t>(c)] = v;
+    std::ostringstream s;
+    for (const auto& row : g) {
+        for (size_t c = 0; c < row.size(); ++c) s << (c ? "," : "") << row[c];
+        s << "\n";
+    }
+    return s.str();
+}
+
+class MapScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::io::setPersistentDataPathOverride(dir.path());
+        setenv("TOLVANE_ASSETS_DIR", dir.path().c_str(), 1);
+        auto& w = driver.world();
+        physics = &w.addSystem<eng::PhysicsWorld>();
+        w.addSystem<eng::AudioSystem>(std::make_unique<eng::SilentAudioBackend>());
+        eng::Object& ctl = w.createObject("GameController");
+        rc = &ctl.addComponent<RoomController>();
+        game = &ctl.addComponent<Game>();
+        ambience = &ctl.addComponent<eng::AudioSource>();
+        ambience->setClip(std::make_shared<eng::AudioClip>(eng::AudioClip::silence("street", 8.f)));
+        ambience->loop = true;
+        eng::Object& playerObj = w.createObject("Player");
+        playerObj.setTag("Player");
+        player = &playerObj.addComponent<PlayerController>();
+        playerObj.addComponent<riddleController>();
+        rc->player = &playerObj;
+        rc->currRoom = std::make_shared<Cell>(Cell{1, 1});
+        rc->BoxPrefab = std::make_shared<eng::Template>("Box");
+        rc->BoxPrefab->root().setTag("Collectable");
+        rc->EmptyDekosets = {makeSet("Empty15", 15), makeSet("Empty5", 5)};
+    }
+    void TearDown() override {
+        eng::io::setPersistentDataPathOverride({});
+        unsetenv("TOLVANE_ASSETS_DIR");
+    }
+
+    // Ships the two tables and starts the game: the controller fetches them
+    // and builds the map on the frame after both have arrived.
+    void build(const std::string& ids, const std::string& doors, int seed = 7) {
+        std::filesystem::create_directories(dir.path() / "StreamingAssets");
+        std::ofstream(dir.path() / "StreamingAssets" / "Map1_Raeume.csv") << ids;
+        std::ofstream(dir.path() / "StreamingAssets" / "Map1_Tueren.csv") << doors;
+        rc->RNGSeed = seed;
+        ASSERT_TRUE(driver.runUntil([&] { return rc->MapBuilt(); }, 600));
+    }
+
+    eng::Object* shown() const { return rc->activeRoom.get(); }
+    Cell cellNow() const { return *rc->currRoom; }
+
+    testing_support::TempDir dir;
+    SceneDriver driver;
+    eng::PhysicsWorld* physics = nullptr;
+    RoomController* rc = nullptr;
+    Game* game = nullptr;
+    PlayerController* player = nullptr;
+    eng::AudioSource* ambience = nullptr;
+};
+
+}  // namespace
+
+// --- reading the tables ---------------------------------------------------------
+
+TEST_F(MapScene, CrLfTablesReadExactlyLikeLfTables) {
+    rc->RoomIDsLoaded("1,2,3\r\n4,5,6\r\n");
+    rc->RoomDoorsLoaded("1,5,0\r\n15,3,2\r\n");
+    Capture cap;
+    rc->loadMap();
+    EXPECT_FALSE(cap.contains("GANGSTER"));
+    EXPECT_EQ(rc->roomIDs[2][0], 3);
+    EXPECT_EQ(rc->roomIDs[2][1], 6);
+    EXPECT_EQ(rc->map[2][1]->DoorMask, 2);
+}
+
+TEST_F(MapScene, ABadRoomIdTakesNoColumnAndLogsOnce) {
+    rc->RoomIDsLoaded("1,x,2\n");
+    rc->RoomDoorsLoaded("");
+    Capture cap;
+    rc->loadMap();
+    EXPECT_EQ(rc->roomIDs[0][0], 1);
+    EXPECT_EQ(rc->roomIDs[1][0], 2);
+    EXPECT_EQ(cap.count("GANGSTER ERROR (RoomController - 142): "), 1);
+}
+
+TEST_F(MapScene, ABadDoorValueEndsItsLineLeavingAFreshRecord) {
+    rc->RoomIDsLoaded("1,1,1\n");  // ids above 0: no records before the door table
+    rc->RoomDoorsLoaded("1,x,2\n");
+    Capture cap;
+    rc->loadMap();
+    ASSERT_TRUE(rc->map[0][0]);
+    EXPECT_EQ(rc->map[0][0]->DoorMask, 1);
+    ASSERT_TRUE(rc->map[1][0]);
+    EXPECT_EQ(rc->map[1][0]->DoorMask, 0);
+    EXPECT_FALSE(rc->map[2][0]);
+    EXPECT_EQ(cap.count("GANGSTER ERROR (RoomController - 186): "), 1);
+}
+
+TEST_F(MapScene, ValuesBeyondTheGridAreErrors) {
+    std::string wide;
+    for (int i = 0; i < 32; ++i) wide += (i ? "," : "") + std::to_string(i < 30 ? 1 : 2);
+    std::string ids, doors;
+    for (int r = 0; r < 21; ++r) {
+        ids += (r == 0 ? wide : "3,3") + "\n";
+        doors += (r == 0 ? wide : "1,1") + "\n";
+    }
+    rc->RoomIDsLoaded(ids);
+    rc->RoomDoorsLoaded(doors);
+    Capture cap;
+    rc->loadMap();
+    // Row 0: two values past the 30th; row 20: both of its values.
+    EXPECT_EQ(cap.count("RoomController - 142"), 2 + 2);
+    // Row 0: the line ends at the 31st value; row 20: at its first.
+    EXPECT_EQ(cap.count("RoomController - 186"), 1 + 1);
+    EXPECT_EQ(rc->roomIDs[29][0], 1);
+    EXPECT_EQ(rc->map[29][0]->DoorMask, 1);
+}
+
+TEST_F(MapScene, AnEmptyLineEndsATableButACarriageReturnLineDoesNot) {
+    rc->RoomIDsLoaded("1\n\r\n2\n\n5,5,5\n");
+    rc->RoomDoorsLoaded("3\n\r\n4\n\n7,7\n");
+    Capture cap;
+    rc->loadMap();
+    EXPECT_EQ(rc->roomIDs[0][0], 1);
+    EXPECT_EQ(rc->roomIDs[0][2], 2);
+    EXPECT_EQ(rc->roomIDs[0][4], 0);  // after the empty line: never read
+    EXPECT_EQ(rc->map[0][2]->DoorMask, 4);
+    EXPECT_EQ(rc->map[0][4]->DoorMask, 0);  // the record of an id-0 cell
+    EXPECT_EQ(cap.count("RoomController - 142"), 1);
+    EXPECT_EQ(cap.count("RoomController - 186"), 1);
+}
+
+TEST_F(MapScene, AFinalLineFeedLogsNothing) {
+    Capture cap;
+    build(gridText(0), gridText(0));
+    EXPECT_FALSE(cap.contains("GANGSTER"));
+}
+
+// --- thinning the limited ids -------------------------------------------------------
+
+struct ThinCase {
+    int id;
+    int cells;
+    int kept;
+};
+
+class Thinning : public MapScene, public ::testing::WithParamInterface<ThinCase> {};
+
+TEST_P(Thinning, KeepsTheRightNumberWithTheDrawsOfTheSeed) {
+    const ThinCase c = GetParam();
+    std::vector<std::tuple<int, int, int>> cells;
+    for (int i = 0; i < c.cells; ++i) cells.emplace_back(2 + i * 3, 5, c.id);
+    // Each other limited kind gets exactly its quota so that it draws nothing surprising.
+    const int quota = c.id == 9 ? 3 : (c.id == 7 ? 2 : 1);
+    rc->RoomIDsLoaded(gridText(0, cells));
+    rc->RoomDoorsLoaded("");
+    rc->rng = eng::SeededRandom(11);
+    rc->loadMap();
+
+    // The same draws by hand: the bound is the remaining count minus one.
+    eng::SeededRandom expected(11);
+    std::vector<int> columns;
+    for (auto& [col, r, v] : cells) columns.push_back(col);
+    const std::vector<int> order = {6, 4, 9, 7};
+    std::vector<int> keptColumns;
+    for (int id : order) {
+        if (id != c.id) continue;
+        for (int i = 0; i < quota && !columns.empty(); ++i) {
+            const int k = expected.below(static_cast<int>(columns.size()) - 1);
+            keptColumns.push_back(columns[static_cast<size_t>(k)]);
+            columns.erase(columns.begin() + k);
+        }
+    }
+    int kept = 0;
+    for (auto& [col, r, v] : cells) {
+        const int now = rc->roomIDs[col][r];
+        const bool isKept = std::find(keptColumns.begin(), keptColumns.end(), col) != keptColumns.end();
+        EXPECT_EQ(now, isKept ? c.id : 1) << "column " << col;
+        kept += now == c.id;
+    }
+    EXPECT_EQ(kept, c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(LimitedIds, Thinning,
+                         ::testing::Values(ThinCase{6, 1, 1}, ThinCase{6, 2, 1}, ThinCase{6, 4, 1},
+                                           ThinCase{4, 3, 1}, ThinCase{9, 3, 3}, ThinCase{9, 4, 3},
+                                           ThinCase{7, 2, 2}, ThinCase{7, 4, 2}));
+
+TEST_F(MapScene, WithTwoCellsOfALimitedIdTheFirstInScanOrderIsKept) {
+    for (int seed = 1; seed < 40; ++seed) {
+        rc->RoomIDsLoaded(gridText(0, {{3, 9, 6}, {3, 2, 6}}));  // (3,2) comes first: column-major
+        rc->RoomDoorsLoaded("");
+        rc->rng = eng::SeededRandom(static_cast<uint64_t>(seed));
+        rc->loadMap();
+        EXPECT_EQ(rc->roomIDs[3][2], 6);
+        EXPECT_EQ(rc->roomIDs[3][9], 1);
+    }
+}
+
+// --- fit test and template choice ---------------------------------------------------
+
+TEST(FitTest, EveryDoorOfTheCellMustBeADoorOfTheTemplate) {
+    struct Case {
+        int t, m;
+        bool fits;
+    };
+    const Case cases[] = {
+        {5, 5, true},   {7, 5, true},  {13, 5, true}, {15, 5, true}, {1, 5, false}, {4, 5, false},
+        {10, 5, false}, {15, 0, false}, {0, 1, false}, {16, 1, false}, {-1, 1, false}, {15, 24, false},
+        {15, -3, false}, {8, 8, true}, {2, 3, false}, {3, 3, true},   {15, 15, true}, {14, 15, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RoomController::Fits(c.t, c.m), c.fits) << c.t << " vs " << c.m;
+}
+
+TEST_F(MapScene, TemplateChoiceDrawsOnlyWhereAListHasCandidates) {
+    rc->SpecialDekosets.assign(20, nullptr);
+    rc->SpecialDekosets[10] = makeSet("Special10", 3);
+    rc->SpezailRooms.assign(11, nullptr);
+    rc->SpezailRooms[2] = makeSet("Fixed2", 15);
+    rc->EmptyDekosets = {makeSet("Only5", 5)};
+    rc->RoomIDsLoaded(gridText(0, {{0, 0, 1}, {1, 0, 1}, {2, 0, 12}, {3, 0, 27}, {4, 0, 1}}));
+    rc->RoomDoorsLoaded(table({"5,24,12,3,0"}));
+    rc->loadMap();
+    EXPECT_EQ(rc->map[0][0]->dekosetprefab->name(), "Only5");
+    EXPECT_EQ(rc->map[1][0]->dekosetprefab->name(), "Fixed2");
+    EXPECT_FALSE(rc->map[2][0]->dekosetprefab);  // the special set lacks a door
+    EXPECT_FALSE(rc->map[3][0]->dekosetprefab);
+    EXPECT_FALSE(rc->map[4][0]->dekosetprefab);  // door value 0
+    EXPECT_EQ(rc->rndCount, 1);  // the single candidate still cost a draw; nothing else did
+}
+
+TEST_F(MapScene, TheSameSeedGivesTheSameMap) {
+    rc->EmptyDekosets = {makeSet("A", 15), makeSet("B", 15), makeSet("C", 15), makeSet("D", 7)};
+    const std::string ids = gridText(1), doors = gridText(5);
+    auto namesFor = [&](int seed) {
+        rc->RoomIDsLoaded(ids);
+        rc->RoomDoorsLoaded(doors);
+        rc->rng = eng::SeededRandom(static_cast<uint64_t>(seed));
+        rc->loadMap();
+        std::string names;
+        for (int c = 0; c < 30; ++c)
+            for (int r = 0; r < 20; ++r) names += rc->map[c][r]->dekosetprefab->name();
+        return names;
+    };
+    EXPECT_EQ(namesFor(3), namesFor(3));
+    EXPECT_NE(namesFor(3), namesFor(4));
+}
+
+// --- showing rooms and moving -----------------------------------------------------
+
+namespace {
+// A 3 x 3 block of rooms at columns 1..3, rows 1..3 with doors all round
+// inside the block, every cell on the given list.
+std::string blockDoors(int inner = 15) {
+    return gridText(0, {{1, 1, 3}, {2, 1, 7}, {3, 1, 6}, {1, 2, 11}, {2, 2, inner}, {3, 2, 14},
+                        {1, 3, 9}, {2, 3, 13}, {3, 3, 12}});
+}
+}  // namespace
+
+TEST_F(MapScene, MaskFiveShowsTwoDoorsAndWallsUpTheOthers) {
+    rc->EmptyDekosets = {makeSet("Empty15", 15)};
+    rc->currRoom = std::make_shared<Cell>(Cell{2, 2});
+    build(gridText(1), blockDoors(5));
+    auto* d = shown()->getComponent<Dekoset>();
+    EXPECT_TRUE(d->Doors[0]->activeSelf());
+    EXPECT_TRUE(d->Doors[2]->activeSelf());
+    EXPECT_FALSE(d->Doors[1]->activeSelf());
+    EXPECT_FALSE(d->Doors[3]->activeSelf());
+    EXPECT_TRUE(d->Walls[1]->activeSelf());
+    EXPECT_TRUE(d->Walls[3]->activeSelf());
+    EXPECT_FALSE(d->Walls[0]->activeSelf());
+}
+
+TEST_F(MapScene, AFixedRoomKeepsEveryDoor) {
+    rc->SpezailRooms.assign(11, nullptr);
+    rc->SpezailRooms[0] = makeSet("Fixed0", 15);
+    rc->currRoom = std::make_shared<Cell>(Cell{2, 2});
+    build(gridText(0), gridText(0, {{2, 2, 20}}));
+    auto* d = shown()->getComponent<Dekoset>();
+    for (int side = 0; side < 4; ++side) EXPECT_TRUE(d->Doors[static_cast<size_t>(side)]->activeSelf());
+}
+
+TEST_F(MapScene, SteppingStraightBackReusesTheKeptRoom) {
+    build(gridText(1), blockDoors());
+    eng::Object* first = shown();
+    rc->ChangeRoom(1);
+    EXPECT_EQ(cellNow(), (Cell{2, 1}));
+    EXPECT_FALSE(first->activeSelf());
+    EXPECT_EQ(player->object().position(), eng::Vec3(-3.5f, 0.022f, 0.f));
+    rc->ChangeRoom(4);
+    EXPECT_EQ(shown(), first);
+    EXPECT_TRUE(first->activeSelf());
+    EXPECT_EQ(cellNow(), (Cell{1, 1}));
+    EXPECT_EQ(player->object().position(), eng::Vec3(3.5f, 0.022f, 0.f));
+}
+
+TEST_F(MapScene, TwoStepsOutAndTwoBackReuseOnlyTheMiddleRoom) {
+    build(gridText(1), blockDoors());
+    eng::Ref<eng::Object> first(shown());
+    rc->ChangeRoom(1);
+    eng::Ref<eng::Object> middle(shown());
+    rc->ChangeRoom(1);
+    driver.step();  // the first room's instance is destroyed at the frame's end
+    EXPECT_FALSE(first);
+    rc->ChangeRoom(4);
+    EXPECT_EQ(shown(), middle.get());
+    rc->ChangeRoom(4);
+    EXPECT_NE(shown(), middle.get());
+    EXPECT_EQ(cellNow(), (Cell{1, 1}));
+}
+
+TEST_F(MapScene, ARefusedMoveStillSetsTheLastDirection) {
+    // Cell (3,1) has a door +x into column 4, which has no room.
+    build(gridText(1), gridText(0, {{1, 1, 1}, {2, 1, 5}, {3, 1, 4}}));
+    eng::Object* first = shown();
+    rc->ChangeRoom(1);
+    eng::Object* middle = shown();
+    Capture cap;
+    rc->ChangeRoom(2);  // row 2: no room
+    EXPECT_TRUE(cap.contains("Fehler"));
+    EXPECT_EQ(rc->lastDirection, 2);
+    EXPECT_EQ(shown(), middle);
+    EXPECT_EQ(cellNow(), (Cell{2, 1}));
+    rc->ChangeRoom(4);
+    EXPECT_NE(shown(), first);  // a fresh instance
+    EXPECT_EQ(cellNow(), (Cell{1, 1}));
+}
+
+TEST_F(MapScene, AnOddDirectionRecreatesTheRoomInPlace) {
+    build(gridText(1), blockDoors());
+    game->SaveCurrRoomStats();
+    auto before = game->CurrRoom;
+    eng::Object* first = shown();
+    player->object().setPosition({1.f, 0.f, 1.f});
+    rc->ChangeRoom(3);
+    EXPECT_NE(shown(), first);
+    EXPECT_EQ(cellNow(), (Cell{1, 1}));
+    EXPECT_EQ(player->object().position(), eng::Vec3(1.f, 0.f, 1.f));
+    EXPECT_EQ(game->LastRoom, before);
+}
+
+TEST_F(MapScene, BulletsGoAtEveryChangeEvenARefusedOne) {
+    build(gridText(1), gridText(0, {{1, 1, 1}, {2, 1, 4}}));
+    for (int i = 0; i < 3; ++i) driver.world().createObject("bullet").setTag("bullet");
+    rc->ChangeRoom(8);  // refused: outside the grid's rooms
+    driver.step();
+    EXPECT_TRUE(driver.world().findObjectsWithTag("bullet").empty());
+}
+
+TEST_F(MapScene, StreetAmbiencePlaysOnlyInStreets) {
+    rc->EmptyDekosets = {makeSet("Street", 15, "Street")};
+    rc->NPCDekosets = {makeSet("Bar", 15, "NPCRoom")};
+    build(gridText(0, {{1, 1, 1}, {2, 1, 1}, {3, 1, 16}}), gridText(0, {{1, 1, 1}, {2, 1, 5}, {3, 1, 4}}));
+    EXPECT_TRUE(ambience->isPlaying());
+    driver.run(1.0);
+    const float t = ambience->time();
+    rc->ChangeRoom(1);  // street again: keeps playing where it was
+    EXPECT_TRUE(ambience->isPlaying());
+    EXPECT_NEAR(ambience->time(), t, 1e-4);
+    rc->ChangeRoom(1);  // the bar
+    EXPECT_EQ(cellNow(), (Cell{3, 1}));
+    EXPECT_EQ(shown()->tag(), "NPCRoom");
+    EXPECT_FALSE(ambience->isPlaying());
+}
+
+// --- reapplying room state ------------------------------------------------------
+
+struct EnemyCase {
+    int value;
+    int opponents;
+    std::vector<bool> hidden;
+};
+
+class EnemyRooms : public MapScene, public ::testing::WithParamInterface<EnemyCase> {};
+
+TEST_P(EnemyRooms, HideOpponentsByTheRoomValue) {
+    const EnemyCase c = GetParam();
+    rc->EnemyDekosets = {makeSet("Gunmen", 15, "EnemyRoom", std::vector<std::string>(static_cast<size_t>(c.opponents), "Enemy"))};
+    game->rooms[2][1] = c.value;
+    build(gridText(0, {{1, 1, 1}, {2, 1, 20}}), gridText(0, {{1, 1, 1}, {2, 1, 4}}));
+    rc->ChangeRoom(1);
+    driver.step();
+    std::vector<bool> hidden;
+    for (eng::Object* child : shown()->children())
+        if (child->compareTag("Enemy")) hidden.push_back(!child->activeSelf());
+    EXPECT_EQ(hidden, c.hidden) << "value " << c.value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, EnemyRooms,
+    ::testing::Values(EnemyCase{0, 3, {false, false, false}}, EnemyCase{1, 3, {true, false, false}},
+                      EnemyCase{2, 3, {true, false, false}}, EnemyCase{3, 3, {true, true, false}},
+                      EnemyCase{3, 1, {true}}, EnemyCase{4, 3, {false, false, true}},
+                      EnemyCase{5, 3, {true, false, true}}, EnemyCase{6, 3, {false, true, true}},
+                      EnemyCase{7, 3, {true, true, true}}, EnemyCase{8, 3, {false, false, false}},
+                      EnemyCase{9, 2, {false, false}}));
+
+TEST_F(MapScene, BallsTakeTheValueWhenThereAreNoGunmenAndDogsAreThenIgnored) {
+    rc->EnemyDekosets = {makeSet("Hazards", 15, "EnemyRoom", {"Ball", "Dog", "Ball"})};
+    game->rooms[2][1] = 3;
+    build(gridText(0, {{1, 1, 1}, {2, 1, 20}}), gridText(0, {{1, 1, 1}, {2, 1, 4}}));
+    rc->ChangeRoom(1);
+    driver.step();
+    std::vector<bool> active;
+    for (eng::Object* child : shown()->children())
+        if (child->compareTag("Ball") || child->compareTag("Dog")) active.push_back(child->activeSelf());
+    EXPECT_EQ(active, (std::vector<bool>{false, true, false}));
+}
+
+TEST_F(MapScene, OtherRoomKindsReapplyTheirOwnState) {
+    auto twinRoom = makeSet("Twins", 15, "NPCRoom", {"NPC", "NPC"});
+    twinRoom->root().children().back()->addComponent<PosZwillingPWDialogue>();
+    auto& after = twinRoom->root().children().back()->addComponent<PosZwillingAfterPW>();
+    after.setEnabled(false);
+    rc->NPCDekosets = {twinRoom};
+    rc->SpecialDekosets.assign(20, nullptr);
+    rc->SpecialDekosets[0] = makeSet("Shop", 15, "PickUp", {"Collectable", "Collectable"});
+    rc->SpecialDekosets[1] = makeSet("Door", 15, "Armor", {"Enemy", "Skellet"});
+    build(gridText(0, {{1, 1, 1}, {2, 1, 16}, {3, 1, 2}, {4, 1, 3}}),
+          gridText(0, {{1, 1, 1}, {2, 1, 5}, {3, 1, 5}, {4, 1, 4}}));
+    game->rooms[2][1] = 1;
+    game->rooms[3][1] = 1;
+    game->rooms[4][1] = 8;
+
+    rc->ChangeRoom(1);
+    driver.step();
+    auto kids = shown()->children();
+    std::vector<eng::Object*> npcs;
+    for (auto* k : kids)
+        if (k->compareTag("NPC")) npcs.push_back(k);
+    ASSERT_EQ(npcs.size(), 2u);
+    EXPECT_FALSE(npcs[0]->activeSelf());  // a character who left
+    EXPECT_TRUE(npcs[1]->activeSelf());   // the twin changes form instead
+    EXPECT_FALSE(npcs[1]->getComponent<PosZwillingPWDialogue>()->enabled());
+    EXPECT_TRUE(npcs[1]->getComponent<PosZwillingAfterPW>()->enabled());
+
+    rc->ChangeRoom(1);
+    driver.step();
+    std::vector<bool> items;
+    for (auto* k : shown()->children())
+        if (k->compareTag("Collectable")) items.push_back(k->activeSelf());
+    EXPECT_EQ(items, (std::vector<bool>{false, true}));
+
+    rc->ChangeRoom(1);
+    driver.step();
+    eng::Object* skeleton = nullptr;
+    eng::Object* guard = nullptr;
+    for (auto* k : shown()->children()) {
+        if (k->compareTag("Skellet")) skeleton = k;
+        if (k->compareTag("Enemy")) guard = k;
+    }
+    ASSERT_TRUE(skeleton && guard);
+    EXPECT_EQ(skeleton->localPosition(), eng::Vec3(3.f, 0.015f, -1.5f));
+    EXPECT_TRUE(skeleton->getComponent<eng::BoxCollider>()->enabled());
+    EXPECT_TRUE(guard->activeSelf());  // 9 would have let him go
+}
+
+TEST_F(MapScene, TheBoxFollowsThePlayersChanges) {
+    build(gridText(1), blockDoors());
+    (*game->boxRoom) = Cell{2, 1};
+    game->boxPosition = {1.f, 0.25f, 1.f};
+    rc->ChangeRoom(1);
+    driver.step();
+    ASSERT_TRUE(rc->boxtmp);
+    EXPECT_EQ(rc->boxtmp->parent(), shown());
+    EXPECT_EQ(rc->boxtmp->position(), eng::Vec3(1.f, 0.25f, 1.f));
+    rc->boxtmp->setPosition({-2.f, 0.25f, 0.5f});  // pushed around
+    rc->ChangeRoom(2);
+    driver.step();
+    EXPECT_EQ(game->boxPosition, eng::Vec3(-2.f, 0.25f, 0.5f));
+    rc->ChangeRoom(8);  // straight back: the kept room, its box still in it, no new one
+    driver.step();
+    int boxes = 0;
+    for (auto* k : shown()->children()) boxes += k->compareTag("Collectable");
+    EXPECT_EQ(boxes, 1);
+    for (int door : {4, 2, 1, 8}) {  // round the block, back into the box's cell afresh
+        rc->ChangeRoom(door);
+        driver.step();
+    }
+    EXPECT_EQ(cellNow(), (Cell{2, 1}));
+    ASSERT_TRUE(rc->boxtmp);
+    EXPECT_EQ(rc->boxtmp->parent(), shown());
+    EXPECT_EQ(rc->boxtmp->position(), eng::Vec3(-2.f, 0.25f, 0.5f));
+}

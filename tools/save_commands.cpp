@@ -1,0 +1,115 @@
+#include "tools/save_commands.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace tolvane {
+namespace {
+
+// The float's save-file text as a JSON number, so 0.022 shows as 0.022
+// rather than as the nearest double's 0.02199999988079071.
+double jsonNumber(float value) { return std::strtod(GameDataFloatText(value).c_str(), nullptr); }
+
+nlohmann::ordered_json arrayOrNull(const GameData::IntArray& values) {
+    if (!values) return nullptr;
+    return nlohmann::ordered_json(*values);
+}
+
+nlohmann::ordered_json point(const glm::vec3& p) {
+    return {{"x", jsonNumber(p.x)}, {"y", jsonNumber(p.y)}, {"z", jsonNumber(p.z)}};
+}
+
+// Error lines stay single lines even when they quote file contents.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+}  // namespace
+
+nlohmann::ordered_json saveToJson(const GameData& g) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    j["randomSeed"] = g.randomSeed;
+    j["rooms"] = arrayOrNull(g.rooms);
+    j["HP"] = g.HP;
+    j["currBullets"] = g.currBullets;
+    j["Money"] = g.Money;
+    j["HealthPacks"] = g.HealthPacks;
+    j["box"] = g.box;
+    j["SavePassword"] = g.SavePassword;
+    j["BouncerPassword"] = g.BouncerPassword;
+    j["SaveOpened"] = g.SaveOpened;
+    j["PlatteFound"] = g.PlatteFound;
+    j["boxRoom"] = arrayOrNull(g.boxRoom);
+    j["boxPostion"] = point(g.boxPostion);
+    j["playerPos"] = point(g.playerPos);
+    if (g.inventory) {
+        nlohmann::ordered_json items = nlohmann::ordered_json::array();
+        for (Items item : *g.inventory) {
+            std::string_view name = ItemName(item);
+            if (name.empty())
+                items.push_back(static_cast<int>(item));
+            else
+                items.push_back(std::string(name));
+        }
+        j["inventory"] = std::move(items);
+    } else {
+        j["inventory"] = nullptr;
+    }
+    j["currRoom"] = arrayOrNull(g.currRoom);
+    return j;
+}
+
+namespace {
+
+// Loads `file`, or writes one error line and gives nothing.
+std::optional<GameData> load(const std::string& file, std::ostream& err) {
+    try {
+        std::optional<GameData> data = GameData::LoadXml(file);
+        if (!data) err << "error: no save file at " << oneLine(file) << "\n";
+        return data;
+    } catch (const GameDataReadError& e) {
+        err << "error: " << oneLine(e.what()) << "\n";
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+int showSave(const std::string& file, std::ostream& out, std::ostream& err) {
+    std::optional<GameData> data = load(file, err);
+    if (!data) return 1;
+    out << saveToJson(*data).dump(2) << "\n";
+    out.flush();
+    return 0;
+}
+
+int rewriteSave(const std::string& in, const std::string& outFile, std::ostream& err) {
+    std::optional<GameData> data = load(in, err);
+    if (!data) return 1;
+    if (!data->SaveXml(outFile)) {
+        err << "error: cannot write " << oneLine(outFile) << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+void addSaveCommands(CLI::App& app, int& exitCode, std::ostream& out, std::ostream& err) {
+    CLI::App* save = app.add_subcommand("save", "Look into and rewrite save files");
+    save->require_subcommand(1);
+
+    // The option values must live as long as the app does.
+    auto showFile = std::make_shared<std::string>();
+    CLI::App* show = save->add_subcommand("show", "Print a save file as JSON");
+    show->add_option("FILE", *showFile, "The save file")->required();
+    show->callback([showFile, &exitCode, &out, &err] { exitCode = showSave(*showFile, out, err); });
+
+    auto files = std::make_shared<std::pair<std::string, std::string>>();
+    CLI::App* rewrite = save->add_subcommand("rewrite", "Read a save file and write it out again");
+    rewrite->add_option("IN", files->first, "The save file to read")->required();
+    rewrite->add_option("OUT", files->second, "Where to write it")->required();
+    rewrite->callback([files, &exitCode, &err] { exitCode = rewriteSave(files->first, files->second, err); });
+}
+
+}  // namespace tolvane

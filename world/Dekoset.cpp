@@ -1,0 +1,28 @@
+#include "world/Dekoset.h"
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "world/RoomController.h"
+
+void Dekoset::start() {
+    if (object().compareTag("StartRoom")) return;
+    auto* rc = world().findObjectOfType<RoomController>();
+    if (rc && rc->activeRoom) rc->ApplyGameDataToRoom(*rc->activeRoom, false);
+}
+
+void Dekoset::onEnable() {
+    // The enable that comes with creating the instance is skipped: the fresh
+    // room is reapplied once, when it first runs. Reapplying here as well
+    // would hide a second opponent for one that was removed.
+    if (!started()) return;
+    if (object().compareTag("Armor")) {
+        for (eng::Object* s : world().findObjectsWithTag("Skellet"))
+            if (auto* box = s->getComponent<eng::BoxCollider>()) box->setEnabled(false);
+    }
+    if (object().compareTag("StartRoom")) return;
+    auto* rc = world().findObjectOfType<RoomController>();
+    if (rc && rc->activeRoom) rc->ApplyGameDataToRoom(*rc->activeRoom, true);
+}
