@@ -1,0 +1,121 @@
+#include "app/app_window.h"
+
+#include <OgreCamera.h>
+#include <OgreConfigFile.h>
+#include <OgreImGuiOverlay.h>
+#include <OgreLogManager.h>
+#include <OgreOverlayManager.h>
+#include <OgreOverlaySystem.h>
+#include <OgreRTShaderSystem.h>
+#include <OgreRenderWindow.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreViewport.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace tolvane::app {
+
+namespace {
+
+constexpr const char* kRenderSystem = "OpenGL 3+ Rendering Subsystem";
+
+}  // namespace
+
+AppWindow::AppWindow(const WindowOptions& options) : OgreBites::ApplicationContextSDL("tolvane"), options_(options) {}
+
+AppWindow::~AppWindow() { close(); }
+
+void AppWindow::createRoot() {
+    // Our own log first, so OGRE's chatter goes to its file and not the terminal.
+    if (!Ogre::LogManager::getSingletonPtr()) {
+        auto* logs = new Ogre::LogManager();
+        logs->createLog(mFSLayer->getWritablePath("ogre.log"), true, std::getenv("TOLVANE_OGRE_LOG") != nullptr,
+                        false);
+    }
+    // Only the plugins we use: loading every render system listed by the
+    // distribution costs start-up time and prints errors without a GPU.
+    mRoot = new Ogre::Root("", mFSLayer->getWritablePath("ogre.cfg"), "");
+    const std::string plugins = TOLVANE_OGRE_PLUGIN_DIR;
+    mRoot->loadPlugin(plugins + "/RenderSystem_GL3Plus");
+    mRoot->loadPlugin(plugins + "/Codec_STBI");  // PNG screenshots
+    mOverlaySystem = new Ogre::OverlaySystem();
+}
+
+bool AppWindow::oneTimeConfig() {
+    Ogre::RenderSystem* rs = mRoot->getRenderSystemByName(kRenderSystem);
+    if (!rs) throw std::runtime_error(std::string("OGRE has no \"") + kRenderSystem + "\"");
+    mRoot->setRenderSystem(rs);
+    rs->setConfigOption("Full Screen", options_.fullscreen ? "Yes" : "No");
+    rs->setConfigOption("Video Mode",
+                        std::to_string(options_.width) + " x " + std::to_string(options_.height));
+    rs->setConfigOption("VSync", options_.vsync ? "Yes" : "No");
+    return true;
+}
+
+void AppWindow::locateResources() {
+    // OGRE's own core shaders and the shader generator's GLSL library;
+    // nothing else comes from OGRE's media.
+    auto& rgm = Ogre::ResourceGroupManager::getSingleton();
+    const std::string media = TOLVANE_OGRE_MEDIA_DIR;
+    const std::string group = Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME;
+    rgm.addResourceLocation(media + "/ShadowVolume", "FileSystem", group);
+    rgm.addResourceLocation(media + "/RTShaderLib/GLSL", "FileSystem", group);
+    rgm.addResourceLocation(media + "/RTShaderLib/materials", "FileSystem", group);
+}
+
+void AppWindow::open(const std::function<void()>& fontSetup) {
+    initApp();  // createRoot, oneTimeConfig, window, resources, shader generator
+
+    scene_ = mRoot->createSceneManager();
+    Ogre::RTShader::ShaderGenerator& shaders = Ogre::RTShader::ShaderGenerator::getSingleton();
+    shaders.addSceneManager(scene_);
+    // Per-pixel lighting: lamps light floors in pools, not in vertex smears.
+    Ogre::RTShader::RenderState* state =
+        shaders.getRenderState(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
+    state->addTemplateSubRenderState(shaders.createSubRenderState<Ogre::RTShader::PerPixelLighting>());
+    scene_->addRenderQueueListener(mOverlaySystem);  // draws the ImGui overlay
+
+    camera_ = scene_->createCamera("view");
+    camera_->setAutoAspectRatio(true);
+    cameraNode_ = scene_->getRootSceneNode()->createChildSceneNode("view");
+    cameraNode_->attachObject(camera_);
+    viewport_ = getRenderWindow()->addViewport(camera_);
+    viewport_->setMaterialScheme(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
+
+    auto* overlay = new Ogre::ImGuiOverlay();
+    ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini beside the player's files
+    if (fontSetup) fontSetup();
+    overlay->setZOrder(300);
+    overlay->show();
+    Ogre::OverlayManager::getSingleton().addOverlay(overlay);  // owns it from here
+    open_ = true;
+}
+
+void AppWindow::close() {
+    if (!open_) return;
+    open_ = false;
+    closeApp();
+}
+
+int AppWindow::width() const { return static_cast<int>(getRenderWindow()->getWidth()); }
+int AppWindow::height() const { return static_cast<int>(getRenderWindow()->getHeight()); }
+
+void AppWindow::resized() { getRenderWindow()->windowMovedOrResized(); }
+
+void AppWindow::renderFrame() { mRoot->renderOneFrame(); }
+
+bool AppWindow::writeScreenshot(const std::string& path) {
+    try {
+        getRenderWindow()->writeContentsToFile(path);
+        return true;
+    } catch (const Ogre::Exception& e) {
+        Ogre::LogManager::getSingleton().logError(e.getFullDescription());
+        return false;
+    }
+}
+
+}  // namespace tolvane::app

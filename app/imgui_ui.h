@@ -1,0 +1,45 @@
+#pragma once
+// Draws the engine's on-screen controls with ImGui draw lists, in one look:
+// art-deco brass and cream on near-black, serif text. Nothing here takes
+// input; clicks go through eng::Input to the UiSystem, as in headless runs.
+//
+// Pictures the painter draws by name (UiImage::picture, UiButton::picture):
+//   panel, frame, plain, fade, circle, bubble, portrait, portrait_npc,
+//   heart (hp_full), heart_half (hp_half), heart_empty (hp_empty), gun,
+//   bullet, arrow_up, arrow_down, arrow_left, arrow_right, key, box,
+//   notepad, money, vinyl, evidence, healthpack, home, sound_on, sound_off,
+//   keyboard, mouse, joystick.
+// Any other name (a file under the assets, say) draws as a plain rounded
+// rectangle in the image's colour. A white colour means the house look
+// (brass, cream, dark fill); any other colour paints the picture in it. The
+// same holds for the faces of buttons and toggles.
+#include <imgui.h>
+
+#include <array>
+#include <string>
+
+#include "engine/core/math.h"
+
+namespace eng {
+class UiSystem;
+}
+
+namespace tolvane::app {
+
+class UiPainter {
+public:
+    // Adds the fonts to ImGui's atlas; call before the overlay is first shown.
+    void loadFonts();
+    // Draws every shown control of `ui` for a screen of `screen` pixels.
+    void paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse);
+
+    enum Face { Serif, SerifBold, SerifItalic, SerifBoldItalic, Deco, kFaces };
+
+private:
+    ImFont* font(Face face, float pixels) const;
+
+    std::array<ImFont*, kFaces> small_{};
+    std::array<ImFont*, kFaces> large_{};
+};
+
+}  // namespace tolvane::app

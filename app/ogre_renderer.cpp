@@ -1,0 +1,215 @@
+#include "app/ogre_renderer.h"
+
+#include <OgreCamera.h>
+#include <OgreEntity.h>
+#include <OgreLight.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreViewport.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/procedural_materials.h"
+#include "app/procedural_meshes.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+
+namespace tolvane::app {
+
+namespace {
+
+MaterialLibrary& materials() {
+    static MaterialLibrary library;
+    return library;
+}
+
+const char* shapeName(eng::Shape s) {
+    switch (s) {
+        case eng::Shape::Box: return "box";
+        case eng::Shape::Sphere: return "sphere";
+        case eng::Shape::Capsule: return "capsule";
+        case eng::Shape::Cylinder: return "cylinder";
+        case eng::Shape::Plane: return "plane";
+        case eng::Shape::Cone: return "cone";
+    }
+    return "box";
+}
+
+// Centimetres are as fine as a size needs to be told apart.
+long centi(float v) { return std::lround(std::abs(v) * 100.f); }
+
+}  // namespace
+
+SceneMirror::SceneMirror(Ogre::SceneManager* scene, Ogre::Camera* camera, Ogre::SceneNode* cameraNode,
+                         Ogre::Viewport* viewport)
+    : scene_(scene), camera_(camera), cameraNode_(cameraNode), viewport_(viewport) {}
+
+SceneMirror::~SceneMirror() { clear(); }
+
+void SceneMirror::clear() {
+    for (auto& [key, item] : meshes_) destroy(item);
+    for (auto& [key, item] : lights_) destroy(item);
+    meshes_.clear();
+    lights_.clear();
+    stats_ = {};
+}
+
+void SceneMirror::destroy(MeshItem& item) {
+    if (item.entity) scene_->destroyEntity(item.entity);
+    if (item.node) scene_->destroySceneNode(item.node);
+    item = {};
+}
+
+void SceneMirror::destroy(LightItem& item) {
+    if (item.light) scene_->destroyLight(item.light);
+    if (item.node) scene_->destroySceneNode(item.node);
+    item = {};
+}
+
+const std::string& SceneMirror::meshFor(const eng::MeshRenderer& r) {
+    const long sx = centi(r.size.x), sy = centi(r.size.y), sz = centi(r.size.z);
+    char key[96];
+    std::snprintf(key, sizeof key, "tolvane/mesh/%s/%ld/%ld/%ld", shapeName(r.shape), sx, sy, sz);
+    auto it = meshNames_.find(key);
+    if (it != meshNames_.end()) return it->second;
+    buildPrimitiveMesh(scene_, key, r.shape,
+                       {static_cast<float>(sx) / 100.f, static_cast<float>(sy) / 100.f, static_cast<float>(sz) / 100.f});
+    return meshNames_[key] = key;
+}
+
+const std::string& SceneMirror::materialFor(const eng::MeshRenderer& r) {
+    return materials().materialFor(r.material, r.color, r.emissive);
+}
+
+void SceneMirror::updateMesh(MeshItem& item, const eng::Object& obj, const eng::MeshRenderer& r) {
+    const bool visible = obj.activeInHierarchy() && r.enabled();
+    if (!item.node) item.node = scene_->getRootSceneNode()->createChildSceneNode();
+    item.node->setVisible(visible);
+    if (!visible) return;
+
+    const std::string& mesh = meshFor(r);
+    if (item.mesh != mesh) {
+        if (item.entity) {
+            item.node->detachObject(item.entity);
+            scene_->destroyEntity(item.entity);
+        }
+        item.entity = scene_->createEntity(mesh);
+        item.node->attachObject(item.entity);
+        item.mesh = mesh;
+        item.material.clear();
+    }
+    const std::string& material = materialFor(r);
+    if (item.material != material) {
+        item.entity->setMaterialName(material, Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME);
+        item.material = material;
+    }
+    item.entity->setCastShadows(r.castShadows);
+    item.node->setPosition(toOgre(obj.transformPoint(r.offset)));
+    item.node->setOrientation(toOgre(obj.rotation()));
+    const eng::Vec3 s = obj.lossyScale();
+    item.node->setScale(std::abs(s.x), std::abs(s.y), std::abs(s.z));
+    ++stats_.drawn;
+}
+
+void SceneMirror::updateLight(LightItem& item, const eng::Object& obj, const eng::Light& l) {
+    const bool visible = obj.activeInHierarchy() && l.enabled();
+    if (!item.node) {
+        item.node = scene_->getRootSceneNode()->createChildSceneNode();
+        item.light = scene_->createLight();
+        item.node->attachObject(item.light);
+    }
+    item.light->setVisible(visible);
+    if (!visible) return;
+    switch (l.kind) {
+        case eng::LightKind::Point: item.light->setType(Ogre::Light::LT_POINT); break;
+        case eng::LightKind::Spot: item.light->setType(Ogre::Light::LT_SPOTLIGHT); break;
+        case eng::LightKind::Directional: item.light->setType(Ogre::Light::LT_DIRECTIONAL); break;
+    }
+    const Ogre::ColourValue c = toOgre(l.color) * std::max(0.f, l.intensity);
+    item.light->setDiffuseColour(c);
+    item.light->setSpecularColour(c * 0.5f);
+    if (l.kind != eng::LightKind::Directional) {
+        // Soft inverse-square falloff that is nearly dark at the range, so
+        // the cut-off leaves no ring on the floor.
+        const float range = std::max(0.01f, l.range);
+        item.light->setAttenuation(range, 1.f, 1.f / range, 24.f / (range * range));
+    }
+    if (l.kind == eng::LightKind::Spot) {
+        const float outer = std::clamp(l.spotAngle, 1.f, 179.f);
+        item.light->setSpotlightRange(Ogre::Degree(outer * 0.6f), Ogre::Degree(outer), 1.f);
+    }
+    item.node->setPosition(toOgre(obj.position()));
+    item.node->setOrientation(toOgre(obj.rotation()));
+    ++stats_.lights;
+}
+
+void SceneMirror::updateCamera(const eng::Object& obj, const eng::Camera& c) {
+    cameraNode_->setPosition(toOgre(obj.position()));
+    cameraNode_->setOrientation(toOgre(obj.rotation()));
+    camera_->setFOVy(Ogre::Degree(std::clamp(c.fieldOfView, 1.f, 170.f)));
+    camera_->setNearClipDistance(std::max(0.01f, c.nearClip));
+    camera_->setFarClipDistance(std::max(c.nearClip + 0.01f, c.farClip));
+    viewport_->setBackgroundColour(toOgre(c.background));
+    if (c.fogEnd > c.fogStart)
+        scene_->setFog(Ogre::FOG_LINEAR, toOgre(c.fogColor), 0.f, c.fogStart, c.fogEnd);
+    else
+        scene_->setFog(Ogre::FOG_NONE);
+    scene_->setAmbientLight(toOgre(c.ambient));
+}
+
+void SceneMirror::sync(const eng::World& world) {
+    ++frame_;
+    stats_ = {};
+    const eng::Object* cameraObject = nullptr;
+    const eng::Camera* camera = nullptr;
+    for (const eng::Object* obj : world.allObjects()) {
+        int meshIndex = 0, lightIndex = 0;
+        for (const auto& c : obj->components()) {
+            if (auto* r = dynamic_cast<const eng::MeshRenderer*>(c.get())) {
+                MeshItem& item = meshes_[{obj->id(), meshIndex++}];
+                item.seen = frame_;
+                updateMesh(item, *obj, *r);
+                ++stats_.meshes;
+            } else if (auto* l = dynamic_cast<const eng::Light*>(c.get())) {
+                LightItem& item = lights_[{obj->id(), lightIndex++}];
+                item.seen = frame_;
+                updateLight(item, *obj, *l);
+            } else if (auto* cam = dynamic_cast<const eng::Camera*>(c.get())) {
+                if (!camera && cam->isActiveAndEnabled()) {
+                    camera = cam;
+                    cameraObject = obj;
+                }
+            }
+        }
+    }
+    // What was not seen belongs to objects that are gone.
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.seen == frame_) {
+            ++it;
+            continue;
+        }
+        destroy(it->second);
+        it = meshes_.erase(it);
+    }
+    for (auto it = lights_.begin(); it != lights_.end();) {
+        if (it->second.seen == frame_) {
+            ++it;
+            continue;
+        }
+        destroy(it->second);
+        it = lights_.erase(it);
+    }
+    stats_.camera = camera != nullptr;
+    if (camera) {
+        updateCamera(*cameraObject, *camera);
+        viewport_->setVisibilityMask(0xFFFFFFFF);
+    } else {
+        // No camera: nothing of the scene is seen, only the overlay.
+        viewport_->setBackgroundColour(Ogre::ColourValue::Black);
+        viewport_->setVisibilityMask(0);
+    }
+}
+
+}  // namespace tolvane::app

@@ -1,0 +1,112 @@
+#pragma once
+// Mirrors the scene into OGRE once per frame: every MeshRenderer becomes a
+// scene node with a procedural mesh and material, every Light an OGRE light,
+// and the first active Camera sets the view, fog and ambient light.
+//
+// The engine's axes are y up with +z forward (left-handed); OGRE's are
+// right-handed with cameras looking down -z, so positions flip z and
+// rotations flip their x and y components. Engine +z then lands on OGRE's -z,
+// which is where OGRE's cameras and spot lights already look.
+//
+// Shapes fill the box `MeshRenderer::size` (local units, before the
+// object's scale): box; ellipsoid; capsule and cylinder along y with the
+// full height size.y; cone from its base at -size.y/2 to the tip at
+// +size.y/2; plane in x-z facing +y (one-sided). Sizes are baked into the
+// meshes, so textures repeat once per unit whatever the size.
+//
+// Materials: `MeshRenderer::material` picks a procedural surface ("wood",
+// "brick", "plaster", "wallpaper", "cloth", "metal", "brass", "paper",
+// "glass", "leather", "skin", "stone", "velvet", "plain"; others read as
+// "plain"). A white colour shows the surface in its own hue; any other
+// colour replaces the hue and keeps the pattern. Alpha below 1 blends.
+#include <OgreColourValue.h>
+#include <OgreMaterial.h>
+#include <OgreQuaternion.h>
+#include <OgreVector.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"  // before render.h, which needs it complete
+#include "engine/core/render.h"
+
+namespace Ogre {
+class Camera;
+class Entity;
+class Light;
+class SceneManager;
+class SceneNode;
+class Viewport;
+}  // namespace Ogre
+
+namespace eng {
+class World;
+}
+
+namespace tolvane::app {
+
+inline Ogre::Vector3 toOgre(eng::Vec3 v) { return {v.x, v.y, -v.z}; }
+inline Ogre::Quaternion toOgre(eng::Quat q) { return {q.w, -q.x, -q.y, q.z}; }
+inline Ogre::ColourValue toOgre(eng::Color c) { return Ogre::ColourValue(c.r, c.g, c.b, c.a); }
+
+struct MirrorStats {
+    int meshes = 0;  // mirrored renderers
+    int drawn = 0;   // of those, visible
+    int lights = 0;  // visible lights
+    bool camera = false;
+};
+
+class SceneMirror {
+public:
+    SceneMirror(Ogre::SceneManager* scene, Ogre::Camera* camera, Ogre::SceneNode* cameraNode,
+                Ogre::Viewport* viewport);
+    ~SceneMirror();
+    SceneMirror(const SceneMirror&) = delete;
+    SceneMirror& operator=(const SceneMirror&) = delete;
+
+    void sync(const eng::World& world);
+    // Drops every node and light, as when another world is shown.
+    void clear();
+    const MirrorStats& stats() const { return stats_; }
+
+private:
+    struct MeshItem {
+        Ogre::SceneNode* node = nullptr;
+        Ogre::Entity* entity = nullptr;
+        std::string mesh, material;
+        uint64_t seen = 0;
+    };
+    struct LightItem {
+        Ogre::SceneNode* node = nullptr;
+        Ogre::Light* light = nullptr;
+        uint64_t seen = 0;
+    };
+    // An object may carry several renderers or lights: key by id and index.
+    using Key = std::pair<uint64_t, int>;
+
+    const std::string& meshFor(const eng::MeshRenderer& r);
+    const std::string& materialFor(const eng::MeshRenderer& r);
+    void updateMesh(MeshItem& item, const eng::Object& obj, const eng::MeshRenderer& r);
+    void updateLight(LightItem& item, const eng::Object& obj, const eng::Light& l);
+    void updateCamera(const eng::Object& obj, const eng::Camera& c);
+    void destroy(MeshItem& item);
+    void destroy(LightItem& item);
+
+    Ogre::SceneManager* scene_;
+    Ogre::Camera* camera_;
+    Ogre::SceneNode* cameraNode_;
+    Ogre::Viewport* viewport_;
+    std::map<Key, MeshItem> meshes_;
+    std::map<Key, LightItem> lights_;
+    std::unordered_map<std::string, std::string> meshNames_;      // shape and size -> mesh
+    std::unordered_map<std::string, std::string> materialNames_;  // look -> material
+    uint64_t frame_ = 0;
+    uint64_t nextName_ = 0;
+    MirrorStats stats_;
+};
+
+}  // namespace tolvane::app

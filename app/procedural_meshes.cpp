@@ -1,0 +1,177 @@
+#include "app/procedural_meshes.h"
+
+#include <OgreManualObject.h>
+#include <OgreMeshManager.h>
+#include <OgreSceneManager.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace tolvane::app {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+struct Vertex {
+    Ogre::Vector3 p, n;
+    Ogre::Vector2 uv;
+};
+
+struct Builder {
+    std::vector<Vertex> v;
+    std::vector<uint32_t> i;
+
+    uint32_t add(Ogre::Vector3 p, Ogre::Vector3 n, Ogre::Vector2 uv) {
+        v.push_back({p, n.normalisedCopy(), uv});
+        return static_cast<uint32_t>(v.size() - 1);
+    }
+    void quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {  // counter-clockwise
+        i.insert(i.end(), {a, b, c, a, c, d});
+    }
+    void tri(uint32_t a, uint32_t b, uint32_t c) { i.insert(i.end(), {a, b, c}); }
+
+    // A flat face: centre, two half-axes (u, v) and the outward normal u x v.
+    // UVs are in units, so patterns keep their size on any face.
+    void face(Ogre::Vector3 c, Ogre::Vector3 u, Ogre::Vector3 w) {
+        const Ogre::Vector3 n = u.crossProduct(w);
+        const float lu = u.length() * 2.f, lw = w.length() * 2.f;
+        const uint32_t a = add(c - u - w, n, {0.f, lw});
+        const uint32_t b = add(c + u - w, n, {lu, lw});
+        const uint32_t d = add(c + u + w, n, {lu, 0.f});
+        const uint32_t e = add(c - u + w, n, {0.f, 0.f});
+        quad(a, b, d, e);
+    }
+
+    // A surface of revolution about y: rings of (radius scale, y, normal
+    // (radial, y)) pairs, from bottom to top. Radii are elliptic in x and z.
+    struct Ring {
+        float r, y, nr, ny;
+    };
+    void lathe(const std::vector<Ring>& rings, float rx, float rz, int segments) {
+        const float circumference = kPi * (rx + rz);
+        const uint32_t base = static_cast<uint32_t>(v.size());
+        float vDist = 0.f;
+        for (size_t k = 0; k < rings.size(); ++k) {
+            if (k > 0) {
+                const float dr = (rings[k].r - rings[k - 1].r) * std::max(rx, rz);
+                vDist += std::sqrt(dr * dr + (rings[k].y - rings[k - 1].y) * (rings[k].y - rings[k - 1].y));
+            }
+            for (int s = 0; s <= segments; ++s) {
+                const float a = 2.f * kPi * static_cast<float>(s) / static_cast<float>(segments);
+                const float ca = std::cos(a), sa = std::sin(a);
+                const Ogre::Vector3 p(rings[k].r * rx * ca, rings[k].y, rings[k].r * rz * sa);
+                // Normal of an ellipse scaled surface: divide the radial term by the radius.
+                const Ogre::Vector3 n(rings[k].nr * ca / std::max(rx, 1e-4f) * std::max(rx, rz), rings[k].ny,
+                                      rings[k].nr * sa / std::max(rz, 1e-4f) * std::max(rx, rz));
+                add(p, n, {circumference * static_cast<float>(s) / static_cast<float>(segments), -vDist});
+            }
+        }
+        const uint32_t row = static_cast<uint32_t>(segments + 1);
+        for (size_t k = 0; k + 1 < rings.size(); ++k)
+            for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
+                const uint32_t a = base + static_cast<uint32_t>(k) * row + s;
+                const uint32_t c = a + row;
+                // Counter-clockwise seen from outside (angle grows from +x to +z).
+                quad(a, c, c + 1, a + 1);
+            }
+    }
+
+    // A flat disc at height y, facing up or down.
+    void disc(float y, float rx, float rz, bool up, int segments) {
+        const Ogre::Vector3 n(0.f, up ? 1.f : -1.f, 0.f);
+        const uint32_t centre = add({0.f, y, 0.f}, n, {0.f, 0.f});
+        const uint32_t first = static_cast<uint32_t>(v.size());
+        for (int s = 0; s <= segments; ++s) {
+            const float a = 2.f * kPi * static_cast<float>(s) / static_cast<float>(segments);
+            const Ogre::Vector3 p(rx * std::cos(a), y, rz * std::sin(a));
+            add(p, n, {p.x, p.z});
+        }
+        for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s)
+            up ? tri(centre, first + s + 1, first + s) : tri(centre, first + s, first + s + 1);
+    }
+};
+
+void box(Builder& b, Ogre::Vector3 h) {
+    b.face({0, 0, h.z}, {h.x, 0, 0}, {0, h.y, 0});
+    b.face({0, 0, -h.z}, {-h.x, 0, 0}, {0, h.y, 0});
+    b.face({h.x, 0, 0}, {0, 0, -h.z}, {0, h.y, 0});
+    b.face({-h.x, 0, 0}, {0, 0, h.z}, {0, h.y, 0});
+    b.face({0, h.y, 0}, {h.x, 0, 0}, {0, 0, -h.z});
+    b.face({0, -h.y, 0}, {h.x, 0, 0}, {0, 0, h.z});
+}
+
+void ellipsoid(Builder& b, Ogre::Vector3 h) {
+    constexpr int kRings = 14;
+    std::vector<Builder::Ring> rings;
+    for (int k = 0; k <= kRings; ++k) {
+        const float t = -kPi / 2.f + kPi * static_cast<float>(k) / kRings;
+        rings.push_back({std::cos(t), h.y * std::sin(t), std::cos(t) / std::max(h.y, 1e-4f) * h.y,
+                         std::sin(t) / std::max(h.y, 1e-4f) * std::max(h.x, h.z)});
+    }
+    b.lathe(rings, h.x, h.z, 24);
+}
+
+void capsule(Builder& b, Ogre::Vector3 h) {
+    const float cap = std::min({h.x, h.z, h.y});
+    const float straight = h.y - cap;
+    constexpr int kCapRings = 6;
+    std::vector<Builder::Ring> rings;
+    for (int k = 0; k <= kCapRings; ++k) {  // bottom cap, from the pole
+        const float t = -kPi / 2.f + (kPi / 2.f) * static_cast<float>(k) / kCapRings;
+        rings.push_back({std::cos(t), -straight + cap * std::sin(t), std::cos(t), std::sin(t)});
+    }
+    for (int k = 0; k <= kCapRings; ++k) {  // top cap, to the pole
+        const float t = (kPi / 2.f) * static_cast<float>(k) / kCapRings;
+        rings.push_back({std::cos(t), straight + cap * std::sin(t), std::cos(t), std::sin(t)});
+    }
+    b.lathe(rings, h.x, h.z, 20);
+}
+
+void cylinder(Builder& b, Ogre::Vector3 h) {
+    b.lathe({{1.f, -h.y, 1.f, 0.f}, {1.f, h.y, 1.f, 0.f}}, h.x, h.z, 24);
+    b.disc(h.y, h.x, h.z, true, 24);
+    b.disc(-h.y, h.x, h.z, false, 24);
+}
+
+void cone(Builder& b, Ogre::Vector3 h) {
+    // The side's normal leans up by the slope.
+    const float r = std::max(h.x, h.z);
+    const float slope = r / std::max(2.f * h.y, 1e-4f);
+    b.lathe({{1.f, -h.y, 1.f, slope}, {0.f, h.y, 1.f, slope}}, h.x, h.z, 24);
+    b.disc(-h.y, h.x, h.z, false, 24);
+}
+
+void plane(Builder& b, Ogre::Vector3 h) { b.face({0, 0, 0}, {h.x, 0, 0}, {0, 0, -h.z}); }
+
+}  // namespace
+
+void buildPrimitiveMesh(Ogre::SceneManager* scene, const std::string& name, eng::Shape shape, eng::Vec3 size) {
+    if (Ogre::MeshManager::getSingleton().resourceExists(name)) return;
+    const Ogre::Vector3 h(std::max(size.x, 1e-4f) * 0.5f, std::max(size.y, 1e-4f) * 0.5f,
+                          std::max(size.z, 1e-4f) * 0.5f);
+    Builder b;
+    switch (shape) {
+        case eng::Shape::Box: box(b, h); break;
+        case eng::Shape::Sphere: ellipsoid(b, h); break;
+        case eng::Shape::Capsule: capsule(b, h); break;
+        case eng::Shape::Cylinder: cylinder(b, h); break;
+        case eng::Shape::Cone: cone(b, h); break;
+        case eng::Shape::Plane: plane(b, h); break;
+    }
+    Ogre::ManualObject* mo = scene->createManualObject();
+    mo->begin("BaseWhite", Ogre::RenderOperation::OT_TRIANGLE_LIST,
+              Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME);
+    for (const Vertex& vx : b.v) {
+        mo->position(vx.p);
+        mo->normal(vx.n);
+        mo->textureCoord(vx.uv);
+    }
+    for (size_t k = 0; k + 2 < b.i.size(); k += 3) mo->triangle(b.i[k], b.i[k + 1], b.i[k + 2]);
+    mo->end();
+    mo->convertToMesh(name, Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME);
+    scene->destroyManualObject(mo);
+}
+
+}  // namespace tolvane::app

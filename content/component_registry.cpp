@@ -1,0 +1,325 @@
+#include "content/component_registry.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "world/Dekoset.h"
+
+using nlohmann::json;
+
+namespace {
+
+std::string typeName(const json& j) {
+    switch (j.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return "a true/false value";
+        case json::value_t::string: return "text";
+        case json::value_t::array: return "a list";
+        case json::value_t::object: return "an object";
+        default: return "a number";
+    }
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+bool hexDigits(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+}  // namespace
+
+// --- settings ---------------------------------------------------------------------
+
+ComponentSettings::ComponentSettings(const json& j, std::string kind) : json_(j), kind_(std::move(kind)) {
+    read_.insert("kind");
+}
+
+const json* ComponentSettings::find(const char* key) {
+    read_.insert(key);
+    auto it = json_.find(key);
+    return it == json_.end() ? nullptr : &*it;
+}
+
+bool ComponentSettings::has(const char* key) const { return json_.contains(key); }
+
+const json* ComponentSettings::raw(const char* key) {
+    const json* v = find(key);
+    return v && !v->is_null() ? v : nullptr;
+}
+
+void ComponentSettings::fail(const std::string& key, const std::string& why) const {
+    throw ContentError(kind_ + ": \"" + key + "\" " + why);
+}
+
+float ComponentSettings::number(const char* key, float fallback) {
+    const json* v = find(key);
+    if (!v) return fallback;
+    if (!v->is_number()) fail(key, "wants a number, not " + typeName(*v));
+    const double d = v->get<double>();
+    if (!std::isfinite(d)) fail(key, "is not a finite number");
+    return static_cast<float>(d);
+}
+
+float ComponentSettings::number(const char* key, float fallback, float low, float high) {
+    const float f = number(key, fallback);
+    if (f < low || f > high) {
+        json range = {low, high};
+        fail(key, "is " + json(f).dump() + ", outside " + range.dump());
+    }
+    return f;
+}
+
+int ComponentSettings::integer(const char* key, int fallback, int low, int high) {
+    const json* v = find(key);
+    if (!v) return fallback;
+    if (!v->is_number_integer()) fail(key, "wants a whole number, not " + typeName(*v));
+    const long long n = v->get<long long>();
+    if (n < low || n > high)
+        fail(key, "is " + std::to_string(n) + ", outside " + std::to_string(low) + " .. " + std::to_string(high));
+    return static_cast<int>(n);
+}
+
+bool ComponentSettings::flag(const char* key, bool fallback) {
+    const json* v = find(key);
+    if (!v) return fallback;
+    if (!v->is_boolean()) fail(key, "wants true or false, not " + typeName(*v));
+    return v->get<bool>();
+}
+
+std::string ComponentSettings::text(const char* key, const std::string& fallback) {
+    const json* v = find(key);
+    if (!v) return fallback;
+    if (!v->is_string()) fail(key, "wants text, not " + typeName(*v));
+    return v->get<std::string>();
+}
+
+eng::Vec3 ComponentSettings::vec3(const char* key, eng::Vec3 fallback, bool uniform) {
+    const json* v = find(key);
+    if (!v) return fallback;
+    if (uniform && v->is_number()) {
+        const float n = v->get<float>();
+        return {n, n, n};
+    }
+    if (!v->is_array() || v->size() != 3 || !std::all_of(v->begin(), v->end(), [](const json& e) { return e.is_number(); }))
+        fail(key, uniform ? "wants [x, y, z] or one number" : "wants [x, y, z]");
+    return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>()};
+}
+
+eng::Color ComponentSettings::color(const char* key, eng::Color fallback) {
+    const json* v = find(key);
+    if (!v) return fallback;
+    if (v->is_string()) {
+        const std::string s = v->get<std::string>();
+        const std::string digits = s.size() > 1 ? s.substr(1) : "";
+        if (s.empty() || s[0] != '#' || (digits.size() != 6 && digits.size() != 8) || !hexDigits(digits))
+            fail(key, "wants \"#rrggbb\" or \"#rrggbbaa\", not \"" + s + "\"");
+        auto part = [&](size_t i) { return static_cast<float>(std::strtol(digits.substr(i, 2).c_str(), nullptr, 16)) / 255.f; };
+        return {part(0), part(2), part(4), digits.size() == 8 ? part(6) : 1.f};
+    }
+    const bool parts = v->is_array() && (v->size() == 3 || v->size() == 4) &&
+                       std::all_of(v->begin(), v->end(), [](const json& e) {
+                           return e.is_number() && e.get<double>() >= 0.0 && e.get<double>() <= 1.0;
+                       });
+    if (!parts) fail(key, "wants \"#rrggbb\" or [r, g, b(, a)] with parts from 0 to 1");
+    return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>(), v->size() == 4 ? (*v)[3].get<float>() : 1.f};
+}
+
+int ComponentSettings::choice(const char* key, const std::vector<std::string>& names, int fallback) {
+    const json* v = find(key);
+    if (!v) return fallback;
+    if (v->is_string()) {
+        auto it = std::find(names.begin(), names.end(), v->get<std::string>());
+        if (it != names.end()) return static_cast<int>(it - names.begin());
+    }
+    fail(key, "wants one of " + joined(names) + ", not " + v->dump());
+}
+
+void ComponentSettings::finish() const {
+    if (!json_.is_object()) throw ContentError(kind_ + ": the settings must be an object");
+    for (auto it = json_.begin(); it != json_.end(); ++it)
+        if (!read_.count(it.key())) throw ContentError(kind_ + ": \"" + it.key() + "\" is not a setting of " + kind_);
+}
+
+// --- the registry -------------------------------------------------------------------
+
+void ComponentRegistry::add(std::string kind, AddComponentFn fn) { kinds_[std::move(kind)] = std::move(fn); }
+
+std::vector<std::string> ComponentRegistry::kinds() const {
+    std::vector<std::string> out;
+    for (const auto& [name, fn] : kinds_) out.push_back(name);
+    return out;
+}
+
+void ComponentRegistry::addTo(eng::Object& object, const json& j, ObjectRefs& refs) const {
+    if (!j.is_object()) throw ContentError("a component must be an object with a \"kind\", not " + typeName(j));
+    auto k = j.find("kind");
+    if (k == j.end() || !k->is_string()) throw ContentError("a component without a \"kind\" name");
+    const std::string kind = k->get<std::string>();
+    auto it = kinds_.find(kind);
+    if (it == kinds_.end()) throw ContentError("unknown component kind \"" + kind + "\" (known: " + joined(kinds()) + ")");
+    ComponentSettings settings(j, kind);
+    it->second(object, settings, refs);
+    settings.finish();
+}
+
+const std::vector<std::string>& knownMaterials() {
+    static const std::vector<std::string> names = {"wood",    "brick", "plaster", "cloth",   "metal",
+                                                   "brass",   "paper", "glass",   "leather", "stone",
+                                                   "velvet",  "skin",  "plain"};
+    return names;
+}
+
+std::string objectPath(const eng::Object& object) {
+    // The root is the file itself; paths start below it.
+    std::string path;
+    for (const eng::Object* o = &object; o && o->parent(); o = o->parent())
+        path = o->name() + (path.empty() ? "" : "/" + path);
+    return path.empty() ? "(root)" : path;
+}
+
+// --- the standard kinds ---------------------------------------------------------------
+
+namespace {
+
+constexpr float kBig = 1e4f;
+
+void colliderCommon(eng::Collider& c, ComponentSettings& s) {
+    c.isTrigger = s.flag("isTrigger", c.isTrigger);
+    c.center = s.vec3("center", c.center);
+    c.friction = s.number("friction", c.friction, 0.f, kBig);
+    c.bounciness = s.number("bounciness", c.bounciness, 0.f, 1.f);
+}
+
+eng::Vec3 positiveSize(ComponentSettings& s, const char* key, eng::Vec3 fallback) {
+    const eng::Vec3 v = s.vec3(key, fallback, true);
+    if (v.x <= 0.f || v.y <= 0.f || v.z <= 0.f) s.fail(key, "must be above 0 on every axis");
+    return v;
+}
+
+void addMeshRenderer(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
+    auto& m = o.addComponent<eng::MeshRenderer>();
+    static const std::vector<std::string> shapes = {"box", "sphere", "capsule", "cylinder", "plane", "cone"};
+    m.shape = static_cast<eng::Shape>(s.choice("shape", shapes, static_cast<int>(m.shape)));
+    m.size = positiveSize(s, "size", m.size);
+    m.offset = s.vec3("offset", m.offset);
+    m.color = s.color("color", m.color);
+    const auto& materials = knownMaterials();
+    const auto current = std::find(materials.begin(), materials.end(), m.material) - materials.begin();
+    m.material = materials[static_cast<size_t>(s.choice("material", materials, static_cast<int>(current)))];
+    m.emissive = s.number("emissive", m.emissive, 0.f, 1.f);
+    m.castShadows = s.flag("castShadows", m.castShadows);
+}
+
+void addLight(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
+    auto& l = o.addComponent<eng::Light>();
+    static const std::vector<std::string> types = {"point", "spot", "directional"};
+    l.kind = static_cast<eng::LightKind>(s.choice("type", types, static_cast<int>(l.kind)));
+    l.color = s.color("color", l.color);
+    l.intensity = s.number("intensity", l.intensity, 0.f, 100.f);
+    l.range = s.number("range", l.range, 0.01f, kBig);
+    l.spotAngle = s.number("spotAngle", l.spotAngle, 1.f, 179.f);
+}
+
+void addBoxCollider(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
+    auto& c = o.addComponent<eng::BoxCollider>();
+    c.size = positiveSize(s, "size", c.size);
+    colliderCommon(c, s);
+}
+
+void addSphereCollider(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
+    auto& c = o.addComponent<eng::SphereCollider>();
+    c.radius = s.number("radius", c.radius, 0.001f, kBig);
+    colliderCommon(c, s);
+}
+
+void addCapsuleCollider(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
+    auto& c = o.addComponent<eng::CapsuleCollider>();
+    c.radius = s.number("radius", c.radius, 0.001f, kBig);
+    c.height = s.number("height", c.height, 0.001f, kBig);
+    if (c.height < 2.f * c.radius) s.fail("height", "must be at least twice the radius (it includes both ends)");
+    colliderCommon(c, s);
+}
+
+uint32_t constraintBits(ComponentSettings& s) {
+    static const std::vector<std::pair<std::string, uint32_t>> names = {
+        {"FreezePositionX", eng::FreezePositionX}, {"FreezePositionY", eng::FreezePositionY},
+        {"FreezePositionZ", eng::FreezePositionZ}, {"FreezeRotationX", eng::FreezeRotationX},
+        {"FreezeRotationY", eng::FreezeRotationY}, {"FreezeRotationZ", eng::FreezeRotationZ},
+        {"FreezePosition", eng::FreezePosition},   {"FreezeRotation", eng::FreezeRotation},
+        {"FreezeAll", eng::FreezeAll}};
+    const json* v = s.raw("constraints");
+    if (!v) return eng::FreezeNone;
+    if (!v->is_array()) s.fail("constraints", "wants a list of names such as \"FreezeRotation\"");
+    uint32_t bits = eng::FreezeNone;
+    for (const json& e : *v) {
+        auto it = std::find_if(names.begin(), names.end(),
+                               [&](const auto& n) { return e.is_string() && e.get<std::string>() == n.first; });
+        if (it == names.end()) {
+            std::vector<std::string> known;
+            for (const auto& n : names) known.push_back(n.first);
+            s.fail("constraints", "has " + e.dump() + "; known are " + joined(known));
+        }
+        bits |= it->second;
+    }
+    return bits;
+}
+
+void addRigidbody(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
+    auto& b = o.addComponent<eng::Rigidbody>();
+    b.mass = s.number("mass", b.mass, 0.f, kBig);
+    b.isKinematic = s.flag("isKinematic", b.isKinematic);
+    b.useGravity = s.flag("useGravity", b.useGravity);
+    b.drag = s.number("drag", b.drag, 0.f, 1.f);
+    b.angularDrag = s.number("angularDrag", b.angularDrag, 0.f, 1.f);
+    b.constraints = constraintBits(s);
+}
+
+// Doors and Walls: four entries by side (+x, -z, -x, +z), each an object
+// name of the same file or null.
+void sideRefs(ComponentSettings& s, ObjectRefs& refs, const char* key, std::array<eng::Object*, 4>& slots) {
+    const json* v = s.raw(key);
+    if (!v) return;
+    if (!v->is_array() || v->size() != 4) s.fail(key, "wants four entries, by side +x, -z, -x, +z (a name or null)");
+    for (size_t side = 0; side < 4; ++side) {
+        const json& e = (*v)[side];
+        if (e.is_null()) continue;
+        if (!e.is_string()) s.fail(key, "entry " + std::to_string(side) + " wants an object name or null");
+        eng::Object** slot = &slots[side];
+        refs.request(e.get<std::string>(), std::string(key) + "[" + std::to_string(side) + "]",
+                     [slot](eng::Object& target) { *slot = &target; });
+    }
+}
+
+void addDekoset(eng::Object& o, ComponentSettings& s, ObjectRefs& refs) {
+    auto& d = o.addComponent<Dekoset>();
+    d.Doormask = s.integer("Doormask", d.Doormask, 0, 15);
+    d.currDoormask = s.integer("currDoormask", d.currDoormask, 0, 15);
+    sideRefs(s, refs, "Doors", d.Doors);
+    sideRefs(s, refs, "Walls", d.Walls);
+}
+
+}  // namespace
+
+ComponentRegistry& ComponentRegistry::standard() {
+    static ComponentRegistry registry = [] {
+        ComponentRegistry r;
+        r.add("MeshRenderer", addMeshRenderer);
+        r.add("Light", addLight);
+        r.add("BoxCollider", addBoxCollider);
+        r.add("SphereCollider", addSphereCollider);
+        r.add("CapsuleCollider", addCapsuleCollider);
+        r.add("Rigidbody", addRigidbody);
+        r.add("Dekoset", addDekoset);
+        return r;
+    }();
+    return registry;
+}

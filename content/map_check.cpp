@@ -1,0 +1,536 @@
+#include "content/map_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <deque>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "engine/core/world.h"
+#include "engine/io/files.h"
+#include "engine/io/folders.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "world/Dekoset.h"
+
+namespace {
+
+constexpr int kColumns = RoomController::kColumns;
+constexpr int kRows = RoomController::kRows;
+constexpr const char* kIdsFile = "Map1_Raeume.csv";
+constexpr const char* kDoorsFile = "Map1_Tueren.csv";
+
+// Door codes by side, with the step to the neighbour and the door's tag.
+struct Side {
+    int code, dc, dr;
+    const char* tag;
+};
+constexpr std::array<Side, 4> kSides = {{{1, 1, 0, "Door1"}, {2, 0, 1, "Door2"}, {4, -1, 0, "Door4"}, {8, 0, -1, "Door8"}}};
+constexpr int opposite(int code) { return code == 1 ? 4 : code == 4 ? 1 : code == 2 ? 8 : 2; }
+
+// Ids the builder thins: of each, this many cells keep it.
+constexpr std::array<std::pair<int, int>, 4> kLimits = {{{6, 1}, {4, 1}, {9, 3}, {7, 2}}};
+bool limited(int id) {
+    return std::any_of(kLimits.begin(), kLimits.end(), [id](auto l) { return l.first == id; });
+}
+
+const std::set<std::string> kRoomTags = {"Untagged", "StartRoom", "NPCRoom", "EnemyRoom", "PickUp", "Armor", "Street"};
+
+bool inside(int c, int r) { return c >= 0 && c < kColumns && r >= 0 && r < kRows; }
+
+std::string cell(int c, int r) { return "cell (" + std::to_string(c) + ", " + std::to_string(r) + ")"; }
+
+int32_t maskOf(const eng::TemplatePtr& t) {
+    const Dekoset* d = t ? t->root().getComponent<Dekoset>() : nullptr;
+    return d ? d->Doormask : 0;
+}
+
+std::string nameOf(const eng::TemplatePtr& t) { return t ? t->name() : "(missing)"; }
+
+template <class T>
+using Grid = RoomController::Grid<T>;
+
+// --- the tables as text -------------------------------------------------------------
+
+// The strict form of a shipped table: 20 lines of 30 whole numbers, LF line
+// ends and a final line feed. The game is more lenient; the check is not.
+Grid<int32_t> parseTable(const std::string& file, const std::string& text, std::vector<std::string>& problems) {
+    Grid<int32_t> grid{};
+    if (text.empty()) {
+        problems.push_back(file + ": the table is empty");
+        return grid;
+    }
+    if (text.back() != '\n') problems.push_back(file + ": the last line has no line feed");
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    if (lines.size() != static_cast<size_t>(kRows))
+        problems.push_back(file + ": " + std::to_string(lines.size()) + " lines, not " + std::to_string(kRows));
+    for (size_t r = 0; r < lines.size(); ++r) {
+        std::string line = lines[r];
+        const std::string where = file + " line " + std::to_string(r + 1);
+        if (!line.empty() && line.back() == '\r') {
+            problems.push_back(where + ": ends with a carriage return (use LF line ends)");
+            line.pop_back();
+        }
+        std::vector<std::string> pieces;
+        size_t begin = 0;
+        for (size_t at; (at = line.find(',', begin)) != std::string::npos; begin = at + 1) pieces.push_back(line.substr(begin, at - begin));
+        pieces.push_back(line.substr(begin));
+        if (pieces.size() != static_cast<size_t>(kColumns))
+            problems.push_back(where + ": " + std::to_string(pieces.size()) + " values, not " + std::to_string(kColumns));
+        for (size_t c = 0; c < pieces.size(); ++c) {
+            const std::string& p = pieces[c];
+            int32_t v = 0;
+            auto [end, ec] = std::from_chars(p.data(), p.data() + p.size(), v);
+            if (p.empty() || ec != std::errc() || end != p.data() + p.size()) {
+                problems.push_back(where + ", value " + std::to_string(c + 1) + ": \"" + p + "\" is not a whole number");
+                continue;
+            }
+            if (inside(static_cast<int>(c), static_cast<int>(r))) grid[c][r] = v;
+        }
+    }
+    return grid;
+}
+
+// --- what a cell can become -------------------------------------------------------------
+
+// One way a cell can turn out: the sets it may be given (any one of them), or
+// none with the reason.
+struct Outcome {
+    std::vector<eng::TemplatePtr> sets;
+    std::string why;
+    int special = -1;  // the SpecialDekosets index it uses, if any
+    int fixed = -1;    // the SpezailRooms index it uses, if any
+};
+
+struct CellModel {
+    int32_t id = 0, doors = 0;
+    std::vector<Outcome> outcomes;  // one, or two for a thinned id: kept and thinned
+    bool room() const {
+        return !outcomes.empty() && std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return !o.sets.empty(); });
+    }
+    bool maybeRoom() const {
+        return std::any_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return !o.sets.empty(); });
+    }
+    // The doors a player finds: the cell's for a mask, the set's for a fixed room.
+    int32_t exits() const {
+        if (doors >= 1 && doors <= 15) return doors;
+        int32_t m = 0;
+        for (const Outcome& o : outcomes)
+            for (const auto& t : o.sets) m |= maskOf(t);
+        return m;
+    }
+    std::vector<eng::TemplatePtr> allSets() const {
+        std::vector<eng::TemplatePtr> out;
+        for (const Outcome& o : outcomes)
+            for (const auto& t : o.sets)
+                if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+        return out;
+    }
+};
+
+int specialIndex(int32_t id) {
+    if (id >= 2 && id <= 15) return id - 2;
+    if (id == 19) return 14;
+    if (id >= 23 && id <= 26) return id - 23 + 15;
+    if (id == 28) return 19;
+    return -1;
+}
+
+std::string listName(int32_t id) {
+    if (id == 1) return "EmptyDekosets";
+    if (id >= 16 && id <= 18) return "NPCDekosets";
+    if (id >= 20 && id <= 22) return "EnemyDekosets";
+    return "";
+}
+
+Outcome outcomeFor(const RoomController& rc, int32_t id, int32_t doors) {
+    Outcome o;
+    o.special = specialIndex(id);
+    for (const auto& t : rc.SourceFor(id))
+        if (t && RoomController::Fits(maskOf(t), doors)) o.sets.push_back(t);
+    if (!o.sets.empty()) return o;
+    if (auto k = RoomController::FixedRoomIndex(doors)) {
+        o.fixed = *k;
+        o.special = -1;
+        if (*k < static_cast<int>(rc.SpezailRooms.size()) && rc.SpezailRooms[static_cast<size_t>(*k)])
+            o.sets.push_back(rc.SpezailRooms[static_cast<size_t>(*k)]);
+        else
+            o.why = "door value " + std::to_string(doors) + " asks for SpezailRooms[" + std::to_string(*k) + "], which is missing";
+        return o;
+    }
+    if (doors >= 16 || doors < 0) {
+        o.why = "door value " + std::to_string(doors) + " is neither a door mask nor a fixed room";
+    } else if (o.special >= 0) {
+        const auto& list = rc.SpecialDekosets;
+        const auto idx = static_cast<size_t>(o.special);
+        const std::string entry = "SpecialDekosets[" + std::to_string(o.special) + "]";
+        if (idx >= list.size() || !list[idx])
+            o.why = "id " + std::to_string(id) + " asks for " + entry + ", which is missing";
+        else
+            o.why = "id " + std::to_string(id) + " asks for " + entry + " (" + list[idx]->name() + ") whose doors " +
+                    std::to_string(maskOf(list[idx])) + " lack some of the cell's " + std::to_string(doors);
+    } else if (!listName(id).empty()) {
+        o.why = "no set of " + listName(id) + " has the cell's doors " + std::to_string(doors);
+    } else {
+        o.why = "id " + std::to_string(id) + " gives no room";
+    }
+    return o;
+}
+
+struct Model {
+    Grid<CellModel> cells{};
+    std::vector<std::string> problems;
+};
+
+Model model(const RoomLists& lists, const MapTables& tables) {
+    Model m;
+    const Grid<int32_t> ids = parseTable(kIdsFile, tables.ids, m.problems);
+    const Grid<int32_t> doors = parseTable(kDoorsFile, tables.doors, m.problems);
+    RoomController rc;
+    assignRoomLists(rc, lists);
+    for (int c = 0; c < kColumns; ++c)
+        for (int r = 0; r < kRows; ++r) {
+            CellModel& cm = m.cells[c][r];
+            cm.id = ids[c][r];
+            cm.doors = doors[c][r];
+            if (cm.doors == 0) continue;
+            cm.outcomes.push_back(outcomeFor(rc, cm.id, cm.doors));
+            if (limited(cm.id)) cm.outcomes.push_back(outcomeFor(rc, 1, cm.doors));
+        }
+    return m;
+}
+
+std::string setsText(const CellModel& cm) {
+    std::string out;
+    for (const auto& t : cm.allSets()) out += (out.empty() ? "" : " or ") + t->name();
+    return out;
+}
+
+}  // namespace
+
+// --- reading and building ------------------------------------------------------------------
+
+std::optional<MapTables> readMapTables(const std::string& dir, std::string* error) {
+    MapTables t;
+    for (auto [file, target] : {std::pair{kIdsFile, &t.ids}, std::pair{kDoorsFile, &t.doors}}) {
+        auto text = eng::io::readWholeFile(eng::io::joinPath(dir, file));
+        if (!text) {
+            if (error) *error = "cannot read " + eng::io::joinPath(dir, file);
+            return std::nullopt;
+        }
+        *target = std::move(*text);
+    }
+    return t;
+}
+
+BuiltMap buildMap(const RoomLists& lists, const MapTables& tables, int seed) {
+    eng::World world;
+    eng::Object& holder = world.createObject("GameController");
+    RoomController& rc = holder.addComponent<RoomController>();
+    assignRoomLists(rc, lists);
+    rc.RNGSeed = seed;
+    rc.StartRoomController();
+    // The tables come from here, not from its own fetch.
+    rc.stopAllCoroutines();
+    rc.RoomIDsLoaded(tables.ids);
+    rc.RoomDoorsLoaded(tables.doors);
+    rc.loadMap();
+
+    BuiltMap out;
+    out.seed = rc.RNGSeed;
+    out.ids = rc.roomIDs;
+    for (int c = 0; c < kColumns; ++c)
+        for (int r = 0; r < kRows; ++r)
+            if (const auto& room = rc.map[c][r]) {
+                out.doors[c][r] = room->DoorMask;
+                out.rooms[c][r] = room->dekosetprefab;
+            }
+    return out;
+}
+
+std::string formatMap(const BuiltMap& map, int startColumn, int startRow) {
+    std::ostringstream out;
+    out << "seed " << map.seed << "\n";
+    out << "start " << startColumn << " " << startRow << "\n";
+    auto grid = [&](const char* title, auto&& value) {
+        out << title << "\n";
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kColumns; ++c) out << (c ? "," : "") << value(c, r);
+            out << "\n";
+        }
+    };
+    grid("ids", [&](int c, int r) { return std::to_string(map.ids[c][r]); });
+    grid("doors", [&](int c, int r) { return map.doors[c][r] ? std::to_string(*map.doors[c][r]) : std::string("."); });
+    grid("rooms", [&](int c, int r) { return map.rooms[c][r] ? map.rooms[c][r]->name() : std::string("-"); });
+    return out.str();
+}
+
+// --- the story -------------------------------------------------------------------------------
+
+std::vector<std::string> storyPieces(const eng::Template& set) {
+    static const std::set<std::string> characters = {"Informant", "PosZwilling", "PosZwillingPW", "NegZwilling",
+                                                     "Safe",      "Gramophone",  "ArmorBouncer",  "Skelett"};
+    static const std::set<std::string> items = {"Notizbuch1", "Notizbuch2", "Money", "Platte", "Gun", "Box"};
+    std::set<std::string> found;
+    for (const auto& o : set.objects()) {
+        if (o.get() == &set.root()) continue;
+        if (characters.count(o->name()) || (items.count(o->name()) && o->compareTag("Collectable"))) found.insert(o->name());
+    }
+    return {found.begin(), found.end()};
+}
+
+// --- the tables ----------------------------------------------------------------------------------
+
+std::vector<std::string> checkTables(const RoomLists& lists, const MapTables& tables, int startColumn, int startRow) {
+    Model m = model(lists, tables);
+    std::vector<std::string> problems = std::move(m.problems);
+    auto& cells = m.cells;
+
+    // Limits: the builder keeps this many cells of each thinned id.
+    for (auto [id, keep] : kLimits) {
+        int count = 0;
+        for (int c = 0; c < kColumns; ++c)
+            for (int r = 0; r < kRows; ++r)
+                if (cells[c][r].id == id) {
+                    ++count;
+                    if (cells[c][r].doors == 0)
+                        problems.push_back(cell(c, r) + ": id " + std::to_string(id) +
+                                           " with door value 0: when it keeps its id, the room is shown nowhere");
+                }
+        if (count < keep)
+            problems.push_back("the room-id table has " + std::to_string(count) + " cells of id " + std::to_string(id) +
+                               "; the map keeps " + std::to_string(keep) + " of them and needs at least that many");
+    }
+
+    // Cells with doors that get no room.
+    for (int c = 0; c < kColumns; ++c)
+        for (int r = 0; r < kRows; ++r) {
+            const CellModel& cm = cells[c][r];
+            for (size_t i = 0; i < cm.outcomes.size(); ++i) {
+                const Outcome& o = cm.outcomes[i];
+                if (!o.sets.empty()) continue;
+                const std::string when = cm.outcomes.size() > 1 ? (i == 0 ? " when it keeps its id" : " when its id is thinned to 1") : "";
+                problems.push_back(cell(c, r) + " gets no room" + when + ": " + o.why);
+            }
+        }
+
+    // Every by-index entry is used somewhere.
+    std::set<int> specialUsed, fixedUsed;
+    for (int c = 0; c < kColumns; ++c)
+        for (int r = 0; r < kRows; ++r)
+            for (const Outcome& o : cells[c][r].outcomes) {
+                if (o.special >= 0 && !o.sets.empty()) specialUsed.insert(o.special);
+                if (o.fixed >= 0) fixedUsed.insert(o.fixed);
+            }
+    for (size_t i = 0; i < lists.SpecialDekosets.size(); ++i)
+        if (!specialUsed.count(static_cast<int>(i)))
+            problems.push_back("SpecialDekosets[" + std::to_string(i) + "] (" + nameOf(lists.SpecialDekosets[i]) + ") is used by no cell");
+    for (size_t i = 0; i < lists.SpezailRooms.size(); ++i)
+        if (!fixedUsed.count(static_cast<int>(i)))
+            problems.push_back("SpezailRooms[" + std::to_string(i) + "] (" + nameOf(lists.SpezailRooms[i]) + ") is used by no cell");
+
+    // The start cell.
+    const std::string start = "the start " + cell(startColumn, startRow);
+    const bool startInside = inside(startColumn, startRow);
+    if (!startInside) {
+        problems.push_back(start + " lies outside the 30 x 20 grid");
+    } else {
+        const CellModel& s = cells[startColumn][startRow];
+        if (!s.room()) problems.push_back(start + " does not always get a room");
+        for (const auto& t : s.allSets())
+            if (!t->root().compareTag("StartRoom"))
+                problems.push_back(start + " may get " + t->name() + " (tag " + t->root().tag() + "), which is no StartRoom set");
+    }
+
+    // Doors.
+    for (int c = 0; c < kColumns; ++c)
+        for (int r = 0; r < kRows; ++r) {
+            const CellModel& cm = cells[c][r];
+            if (!cm.maybeRoom()) continue;
+            const int32_t exits = cm.exits();
+            for (const Side& s : kSides) {
+                if (!(exits & s.code)) continue;
+                const int nc = c + s.dc, nr = r + s.dr;
+                const std::string door = cell(c, r) + ": door " + std::to_string(s.code);
+                if (!inside(nc, nr)) {
+                    problems.push_back(door + " leads out of the grid");
+                    continue;
+                }
+                const CellModel& n = cells[nc][nr];
+                if (!n.maybeRoom())
+                    problems.push_back(door + " leads to " + cell(nc, nr) + ", which cannot be entered");
+                else if (!(n.exits() & opposite(s.code)))
+                    problems.push_back(door + " to " + cell(nc, nr) + " has no way back (that cell has no door " +
+                                       std::to_string(opposite(s.code)) + ")");
+            }
+        }
+
+    // Rooms the start cell cannot reach.
+    if (startInside && cells[startColumn][startRow].maybeRoom()) {
+        Grid<bool> seen{};
+        std::deque<std::pair<int, int>> todo{{startColumn, startRow}};
+        seen[startColumn][startRow] = true;
+        while (!todo.empty()) {
+            auto [c, r] = todo.front();
+            todo.pop_front();
+            for (const Side& s : kSides) {
+                const int nc = c + s.dc, nr = r + s.dr;
+                if (!(cells[c][r].exits() & s.code) || !inside(nc, nr) || seen[nc][nr] || !cells[nc][nr].room()) continue;
+                seen[nc][nr] = true;
+                todo.push_back({nc, nr});
+            }
+        }
+        for (int c = 0; c < kColumns; ++c)
+            for (int r = 0; r < kRows; ++r)
+                if (cells[c][r].maybeRoom() && !seen[c][r])
+                    problems.push_back(cell(c, r) + " (" + setsText(cells[c][r]) + ") cannot be reached from the start " +
+                                       cell(startColumn, startRow));
+    }
+    return problems;
+}
+
+// --- the sets --------------------------------------------------------------------------------------
+
+namespace {
+
+bool hasCollider(const eng::Object& o) { return !o.getComponents<eng::Collider>().empty(); }
+
+void checkSet(const eng::TemplatePtr& t, std::vector<std::string>& problems) {
+    const std::string label = t->name() + ".json";
+    const eng::Object& root = t->root();
+    if (!kRoomTags.count(root.tag()))
+        problems.push_back(label + ": the root's tag \"" + root.tag() + "\" is no room tag");
+    const Dekoset* d = root.getComponent<Dekoset>();
+    if (!d) {
+        problems.push_back(label + ": the root has no Dekoset");
+        return;
+    }
+    if (d->Doormask < 1 || d->Doormask > 15) problems.push_back(label + ": Doormask " + std::to_string(d->Doormask) + " fits no cell");
+    for (size_t k = 0; k < kSides.size(); ++k) {
+        const Side& s = kSides[k];
+        const std::string side = label + ": side " + std::to_string(k) + " (door " + std::to_string(s.code) + ")";
+        const eng::Object* door = d->Doors[k];
+        const eng::Object* wall = d->Walls[k];
+        if (!(d->Doormask & s.code)) {
+            if (door || wall) problems.push_back(side + " is not in the Doormask but has a door or wall piece");
+            continue;
+        }
+        if (!door || !wall) {
+            problems.push_back(side + " is in the Doormask but lacks its " + std::string(!door ? "door" : "wall piece"));
+            continue;
+        }
+        if (!door->compareTag(s.tag))
+            problems.push_back(side + ": the door " + door->name() + " is tagged \"" + door->tag() + "\", not \"" + s.tag + "\"");
+        if (!hasCollider(*door)) problems.push_back(side + ": the door " + door->name() + " has no collider for the player's ray");
+        if (!door->activeSelf()) problems.push_back(side + ": the door " + door->name() + " starts hidden");
+        if (wall->activeSelf()) problems.push_back(side + ": the wall piece " + wall->name() + " starts shown");
+        if (!wall->compareTag("Untagged")) problems.push_back(side + ": the wall piece " + wall->name() + " is tagged \"" + wall->tag() + "\"");
+        if (!hasCollider(*wall)) problems.push_back(side + ": the wall piece " + wall->name() + " has no collider");
+    }
+    // Tags the player reads as doors belong on the doors only.
+    for (const auto& o : t->objects()) {
+        for (const Side& s : kSides)
+            if (o->compareTag(s.tag) && std::find(d->Doors.begin(), d->Doors.end(), o.get()) == d->Doors.end())
+                problems.push_back(label + ": " + objectPath(*o) + " is tagged \"" + s.tag + "\" but is none of the set's Doors");
+    }
+}
+
+void checkRepeats(const char* list, const std::vector<eng::TemplatePtr>& entries, std::vector<std::string>& problems) {
+    for (size_t i = 0; i < entries.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (entries[i] && entries[i] == entries[j]) {
+                problems.push_back(std::string(list) + "[" + std::to_string(i) + "] repeats " + list + "[" + std::to_string(j) +
+                                   "] (" + entries[i]->name() + "); each entry is a room of its own");
+                break;
+            }
+}
+
+}  // namespace
+
+std::vector<std::string> checkSets(const RoomLists& lists) {
+    std::vector<std::string> problems;
+    std::vector<eng::TemplatePtr> seen;
+    for (const auto* list : {&lists.EmptyDekosets, &lists.EnemyDekosets, &lists.SpecialDekosets, &lists.NPCDekosets, &lists.SpezailRooms})
+        for (const auto& t : *list)
+            if (t && std::find(seen.begin(), seen.end(), t) == seen.end()) {
+                seen.push_back(t);
+                checkSet(t, problems);
+            }
+    checkRepeats("SpecialDekosets", lists.SpecialDekosets, problems);
+    checkRepeats("SpezailRooms", lists.SpezailRooms, problems);
+    if (!lists.BoxPrefab) {
+        problems.push_back("the box template is missing");
+    } else {
+        const eng::Object& box = lists.BoxPrefab->root();
+        const std::string label = lists.BoxPrefab->name() + ".json";
+        if (!box.compareTag("Collectable")) problems.push_back(label + ": the box is not tagged \"Collectable\"");
+        if (!box.getComponent<eng::Rigidbody>()) problems.push_back(label + ": the box has no Rigidbody");
+        if (!box.getComponent<eng::BoxCollider>()) problems.push_back(label + ": the box has no BoxCollider");
+    }
+    return problems;
+}
+
+// --- every seed ------------------------------------------------------------------------------------
+
+std::vector<std::string> checkSeeds(const RoomLists& lists, const MapTables& tables, int startColumn, int startRow,
+                                    int first, int last) {
+    std::vector<std::string> problems;
+    std::map<const eng::Template*, std::vector<std::string>> pieces;
+    std::set<std::string> wanted;
+    for (const auto* list : {&lists.EmptyDekosets, &lists.EnemyDekosets, &lists.SpecialDekosets, &lists.NPCDekosets, &lists.SpezailRooms})
+        for (const auto& t : *list)
+            if (t && !pieces.count(t.get())) {
+                pieces[t.get()] = storyPieces(*t);
+                wanted.insert(pieces[t.get()].begin(), pieces[t.get()].end());
+            }
+
+    for (int seed = first; seed <= last; ++seed) {
+        const BuiltMap map = buildMap(lists, tables, seed);
+        const std::string prefix = "seed " + std::to_string(seed) + ": ";
+        auto exits = [&](int c, int r) -> int32_t {
+            const int32_t v = map.doors[c][r].value_or(0);
+            return v >= 1 && v <= 15 ? v : maskOf(map.rooms[c][r]);
+        };
+        Grid<bool> seen{};
+        if (inside(startColumn, startRow) && map.rooms[startColumn][startRow]) {
+            std::deque<std::pair<int, int>> todo{{startColumn, startRow}};
+            seen[startColumn][startRow] = true;
+            while (!todo.empty()) {
+                auto [c, r] = todo.front();
+                todo.pop_front();
+                for (const Side& s : kSides) {
+                    const int nc = c + s.dc, nr = r + s.dr;
+                    if (!(exits(c, r) & s.code) || !inside(nc, nr) || seen[nc][nr] || !map.rooms[nc][nr]) continue;
+                    seen[nc][nr] = true;
+                    todo.push_back({nc, nr});
+                }
+            }
+        } else {
+            problems.push_back(prefix + "the start " + cell(startColumn, startRow) + " has no room");
+        }
+        std::set<std::string> reached;
+        for (int c = 0; c < kColumns; ++c)
+            for (int r = 0; r < kRows; ++r) {
+                const auto& t = map.rooms[c][r];
+                if (!t) continue;
+                const auto& held = pieces[t.get()];
+                if (held.empty()) continue;
+                if (seen[c][r]) {
+                    reached.insert(held.begin(), held.end());
+                    continue;
+                }
+                std::string list;
+                for (const auto& p : held) list += (list.empty() ? "" : ", ") + p;
+                problems.push_back(prefix + cell(c, r) + " (" + t->name() + ", holding " + list +
+                                   ") cannot be reached from the start " + cell(startColumn, startRow));
+            }
+        for (const auto& p : wanted)
+            if (!reached.count(p)) problems.push_back(prefix + "no room the start cell reaches holds " + p);
+    }
+    return problems;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Checks of the shipped map: the two tables against the room lists, the
+// decoration sets themselves, and the maps the game builds from a seed.
+// Every problem is one line naming the cell (or the set, or the table line).
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/rooms.h"
+#include "world/RoomController.h"
+
+struct MapTables {
+    std::string ids;    // Map1_Raeume.csv
+    std::string doors;  // Map1_Tueren.csv
+};
+
+// Reads both tables from `dir`; nothing (and the reason) if one is missing.
+std::optional<MapTables> readMapTables(const std::string& dir, std::string* error);
+
+// The map as the game builds it: a RoomController on a scene object, started
+// as a new game starts it (seed 0 draws a seed), fed the two tables.
+struct BuiltMap {
+    int seed = 0;
+    RoomController::Grid<int32_t> ids{};                 // after thinning
+    RoomController::Grid<std::optional<int32_t>> doors{};  // empty: the cell has no record
+    RoomController::Grid<eng::TemplatePtr> rooms{};
+};
+BuiltMap buildMap(const RoomLists& lists, const MapTables& tables, int seed);
+
+// The text of `tolvane map show`.
+std::string formatMap(const BuiltMap& map, int startColumn, int startRow);
+
+// The tables against the lists: their form, the limits of the thinned ids,
+// list entries nobody addresses, the start cell's set, doors out of the grid,
+// into cells without a room or without a way back, and rooms the start cell
+// cannot reach. Seed-independent: a cell whose id may be thinned is checked
+// both ways.
+std::vector<std::string> checkTables(const RoomLists& lists, const MapTables& tables, int startColumn,
+                                     int startRow);
+
+// The sets of the lists: doors and wall pieces by the Doormask, door tags and
+// colliders, repeated entries of the by-index lists, the box template.
+std::vector<std::string> checkSets(const RoomLists& lists);
+
+// What the story needs, by the objects a set holds: the notebooks, money,
+// record, gun and box as pick-ups, the informant, the twins, the safe, the
+// two bouncers and the gramophone. Sorted names.
+std::vector<std::string> storyPieces(const eng::Template& set);
+
+// Builds every seed in [first, last] and reports each seed on which a room
+// holding a story piece cannot be reached from the start cell, or on which a
+// piece is in no reachable room at all.
+std::vector<std::string> checkSeeds(const RoomLists& lists, const MapTables& tables, int startColumn,
+                                    int startRow, int first, int last);

@@ -1,0 +1,48 @@
+#pragma once
+// The decoration sets as data: one JSON file per set under the rooms folder,
+// and the manifest lists.json that puts them into the RoomController's lists.
+//
+// A set file describes its root object (named after the file):
+//   { "tag": "NPCRoom", "components": [ {"kind": "Dekoset", ...} ],
+//     "children": [ { "name": "Bar", "position": [1, 0, 2], "rotation": 90,
+//                     "components": [...], "children": [...] } ] }
+// Object fields: name, tag, layer (index or layer name), active, position,
+// rotation (yaw degrees, [x, y, z] degrees applied yaw-pitch-roll, or a
+// quaternion [x, y, z, w]), scale (number or [x, y, z]), components,
+// children, and "note" for the author. Components are given by kind (see
+// component_registry.h); references to objects are their names in the file.
+#include <string>
+#include <vector>
+
+#include "content/component_registry.h"
+#include "engine/core/template.h"
+
+class RoomController;
+
+struct RoomLists {
+    std::vector<eng::TemplatePtr> EmptyDekosets, EnemyDekosets, SpecialDekosets, NPCDekosets, SpezailRooms;
+    eng::TemplatePtr BoxPrefab;
+};
+
+// The shipped sets: eng::io::dataPath()/rooms.
+std::string roomsFolder();
+
+// One set from its parsed file. Every problem is appended to `errors` as one
+// line starting with `label` (the file name) and naming the object; with any
+// problem the result is null.
+eng::TemplatePtr buildSet(const std::string& name, const nlohmann::json& file, const std::string& label,
+                          std::vector<std::string>& errors,
+                          const ComponentRegistry& registry = ComponentRegistry::standard());
+
+// Reads and builds <dir>/<name>.json.
+eng::TemplatePtr loadSetFile(const std::string& dir, const std::string& name, std::vector<std::string>& errors,
+                             const ComponentRegistry& registry = ComponentRegistry::standard());
+
+// Reads <roomsDir>/lists.json and every set it names (each file once, shared
+// by every list that names it). The Empty, Enemy and NPC lists leave out sets
+// that failed; SpecialDekosets (20 entries) and SpezailRooms (11) keep their
+// indices with a null entry instead. Problems go to `errors`, or to the error
+// log when it is null.
+RoomLists loadRoomLists(const std::string& roomsDir, std::vector<std::string>* errors);
+
+void assignRoomLists(RoomController& controller, const RoomLists& lists);

@@ -1,0 +1,154 @@
+#include "content/scene_tolvane.h"
+
+#include "content/map_defaults.h"
+#include "content/rooms.h"
+#include "dialogue/riddleController.h"
+#include "engine/anim/animator.h"
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/core/render.h"
+#include "engine/io/folders.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/ui/controls.h"
+#include "game/Game.h"
+#include "player/PlayerController.h"
+#include "ui/UIMain.h"
+#include "world/RoomController.h"
+
+namespace tolvane {
+namespace {
+
+eng::Object& part(eng::World& w, eng::Object& parent, const char* name, eng::Shape shape, eng::Vec3 size,
+                  eng::Vec3 at, eng::Color color, const char* material) {
+    eng::Object& o = w.createObject(name, &parent);
+    o.setLocalPosition(at);
+    auto& r = o.addComponent<eng::MeshRenderer>();
+    r.shape = shape;
+    r.size = size;
+    r.color = color;
+    r.material = material;
+    return o;
+}
+
+// The detective: trench coat, fedora, a gun that shows only while firing.
+void buildDetectiveModel(eng::World& w, eng::Object& player, PlayerController& pc) {
+    const eng::Color coat{0.55f, 0.43f, 0.28f, 1.f}, trousers{0.16f, 0.14f, 0.13f, 1.f};
+    const eng::Color skin{0.86f, 0.68f, 0.55f, 1.f}, hat{0.2f, 0.17f, 0.14f, 1.f};
+    part(w, player, "LegLeft", eng::Shape::Capsule, {0.14f, 0.62f, 0.14f}, {-0.1f, 0.31f, 0.f}, trousers, "cloth");
+    part(w, player, "LegRight", eng::Shape::Capsule, {0.14f, 0.62f, 0.14f}, {0.1f, 0.31f, 0.f}, trousers, "cloth");
+    part(w, player, "Coat", eng::Shape::Cylinder, {0.46f, 0.78f, 0.36f}, {0.f, 0.86f, 0.f}, coat, "cloth");
+    part(w, player, "Collar", eng::Shape::Cylinder, {0.5f, 0.1f, 0.4f}, {0.f, 1.24f, 0.f}, coat, "cloth");
+    part(w, player, "Head", eng::Shape::Sphere, {0.26f, 0.28f, 0.26f}, {0.f, 1.42f, 0.02f}, skin, "skin");
+    part(w, player, "HatBrim", eng::Shape::Cylinder, {0.46f, 0.03f, 0.46f}, {0.f, 1.55f, 0.f}, hat, "cloth");
+    part(w, player, "HatCrown", eng::Shape::Cylinder, {0.28f, 0.16f, 0.28f}, {0.f, 1.63f, 0.f}, hat, "cloth");
+    eng::Object& anchor = w.createObject("BulletAnchor", &player);
+    anchor.setLocalPosition({0.f, 0.95f, 0.55f});
+    pc.bulletAnchor = &anchor;
+    eng::Object& gun = part(w, player, "GunModel", eng::Shape::Box, {0.07f, 0.12f, 0.3f}, {0.22f, 0.95f, 0.35f},
+                            {0.12f, 0.12f, 0.13f, 1.f}, "metal");
+    gun.setActive(false);
+    pc.GunModel = &gun;
+}
+
+// The four arrow buttons, bottom left: press walks, release stops.
+void buildMovementButtons(eng::World& w, PlayerController& pc) {
+    eng::Object& pad = w.createObject("MovementButtons");
+    struct Arrow {
+        const char* name;
+        int code;
+        float x, y;
+        const char* picture;
+    };
+    // Offsets from the bottom left corner, in reference pixels.
+    const Arrow arrows[] = {{"Left", 3, 30, -110, "arrow_left"},
+                            {"Right", 1, 190, -110, "arrow_right"},
+                            {"Up", 4, 110, -190, "arrow_up"},
+                            {"Down", 2, 110, -30, "arrow_down"}};
+    for (const Arrow& a : arrows) {
+        eng::Object& o = w.createObject(std::string("Button") + a.name, &pad);
+        auto& b = o.addComponent<eng::UiButton>();
+        b.rect = eng::UiRect{eng::Anchor::BottomLeft, {a.x, a.y}, {72.f, 72.f}};
+        b.picture = a.picture;
+        PlayerController* target = &pc;
+        const int code = a.code;
+        b.onPress = [target, code] { target->KeyDownMovement(code); };
+        b.onRelease = [target, code] { target->ButtonUp(code); };
+    }
+}
+
+void buildGameScene(eng::World& w, const SceneSettings& settings) {
+    auto* audio = w.system<eng::AudioSystem>();
+
+    // Continuing is the menu's choice; without a menu it comes from the settings.
+    if (settings.continueGame && !w.findObjectOfType<UIMain>()) {
+        eng::Object& menu = w.createObject("UIMain");
+        menu.addComponent<UIMain>().LoadGame = true;
+        w.dontDestroyOnLoad(menu);
+    }
+
+    eng::Object& camera = w.createObject("Main Camera");
+    camera.setPosition({0.f, 10.5f, -8.2f});
+    camera.setRotation(eng::lookRotation(eng::Vec3(0.f, 0.f, 0.9f) - camera.position()));
+    camera.addComponent<eng::Camera>();
+    eng::Object& moon = w.createObject("Moonlight");
+    moon.setRotation(eng::lookRotation({0.35f, -1.f, 0.45f}));
+    auto& moonLight = moon.addComponent<eng::Light>();
+    moonLight.kind = eng::LightKind::Directional;
+    moonLight.color = {0.45f, 0.5f, 0.65f, 1.f};
+    moonLight.intensity = 0.25f;
+
+    // The controller comes first: the player looks it up when it is created.
+    eng::Object& controller = w.createObject("GameController");
+    auto& rc = controller.addComponent<RoomController>();
+    std::vector<std::string> errors;
+    assignRoomLists(rc, loadRoomLists(eng::io::joinPath(eng::io::dataPath(), "rooms"), &errors));
+    for (const auto& e : errors) eng::log::error(e);
+    rc.RNGSeed = settings.seed;
+    rc.currRoom = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{kStartColumn, kStartRow});
+    auto& ambience = controller.addComponent<eng::AudioSource>();
+    if (audio) ambience.setClip(audio->clip("street_ambience"));
+    ambience.loop = true;
+    ambience.volume = 0.5f;
+    controller.addComponent<Game>();
+
+    eng::Object& player = w.createObject("Player");
+    player.setTag("Player");
+    player.setPosition({0.f, 0.022f, 0.f});
+    auto& body = player.addComponent<eng::Rigidbody>();
+    body.constraints = eng::FreezeRotation;
+    auto& capsule = player.addComponent<eng::CapsuleCollider>();
+    capsule.radius = 0.28f;
+    capsule.height = 1.6f;
+    capsule.center = {0.f, 0.8f, 0.f};
+    auto& anim = player.addComponent<eng::Animator>();
+    anim.addState("Idle", 1.f, true);
+    anim.addState("Walk", 0.8f, true);
+    anim.addTransition(eng::AnimTransition::onBool("Idle", "Walk", "moving", true));
+    anim.addTransition(eng::AnimTransition::onBool("Walk", "Idle", "moving", false));
+    player.addComponent<eng::AudioSource>();
+    player.addComponent<riddleController>();
+    auto& pc = player.addComponent<PlayerController>();
+    pc.m_Speed = 12.f;
+    if (audio) {
+        pc.Clipstep = audio->clip("step_indoor");
+        pc.ClipStreetSteps = audio->clip("step_street");
+        pc.Clipbullet = audio->clip("shot");
+        pc.ClipDeath = audio->clip("death");
+        pc.ClipDeathLoop = audio->clip("death_loop");
+        pc.ClipTakeItem = audio->clip("pickup");
+        pc.ClipDamage = audio->clip("hit");
+    }
+    buildDetectiveModel(w, player, pc);
+    rc.player = &player;
+
+    buildMovementButtons(w, pc);
+}
+
+}  // namespace
+
+void registerScenes(eng::World& world, const SceneSettings& settings) {
+    world.registerScene(kGameScene, [settings](eng::World& w) { buildGameScene(w, settings); });
+}
+
+}  // namespace tolvane

@@ -1,0 +1,767 @@
+// The shipped content: the room sets load, their doors and wall pieces follow
+// their masks, the player can walk to every door and pick-up, the tables keep
+// the map's limits, and a seed always builds the same map. Also the set
+// loader and its component kinds on small files of their own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "content/component_registry.h"
+#include "content/map_check.h"
+#include "content/map_defaults.h"
+#include "content/rooms.h"
+#include "engine/core/log.h"
+#include "engine/core/render.h"
+#include "engine/io/files.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/layers.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "tests/support/scene_driver.h"
+#include "tests/support/temp_dir.h"
+#include "world/Dekoset.h"
+#include "world/RoomController.h"
+
+using nlohmann::json;
+
+namespace {
+
+const std::string kRooms = std::string(TOLVANE_SOURCE_DIR) + "/assets/rooms";
+const std::string kTables = std::string(TOLVANE_SOURCE_DIR) + "/assets/StreamingAssets";
+
+struct Shipped {
+    RoomLists lists;
+    std::vector<std::string> errors;
+};
+
+const Shipped& shipped() {
+    static const Shipped s = [] {
+        Shipped out;
+        out.lists = loadRoomLists(kRooms, &out.errors);
+        return out;
+    }();
+    return s;
+}
+
+const MapTables& shippedTables() {
+    static const MapTables t = [] {
+        std::string why;
+        auto tables = readMapTables(kTables, &why);
+        if (!tables) ADD_FAILURE() << why;
+        return tables.value_or(MapTables{});
+    }();
+    return t;
+}
+
+// The set names of the manifest, read at registration so each set is a case.
+std::vector<std::string> manifestSetNames() {
+    std::vector<std::string> names;
+    auto text = eng::io::readWholeFile(kRooms + "/lists.json");
+    if (!text) return {"lists.json is missing"};
+    const json m = json::parse(*text, nullptr, false);
+    for (const char* key : {"EmptyDekosets", "EnemyDekosets", "SpecialDekosets", "NPCDekosets", "SpezailRooms"})
+        if (m.is_object() && m.contains(key))
+            for (const auto& n : m[key])
+                if (n.is_string() && std::find(names.begin(), names.end(), n.get<std::string>()) == names.end())
+                    names.push_back(n.get<std::string>());
+    return names;
+}
+
+eng::TemplatePtr shippedSet(const std::string& name) {
+    const auto& l = shipped().lists;
+    for (const auto* list : {&l.EmptyDekosets, &l.EnemyDekosets, &l.SpecialDekosets, &l.NPCDekosets, &l.SpezailRooms})
+        for (const auto& t : *list)
+            if (t && t->name() == name) return t;
+    return nullptr;
+}
+
+struct SideInfo {
+    int code;
+    const char* tag;
+    eng::Vec3 out;      // from the room's centre through the door
+    eng::Vec3 across;   // along the wall
+};
+const SideInfo kSides[4] = {{1, "Door1", {1, 0, 0}, {0, 0, 1}},
+                            {2, "Door2", {0, 0, -1}, {1, 0, 0}},
+                            {4, "Door4", {-1, 0, 0}, {0, 0, 1}},
+                            {8, "Door8", {0, 0, 1}, {1, 0, 0}}};
+
+constexpr float kPlayerRadius = 0.3f;
+constexpr float kArrival = 3.5f;   // the player arrives this far from the centre
+constexpr float kStep = 0.125f;    // walking grid
+constexpr int kHalfCells = 35;     // the grid reaches 35 * 0.125 = 4.375 from the centre
+
+// One instance of a set in a scene with physics, nothing stepped.
+struct Placed {
+    eng::World world;
+    eng::PhysicsWorld* physics = nullptr;
+    eng::Object* root = nullptr;
+    Dekoset* dekoset = nullptr;
+
+    explicit Placed(const eng::Template& t) {
+        physics = &world.addSystem<eng::PhysicsWorld>();
+        root = &world.instantiate(t);
+        dekoset = root->getComponent<Dekoset>();
+    }
+    std::vector<eng::Object*> tagged(const std::string& tag) const {
+        std::vector<eng::Object*> out;
+        for (eng::Object* o : world.allObjects())
+            if (o->compareTag(tag) && o->activeInHierarchy()) out.push_back(o);
+        return out;
+    }
+    // The player's body fits here: nothing at knee or chest height.
+    bool free(eng::Vec3 p) const {
+        return physics->overlapSphere(p + eng::Vec3(0, 0.5f, 0), kPlayerRadius).empty() &&
+               physics->overlapSphere(p + eng::Vec3(0, 1.3f, 0), kPlayerRadius).empty();
+    }
+    std::optional<eng::RaycastHit> ray(eng::Vec3 from, eng::Vec3 dir, float length) const {
+        return physics->raycast(from, dir, length);
+    }
+};
+
+using Cell = std::pair<int, int>;
+Cell cellOf(eng::Vec3 p) { return {static_cast<int>(std::lround(p.x / kStep)), static_cast<int>(std::lround(p.z / kStep))}; }
+eng::Vec3 pointOf(Cell c) { return {static_cast<float>(c.first) * kStep, 0.f, static_cast<float>(c.second) * kStep}; }
+
+// Where the player can walk from `start`, on a grid of kStep.
+std::set<Cell> walkable(const Placed& room, eng::Vec3 start) {
+    std::set<Cell> seen;
+    const Cell s = cellOf(start);
+    if (!room.free(pointOf(s))) return seen;
+    std::vector<Cell> todo{s};
+    seen.insert(s);
+    while (!todo.empty()) {
+        const Cell c = todo.back();
+        todo.pop_back();
+        for (Cell d : {Cell{1, 0}, Cell{-1, 0}, Cell{0, 1}, Cell{0, -1}}) {
+            const Cell n{c.first + d.first, c.second + d.second};
+            if (std::abs(n.first) > kHalfCells || std::abs(n.second) > kHalfCells || seen.count(n)) continue;
+            if (!room.free(pointOf(n))) continue;
+            seen.insert(n);
+            todo.push_back(n);
+        }
+    }
+    return seen;
+}
+
+int maskOf(const eng::Template& t) {
+    const auto* d = t.root().getComponent<Dekoset>();
+    return d ? d->Doormask : 0;
+}
+
+// A hit skeleton bouncer stands aside here (the room state moves him).
+void moveBouncersAside(Placed& room) {
+    for (eng::Object* s : room.tagged("Skellet")) s->setLocalPosition({3.f, 0.015f, -1.5f});
+}
+
+}  // namespace
+
+// --- the shipped lists ------------------------------------------------------------------
+
+TEST(ShippedContent, EverySetOfTheManifestLoadsWithoutError) {
+    const Shipped& s = shipped();
+    for (const auto& e : s.errors) ADD_FAILURE() << e;
+    EXPECT_EQ(s.lists.SpecialDekosets.size(), 20u);
+    EXPECT_EQ(s.lists.SpezailRooms.size(), 11u);
+    for (const auto* list : {&s.lists.SpecialDekosets, &s.lists.SpezailRooms})
+        for (const auto& t : *list) EXPECT_TRUE(t);
+    EXPECT_FALSE(s.lists.EmptyDekosets.empty());
+    EXPECT_FALSE(s.lists.NPCDekosets.empty());
+    EXPECT_FALSE(s.lists.EnemyDekosets.empty());
+    ASSERT_TRUE(s.lists.BoxPrefab);
+    EXPECT_EQ(s.lists.BoxPrefab->root().name(), "Box");
+}
+
+TEST(ShippedContent, EveryEntryOfTheByIndexListsIsARoomOfItsOwn) {
+    for (const auto* list : {&shipped().lists.SpecialDekosets, &shipped().lists.SpezailRooms}) {
+        std::set<const eng::Template*> distinct;
+        for (const auto& t : *list) distinct.insert(t.get());
+        EXPECT_EQ(distinct.size(), list->size());
+    }
+}
+
+TEST(ShippedContent, TheCheckerFindsNothingWrongWithTheSetsOrTheTables) {
+    for (const auto& p : checkSets(shipped().lists)) ADD_FAILURE() << p;
+    for (const auto& p : checkTables(shipped().lists, shippedTables(), kStartColumn, kStartRow)) ADD_FAILURE() << p;
+}
+
+TEST(ShippedContent, TheBoxTemplateIsACrateThePlayerCanPickUpAndPush) {
+    ASSERT_TRUE(shipped().lists.BoxPrefab);
+    const eng::Object& box = shipped().lists.BoxPrefab->root();
+    EXPECT_TRUE(box.compareTag("Collectable"));
+    ASSERT_TRUE(box.getComponent<eng::Rigidbody>());
+    const auto* col = box.getComponent<eng::BoxCollider>();
+    ASSERT_TRUE(col);
+    // Dropped at 0.25 above the floor, it must stand on the floor and reach
+    // the height of the pick-up ray (1 above the feet).
+    const float bottom = 0.25f + col->center.y - col->size.y / 2;
+    const float top = 0.25f + col->center.y + col->size.y / 2;
+    EXPECT_NEAR(bottom, 0.f, 0.01f);
+    EXPECT_GT(top, 1.05f);
+}
+
+// --- each set -----------------------------------------------------------------------------
+
+class ShippedSet : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        set = shippedSet(GetParam());
+        ASSERT_TRUE(set) << GetParam() << " did not load";
+    }
+    eng::TemplatePtr set;
+};
+
+TEST_P(ShippedSet, DoorsAndWallPiecesFollowTheDoormask) {
+    const auto* d = set->root().getComponent<Dekoset>();
+    ASSERT_TRUE(d);
+    ASSERT_GE(d->Doormask, 1);
+    ASSERT_LE(d->Doormask, 15);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE("side " + std::to_string(k));
+        const bool has = (d->Doormask & kSides[k].code) != 0;
+        ASSERT_EQ(d->Doors[k] != nullptr, has);
+        ASSERT_EQ(d->Walls[k] != nullptr, has);
+        if (!has) continue;
+        EXPECT_EQ(d->Doors[k]->tag(), kSides[k].tag);
+        EXPECT_TRUE(d->Doors[k]->activeSelf());
+        EXPECT_FALSE(d->Walls[k]->activeSelf());
+        EXPECT_EQ(d->Walls[k]->tag(), "Untagged");
+        EXPECT_TRUE(d->Doors[k]->owningTemplate() == set.get() && d->Walls[k]->owningTemplate() == set.get());
+    }
+}
+
+TEST_P(ShippedSet, EveryObjectCarriesATagTheGameKnows) {
+    static const std::set<std::string> known = {"Untagged", "StartRoom", "NPCRoom", "EnemyRoom", "PickUp", "Armor",
+                                                "Street",   "Door1",     "Door2",   "Door4",     "Door8",  "NPC",
+                                                "Enemy",    "Dog",       "Ball",    "Skellet",   "Collectable"};
+    for (const auto& o : set->objects()) EXPECT_TRUE(known.count(o->tag())) << objectPath(*o) << ": " << o->tag();
+    EXPECT_TRUE(set->root().tag() == "Untagged" || std::set<std::string>{"StartRoom", "NPCRoom", "EnemyRoom", "PickUp", "Armor", "Street"}.count(set->root().tag()));
+}
+
+TEST_P(ShippedSet, ItsContentsAreWhatItsRoomKindRestores) {
+    Placed room(*set);
+    const std::string kind = set->root().tag();
+    const size_t npcs = room.tagged("NPC").size(), enemies = room.tagged("Enemy").size();
+    const size_t dogs = room.tagged("Dog").size(), balls = room.tagged("Ball").size();
+    const size_t skeletons = room.tagged("Skellet").size(), items = room.tagged("Collectable").size();
+    if (kind == "PickUp") EXPECT_EQ(items, 1u) << "a pick-up room hides its first item once taken";
+    if (kind == "NPCRoom") EXPECT_GE(npcs, 1u);
+    if (kind == "EnemyRoom") {
+        // The room state counts one kind of opponent: gunmen, else balls, else dogs.
+        EXPECT_EQ((enemies > 0) + (balls > 0) + (dogs > 0), 1);
+        EXPECT_LE(enemies + balls + dogs, 3u);
+    }
+    if (kind == "Armor") EXPECT_GE(skeletons + enemies, 1u);
+    if (kind != "EnemyRoom" && kind != "Armor") EXPECT_EQ(enemies + dogs + balls + skeletons, 0u) << kind;
+    if (kind != "NPCRoom") EXPECT_EQ(npcs, 0u) << kind;
+    for (const char* tag : {"NPC", "Enemy", "Dog", "Ball", "Skellet", "Collectable"})
+        for (eng::Object* o : room.tagged(tag)) EXPECT_FALSE(o->getComponents<eng::Collider>().empty()) << o->name();
+}
+
+TEST_P(ShippedSet, ThePlayerCanWalkFromEachArrivalSpotToEveryDoor) {
+    Placed room(*set);
+    moveBouncersAside(room);
+    const int mask = maskOf(*set);
+    std::set<Cell> reach;
+    for (const SideInfo& s : kSides) {
+        if (!(mask & s.code)) continue;
+        const eng::Vec3 spot = s.out * kArrival;
+        EXPECT_TRUE(room.free(spot)) << "the arrival spot of door " << s.code << " is taken";
+        if (reach.empty()) reach = walkable(room, spot);
+        EXPECT_TRUE(reach.count(cellOf(spot))) << "door " << s.code << "'s arrival spot is cut off";
+    }
+    for (const SideInfo& s : kSides) {
+        if (!(mask & s.code)) continue;
+        SCOPED_TRACE(std::string("door ") + s.tag);
+        // Walking at the centre line or a little to either side, the first
+        // collider within the ray's 0.6 is the door.
+        for (float off : {-0.4f, 0.f, 0.4f}) {
+            const eng::Vec3 at = s.out * 3.8f + s.across * off;
+            EXPECT_TRUE(reach.count(cellOf(at))) << "the player cannot get in front of the door (offset " << off << ")";
+            auto hit = room.ray(at + eng::Vec3(0, 0.5f, 0), s.out, 0.6f);
+            ASSERT_TRUE(hit) << "offset " << off;
+            EXPECT_EQ(hit->object->tag(), s.tag) << hit->object->name();
+        }
+    }
+}
+
+TEST_P(ShippedSet, AWalledUpDoorIsSealedAndNoLongerADoor) {
+    Placed room(*set);
+    for (int k = 0; k < 4; ++k) {
+        if (!room.dekoset->Doors[k]) continue;
+        const SideInfo& s = kSides[k];
+        room.dekoset->Doors[k]->setActive(false);
+        room.dekoset->Walls[k]->setActive(true);
+        for (float off : {-0.6f, 0.f, 0.6f}) {
+            auto hit = room.ray(s.across * off + eng::Vec3(0, 0.5f, 0) + s.out * 3.8f, s.out, 2.f);
+            ASSERT_TRUE(hit) << "the opening of door " << s.code << " lets the player out";
+            EXPECT_NE(hit->object->tag(), s.tag);
+            EXPECT_LT(hit->distance, 1.1f);
+        }
+    }
+}
+
+TEST_P(ShippedSet, EveryPickUpCanBeReachedByThePickUpRay) {
+    Placed room(*set);
+    moveBouncersAside(room);
+    const int mask = maskOf(*set);
+    const SideInfo* first = nullptr;
+    for (const SideInfo& s : kSides)
+        if (!first && (mask & s.code)) first = &s;
+    ASSERT_TRUE(first);
+    const std::set<Cell> reach = walkable(room, first->out * kArrival);
+    for (eng::Object* item : room.tagged("Collectable")) {
+        const auto* col = item->getComponent<eng::BoxCollider>();
+        ASSERT_TRUE(col) << item->name();
+        const eng::Vec3 centre = item->transformPoint(col->center);
+        bool ok = false;
+        for (const SideInfo& s : kSides)
+            for (float d = 0.35f; d <= 1.3f && !ok; d += 0.05f) {
+                eng::Vec3 spot = centre - s.out * d;
+                spot.y = 0.f;
+                if (!reach.count(cellOf(spot)) || !room.free(spot)) continue;
+                auto hit = room.ray(spot + eng::Vec3(0, 1.f, 0), s.out, 1.f);
+                ok = hit && hit->object == item;
+            }
+        EXPECT_TRUE(ok) << item->name() << " cannot be picked up from anywhere the player can stand";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Manifest, ShippedSet, ::testing::ValuesIn(manifestSetNames()),
+                         [](const auto& info) { return info.param; });
+
+// --- the story's rooms ------------------------------------------------------------------------
+
+TEST(StoryRooms, TheSkeletonBouncerBarsHisDoorUntilAHitMovesHimAside) {
+    for (const auto& t : shipped().lists.SpecialDekosets) {
+        if (!t || !t->root().compareTag("Armor")) continue;
+        Placed room(*t);
+        if (room.tagged("Skellet").empty()) continue;
+        SCOPED_TRACE(t->name());
+        // He stands in front of the west door; from the east the door is out of reach.
+        const auto blocked = walkable(room, kSides[0].out * kArrival);
+        EXPECT_FALSE(blocked.count(cellOf(kSides[2].out * 3.8f)));
+        moveBouncersAside(room);
+        const auto open = walkable(room, kSides[0].out * kArrival);
+        EXPECT_TRUE(open.count(cellOf(kSides[2].out * 3.8f)));
+    }
+}
+
+TEST(StoryRooms, TheArmouredBouncerIsTheFirstOpponentOfHisRoom) {
+    bool found = false;
+    for (const auto& t : shipped().lists.SpecialDekosets) {
+        if (!t) continue;
+        Placed room(*t);
+        const auto enemies = room.tagged("Enemy");
+        if (std::none_of(enemies.begin(), enemies.end(), [](eng::Object* o) { return o->name() == "ArmorBouncer"; })) continue;
+        found = true;
+        EXPECT_TRUE(t->root().compareTag("Armor")) << t->name();
+        EXPECT_EQ(enemies.front()->name(), "ArmorBouncer") << t->name();
+        EXPECT_FALSE(room.tagged("Enemy").empty());
+        bool safe = false;
+        for (eng::Object* o : room.world.allObjects()) safe = safe || o->name() == "Safe";
+        EXPECT_TRUE(safe) << "the armoured bouncer guards the safe";
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(StoryRooms, EachStoryPieceIsInTheSetsTheTablesAddress) {
+    std::set<std::string> pieces;
+    for (const auto& t : shipped().lists.SpecialDekosets)
+        if (t)
+            for (const auto& p : storyPieces(*t)) pieces.insert(p);
+    for (const char* p : {"Notizbuch1", "Notizbuch2", "Money", "Platte", "Gun", "Box", "Informant", "PosZwilling",
+                          "PosZwillingPW", "NegZwilling", "Safe", "ArmorBouncer", "Skelett", "Gramophone"})
+        EXPECT_TRUE(pieces.count(p)) << p;
+    // The gramophone is in the start room, where the record is played.
+    const auto& start = shipped().lists.SpecialDekosets.front();
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(start->root().compareTag("StartRoom"));
+    const auto startPieces = storyPieces(*start);
+    EXPECT_NE(std::find(startPieces.begin(), startPieces.end(), "Gramophone"), startPieces.end());
+}
+
+// --- the tables ----------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::vector<int>> parseCsv(const std::string& text) {
+    std::vector<std::vector<int>> rows;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<int> row;
+        std::istringstream cells(line);
+        for (std::string v; std::getline(cells, v, ',');) row.push_back(std::stoi(v));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(ShippedTables, AreTwentyLinesOfThirtyValuesWithLineFeedsOnly) {
+    for (const std::string* text : {&shippedTables().ids, &shippedTables().doors}) {
+        ASSERT_FALSE(text->empty());
+        EXPECT_EQ(text->back(), '\n');
+        EXPECT_EQ(text->find('\r'), std::string::npos);
+        const auto rows = parseCsv(*text);
+        ASSERT_EQ(rows.size(), 20u);
+        for (const auto& row : rows) EXPECT_EQ(row.size(), 30u);
+    }
+}
+
+TEST(ShippedTables, KeepTheLimitsAndAddressEveryListEntry) {
+    const auto ids = parseCsv(shippedTables().ids);
+    const auto doors = parseCsv(shippedTables().doors);
+    ASSERT_EQ(ids.size(), 20u);
+    std::map<int, int> count;
+    std::set<int> special, fixed;
+    for (size_t r = 0; r < ids.size(); ++r)
+        for (size_t c = 0; c < ids[r].size(); ++c) {
+            const int id = ids[r][c], door = doors[r][c];
+            if (door == 0) continue;
+            ++count[id];
+            if (id >= 2 && id <= 15) special.insert(id - 2);
+            if (id == 19) special.insert(14);
+            if (id >= 23 && id <= 26) special.insert(id - 8);
+            if (id == 28) special.insert(19);
+            if (auto k = RoomController::FixedRoomIndex(door); k && (id <= 0 || id == 27 || id >= 29)) fixed.insert(*k);
+        }
+    EXPECT_GE(count[6], 1);
+    EXPECT_GE(count[4], 1);
+    EXPECT_GE(count[9], 3);
+    EXPECT_GE(count[7], 2);
+    EXPECT_EQ(special.size(), 20u);
+    EXPECT_EQ(fixed.size(), 11u);
+    // The start cell is a single special room, never a drawn or thinned one.
+    EXPECT_EQ(ids[kStartRow][kStartColumn], 2);
+}
+
+TEST(ShippedTables, EverySeedGivesTheStartCellTheStartRoom) {
+    for (int seed : {1, 2, 500, 999}) {
+        const BuiltMap map = buildMap(shipped().lists, shippedTables(), seed);
+        ASSERT_TRUE(map.rooms[kStartColumn][kStartRow]);
+        EXPECT_TRUE(map.rooms[kStartColumn][kStartRow]->root().compareTag("StartRoom"));
+    }
+}
+
+TEST(ShippedTables, TheSameSeedBuildsTheSameMapAndAnotherSeedAnother) {
+    const std::string a = formatMap(buildMap(shipped().lists, shippedTables(), 17), kStartColumn, kStartRow);
+    const std::string b = formatMap(buildMap(shipped().lists, shippedTables(), 17), kStartColumn, kStartRow);
+    EXPECT_EQ(a, b);
+    bool differs = false;
+    for (int seed = 1; seed <= 10 && !differs; ++seed)
+        differs = formatMap(buildMap(shipped().lists, shippedTables(), seed), kStartColumn, kStartRow).substr(8) != a.substr(8);
+    EXPECT_TRUE(differs) << "the seed changes nothing on the map";
+}
+
+TEST(ShippedTables, TheToolsBuildTheMapTheGameBuilds) {
+    setenv("TOLVANE_ASSETS_DIR", (std::string(TOLVANE_SOURCE_DIR) + "/assets").c_str(), 1);
+    testing_support::SceneDriver driver;
+    eng::Object& holder = driver.world().createObject("GameController");
+    auto& rc = holder.addComponent<RoomController>();
+    assignRoomLists(rc, shipped().lists);
+    rc.RNGSeed = 42;
+    rc.currRoom = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{kStartColumn, kStartRow});
+    rc.StartRoomController();
+    EXPECT_TRUE(driver.runUntil([&] { return rc.MapBuilt(); }, 600));
+    unsetenv("TOLVANE_ASSETS_DIR");
+    const BuiltMap tool = buildMap(shipped().lists, shippedTables(), 42);
+    for (int c = 0; c < RoomController::kColumns; ++c)
+        for (int r = 0; r < RoomController::kRows; ++r) {
+            EXPECT_EQ(rc.roomIDs[c][r], tool.ids[c][r]);
+            const auto game = rc.map[c][r] ? rc.map[c][r]->dekosetprefab : nullptr;
+            EXPECT_EQ(game, tool.rooms[c][r]) << c << ", " << r;
+        }
+    ASSERT_TRUE(rc.activeRoom);
+    EXPECT_TRUE(rc.activeRoom->compareTag("StartRoom"));
+}
+
+// --- the loader on files of its own ------------------------------------------------------------
+
+namespace {
+
+class SetFiles : public ::testing::Test {
+protected:
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(dir.path() / name) << text;
+    }
+    eng::TemplatePtr load(const std::string& name) { return loadSetFile(dir.path().string(), name, errors); }
+    std::string allErrors() const {
+        std::string s;
+        for (const auto& e : errors) s += e + "\n";
+        return s;
+    }
+    testing_support::TempDir dir;
+    std::vector<std::string> errors;
+};
+
+// A room with doors on +x and +z, wall pieces hidden, and some furniture.
+const char* kTwoDoorRoom = R"({
+  "tag": "PickUp",
+  "components": [{"kind": "Dekoset", "Doormask": 9, "Doors": ["East", null, null, "North"], "Walls": ["EastWall", null, null, "NorthWall"]}],
+  "children": [
+    {"name": "East", "tag": "Door1", "position": [4.4, 0, 0], "rotation": 90,
+     "components": [{"kind": "BoxCollider", "size": [1.4, 2.2, 0.3], "center": [0, 1.1, 0]}]},
+    {"name": "EastWall", "active": false, "components": [{"kind": "BoxCollider", "size": [0.3, 3, 1.4]}]},
+    {"name": "North", "tag": "Door8", "position": [0, 0, 4.4], "components": [{"kind": "BoxCollider"}]},
+    {"name": "NorthWall", "active": false, "components": [{"kind": "BoxCollider"}]},
+    {"name": "Lamp", "layer": "Ignore Raycast", "scale": 2, "rotation": [0, 0, 0, 2],
+     "components": [{"kind": "Light", "type": "spot", "color": "#ff8000", "intensity": 2, "range": 6, "spotAngle": 30},
+                    {"kind": "MeshRenderer", "shape": "cone", "size": [0.5, 0.3, 0.5], "offset": [0, 0.1, 0],
+                     "color": [0.2, 0.4, 0.6, 0.5], "material": "brass", "emissive": 0.75, "castShadows": false}],
+     "children": [{"name": "Bulb", "position": [0, -0.1, 0], "rotation": [90, 0, 0]}]},
+    {"name": "Crate", "tag": "Collectable",
+     "components": [{"kind": "Rigidbody", "mass": 4, "isKinematic": true, "useGravity": false,
+                     "constraints": ["FreezeRotation", "FreezePositionY"]},
+                    {"kind": "CapsuleCollider", "radius": 0.3, "height": 1.2, "isTrigger": true},
+                    {"kind": "SphereCollider", "radius": 0.25, "center": [0, 0.5, 0]}]}
+  ]
+})";
+
+}  // namespace
+
+TEST_F(SetFiles, EveryFieldOfTheFileReachesItsObjectOrComponent) {
+    write("room.json", kTwoDoorRoom);
+    auto t = load("room");
+    ASSERT_TRUE(t) << allErrors();
+    EXPECT_EQ(t->name(), "room");
+    EXPECT_EQ(t->root().tag(), "PickUp");
+    const auto* d = t->root().getComponent<Dekoset>();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Doormask, 9);
+    EXPECT_EQ(d->Doors[0], t->root().findChild("East"));
+    EXPECT_EQ(d->Doors[3], t->root().findChild("North"));
+    EXPECT_EQ(d->Walls[3], t->root().findChild("NorthWall"));
+    EXPECT_EQ(d->Doors[1], nullptr);
+    EXPECT_FALSE(t->root().findChild("EastWall")->activeSelf());
+
+    const eng::Object* east = t->root().findChild("East");
+    EXPECT_NEAR(glm::length(east->localRotation() * eng::kForward - eng::kRight), 0.f, 1e-5f);  // yaw 90: +z turns to +x
+
+    const eng::Object* lamp = t->root().findChild("Lamp");
+    EXPECT_EQ(lamp->layer(), eng::Layers::IgnoreRaycast);
+    EXPECT_EQ(lamp->localScale(), eng::Vec3(2.f));
+    EXPECT_NEAR(lamp->localRotation().w, 1.f, 1e-6f);  // the quaternion is normalised
+    const auto* light = lamp->getComponent<eng::Light>();
+    ASSERT_TRUE(light);
+    EXPECT_EQ(light->kind, eng::LightKind::Spot);
+    EXPECT_NEAR(light->color.g, 128.f / 255.f, 1e-6f);
+    EXPECT_FLOAT_EQ(light->spotAngle, 30.f);
+    const auto* mesh = lamp->getComponent<eng::MeshRenderer>();
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->shape, eng::Shape::Cone);
+    EXPECT_EQ(mesh->offset, eng::Vec3(0.f, 0.1f, 0.f));
+    EXPECT_EQ(mesh->color, (eng::Color{0.2f, 0.4f, 0.6f, 0.5f}));
+    EXPECT_EQ(mesh->material, "brass");
+    EXPECT_FLOAT_EQ(mesh->emissive, 0.75f);
+    EXPECT_FALSE(mesh->castShadows);
+    const eng::Object* bulb = lamp->findChild("Bulb");
+    ASSERT_TRUE(bulb);
+    EXPECT_NEAR(glm::length(bulb->localRotation() * eng::kUp - eng::kForward), 0.f, 1e-5f);  // pitch 90: +y to +z
+
+    const eng::Object* crate = t->root().findChild("Crate");
+    const auto* body = crate->getComponent<eng::Rigidbody>();
+    ASSERT_TRUE(body);
+    EXPECT_FLOAT_EQ(body->mass, 4.f);
+    EXPECT_TRUE(body->isKinematic);
+    EXPECT_FALSE(body->useGravity);
+    EXPECT_EQ(body->constraints, eng::FreezeRotation | eng::FreezePositionY);
+    const auto* capsule = crate->getComponent<eng::CapsuleCollider>();
+    ASSERT_TRUE(capsule);
+    EXPECT_TRUE(capsule->isTrigger);
+    EXPECT_FLOAT_EQ(capsule->height, 1.2f);
+    EXPECT_EQ(crate->getComponent<eng::SphereCollider>()->center, eng::Vec3(0.f, 0.5f, 0.f));
+}
+
+TEST_F(SetFiles, AnInstanceOfALoadedSetRefersToItsOwnDoors) {
+    write("room.json", kTwoDoorRoom);
+    auto t = load("room");
+    ASSERT_TRUE(t) << allErrors();
+    eng::World world;
+    eng::Object& copy = world.instantiate(*t);
+    const auto* d = copy.getComponent<Dekoset>();
+    ASSERT_TRUE(d && d->Doors[0]);
+    EXPECT_EQ(d->Doors[0], copy.findChild("East"));
+    EXPECT_EQ(d->Doors[0]->world(), &world);
+}
+
+struct BadCase {
+    const char* name;
+    const char* child;     // one child object of an otherwise good set
+    const char* object;    // the object the message names
+    const char* message;   // a part of it
+};
+
+class BadSetting : public SetFiles, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadSetting, IsAnErrorNamingTheFileAndTheObject) {
+    const BadCase& c = GetParam();
+    write("bad.json", std::string(R"({"components": [{"kind": "Dekoset", "Doormask": 1, "Doors": ["D", null, null, null],
+        "Walls": ["W", null, null, null]}], "children": [{"name": "D", "tag": "Door1"}, {"name": "W", "active": false}, )") +
+                          c.child + "]}");
+    EXPECT_FALSE(load("bad"));
+    ASSERT_EQ(errors.size(), 1u) << allErrors();
+    EXPECT_EQ(errors[0].rfind(std::string("bad.json: object \"") + c.object + "\": ", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadSetting,
+    ::testing::Values(
+        BadCase{"UnknownKind", R"({"name": "a", "components": [{"kind": "Teleporter"}]})", "a", "unknown component kind \"Teleporter\""},
+        BadCase{"KindMissing", R"({"name": "a", "components": [{"shape": "box"}]})", "a", "without a \"kind\""},
+        BadCase{"MisspeltSetting", R"({"name": "a", "components": [{"kind": "MeshRenderer", "colour": "#ffffff"}]})", "a", "\"colour\" is not a setting"},
+        BadCase{"UnknownMaterial", R"({"name": "a", "components": [{"kind": "MeshRenderer", "material": "marble"}]})", "a", "\"material\" wants one of"},
+        BadCase{"UnknownShape", R"({"name": "a", "components": [{"kind": "MeshRenderer", "shape": "torus"}]})", "a", "\"shape\""},
+        BadCase{"FlatSize", R"({"name": "a", "components": [{"kind": "BoxCollider", "size": [1, 0, 1]}]})", "a", "above 0"},
+        BadCase{"ShortHexColour", R"({"name": "a", "components": [{"kind": "MeshRenderer", "color": "#12345"}]})", "a", "\"color\""},
+        BadCase{"ColourPartAboveOne", R"({"name": "a", "components": [{"kind": "Light", "color": [1, 2, 0]}]})", "a", "\"color\""},
+        BadCase{"GlowAboveOne", R"({"name": "a", "components": [{"kind": "MeshRenderer", "emissive": 2}]})", "a", "outside"},
+        BadCase{"UnknownLightType", R"({"name": "a", "components": [{"kind": "Light", "type": "laser"}]})", "a", "\"type\""},
+        BadCase{"ShortCapsule", R"({"name": "a", "components": [{"kind": "CapsuleCollider", "radius": 1, "height": 1}]})", "a", "twice the radius"},
+        BadCase{"UnknownConstraint", R"({"name": "a", "components": [{"kind": "Rigidbody", "constraints": ["FreezeSideways"]}]})", "a", "FreezeSideways"},
+        BadCase{"TextForANumber", R"({"name": "a", "components": [{"kind": "Rigidbody", "mass": "heavy"}]})", "a", "\"mass\" wants a number"},
+        BadCase{"DoorsNotFour", R"({"name": "a", "components": [{"kind": "Dekoset", "Doors": ["D", null, null]}]})", "a", "four entries"},
+        BadCase{"DoorNamesNothing", R"({"name": "a", "components": [{"kind": "Dekoset", "Doors": ["Nowhere", null, null, null]}]})", "a", "Doors[0] names \"Nowhere\", which is no object"},
+        BadCase{"DoorNamesTwoObjects", R"({"name": "a", "components": [{"kind": "Dekoset", "Walls": [null, "Twin", null, null]}]},
+                  {"name": "Twin"}, {"name": "Twin"})", "a", "2 objects"},
+        BadCase{"MaskOutOfRange", R"({"name": "a", "components": [{"kind": "Dekoset", "Doormask": 16}]})", "a", "\"Doormask\" is 16"},
+        BadCase{"MisspeltObjectField", R"({"name": "a", "positon": [0, 0, 0]})", "a", "\"positon\" is not a field"},
+        BadCase{"RotationOfTwo", R"({"name": "a", "rotation": [1, 2]})", "a", "\"rotation\""},
+        BadCase{"LayerOutOfRange", R"({"name": "a", "layer": 40})", "a", "\"layer\""},
+        BadCase{"UnnamedChild", R"({"name": "a", "children": [{"tag": "NPC"}]})", "a/", "without a \"name\""},
+        BadCase{"DeepChild", R"({"name": "a", "children": [{"name": "b", "components": [{"kind": "Light", "range": 0}]}]})", "a/b", "\"range\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SetFiles, ProblemsOfTheFileItselfNameTheFile) {
+    write("broken.json", "{\"tag\": ");
+    EXPECT_FALSE(load("broken"));
+    EXPECT_FALSE(load("absent"));
+    EXPECT_FALSE(load("../escape"));
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0].rfind("broken.json: not valid JSON", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[1].rfind("absent.json: cannot be read", 0), 0u) << errors[1];
+    EXPECT_NE(errors[2].find("not a set name"), std::string::npos) << errors[2];
+}
+
+TEST_F(SetFiles, GameKindsJoinTheStandardOnesInARegistryOfTheirOwn) {
+    struct Marker : eng::ComponentOf<Marker> {
+        int value = 0;
+    };
+    ComponentRegistry registry = ComponentRegistry::standard();
+    registry.add("Marker", [](eng::Object& o, ComponentSettings& s, ObjectRefs&) {
+        o.addComponent<Marker>().value = s.integer("value", 0, 0, 9);
+    });
+    write("m.json", R"({"components": [{"kind": "Marker", "value": 7}, {"kind": "Light"}]})");
+    auto t = loadSetFile(dir.path().string(), "m", errors, registry);
+    ASSERT_TRUE(t) << allErrors();
+    EXPECT_EQ(t->root().getComponent<Marker>()->value, 7);
+    EXPECT_FALSE(ComponentRegistry::standard().has("Marker"));
+}
+
+// --- the manifest -------------------------------------------------------------------------------
+
+namespace {
+
+std::string setWithMask(int mask, const std::string& tag = "Untagged") {
+    json doors = json::array(), walls = json::array(), children = json::array();
+    const char* tags[] = {"Door1", "Door2", "Door4", "Door8"};
+    for (int k = 0; k < 4; ++k) {
+        if (mask & (1 << k)) {
+            doors.push_back("d" + std::to_string(k));
+            walls.push_back("w" + std::to_string(k));
+            children.push_back({{"name", "d" + std::to_string(k)}, {"tag", tags[k]}, {"components", {{{"kind", "BoxCollider"}}}}});
+            children.push_back({{"name", "w" + std::to_string(k)}, {"active", false}, {"components", {{{"kind", "BoxCollider"}}}}});
+        } else {
+            doors.push_back(nullptr);
+            walls.push_back(nullptr);
+        }
+    }
+    return json{{"tag", tag}, {"components", {{{"kind", "Dekoset"}, {"Doormask", mask}, {"Doors", doors}, {"Walls", walls}}}},
+                {"children", children}}.dump();
+}
+
+json manifest(int specials, int fixed) {
+    json m = {{"EmptyDekosets", {"plain", "broken"}}, {"EnemyDekosets", {"plain"}}, {"NPCDekosets", json::array()},
+              {"SpecialDekosets", json::array()}, {"SpezailRooms", json::array()}, {"BoxPrefab", "Box"}};
+    for (int i = 0; i < specials; ++i) m["SpecialDekosets"].push_back(i == 3 ? "broken" : "plain");
+    for (int i = 0; i < fixed; ++i) m["SpezailRooms"].push_back("plain");
+    return m;
+}
+
+class Manifest : public SetFiles {
+protected:
+    void SetUp() override {
+        write("plain.json", setWithMask(15));
+        write("broken.json", R"({"components": [{"kind": "Nothing"}]})");
+        write("Box.json", R"({"tag": "Collectable", "components": [{"kind": "BoxCollider"}, {"kind": "Rigidbody"}]})");
+    }
+};
+
+}  // namespace
+
+TEST_F(Manifest, SharesEachSetAndKeepsTheIndicesOfFailedEntries) {
+    write("lists.json", manifest(20, 11).dump());
+    const RoomLists l = loadRoomLists(dir.path().string(), &errors);
+    // Only the broken set is reported, once although it is named twice.
+    ASSERT_EQ(errors.size(), 1u) << allErrors();
+    EXPECT_NE(errors[0].find("broken.json"), std::string::npos);
+    EXPECT_EQ(l.EmptyDekosets.size(), 1u);  // the broken one is left out
+    ASSERT_EQ(l.SpecialDekosets.size(), 20u);
+    EXPECT_EQ(l.SpecialDekosets[3], nullptr);  // but keeps its place here
+    EXPECT_EQ(l.SpecialDekosets[0], l.SpecialDekosets[19]);
+    EXPECT_EQ(l.SpecialDekosets[0], l.EmptyDekosets[0]);
+    ASSERT_TRUE(l.BoxPrefab);
+
+    RoomController rc;
+    assignRoomLists(rc, l);
+    EXPECT_EQ(rc.SpecialDekosets, l.SpecialDekosets);
+    EXPECT_EQ(rc.SpezailRooms.size(), 11u);
+    EXPECT_EQ(rc.BoxPrefab, l.BoxPrefab);
+}
+
+struct ManifestCase {
+    const char* name;
+    std::function<void(json&)> change;
+    const char* message;
+};
+
+class BadManifest : public Manifest, public ::testing::WithParamInterface<ManifestCase> {};
+
+TEST_P(BadManifest, IsReported) {
+    json m = manifest(20, 11);
+    GetParam().change(m);
+    write("lists.json", m.dump());
+    const RoomLists l = loadRoomLists(dir.path().string(), &errors);
+    const std::string all = allErrors();
+    EXPECT_NE(all.find(GetParam().message), std::string::npos) << all;
+    EXPECT_EQ(l.SpecialDekosets.size(), 20u);  // the by-index lists keep their length
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadManifest,
+    ::testing::Values(
+        ManifestCase{"TooFewSpecials", [](json& m) { m["SpecialDekosets"].erase(0); }, "SpecialDekosets has 19 entries"},
+        ManifestCase{"TooManyFixedRooms", [](json& m) { m["SpezailRooms"].push_back("plain"); }, "SpezailRooms has 12 entries"},
+        ManifestCase{"MissingSet", [](json& m) { m["NPCDekosets"].push_back("nowhere"); }, "nowhere.json: cannot be read"},
+        ManifestCase{"SetWithoutDekoset", [](json& m) { m["NPCDekosets"].push_back("Box"); }, "Box.json: the root has no Dekoset"},
+        ManifestCase{"UnknownList", [](json& m) { m["BossRooms"] = json::array(); }, "\"BossRooms\" is not a list"},
+        ManifestCase{"MissingList", [](json& m) { m.erase("EnemyDekosets"); }, "EnemyDekosets is missing"},
+        ManifestCase{"NumberForAName", [](json& m) { m["EmptyDekosets"].push_back(5); }, "EmptyDekosets[2] wants a set name"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Manifest, WithoutAnErrorListProblemsGoToTheErrorLog) {
+    write("lists.json", manifest(20, 11).dump());
+    eng::log::Capture capture;
+    loadRoomLists(dir.path().string(), nullptr);
+    EXPECT_EQ(capture.texts(eng::log::Channel::Error).size(), 1u);
+    EXPECT_TRUE(capture.contains("broken.json"));
+}

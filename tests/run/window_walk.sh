@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Plays in a real window under Xvfb: walks the detective east through the
+# start room's door, saves with Escape, and checks the picture and the save.
+set -euo pipefail
+BIN="$1"
+SRC="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+cat > "$work/walk.txt" <<'SCRIPT'
+# east through the office door, then save and leave
+0.5 down D
+3.5 up D
+4.0 down Escape
+4.1 up Escape
+SCRIPT
+
+LP_NUM_THREADS=2 ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" \
+  "$BIN" --seed 5 --data-dir "$work/data" --input-script "$work/walk.txt" \
+  --frames 600 --screenshot "$work/shot.png" > "$work/run.log" 2>&1 || {
+    cat "$work/run.log"; echo "the game did not run"; exit 1; }
+
+test -s "$work/shot.png" || { echo "no screenshot"; exit 1; }
+python3 "$SRC/tests/run/png_stats.py" "$work/shot.png" || { echo "the screenshot is blank"; exit 1; }
+
+"$BIN" save show "$work/data/SaveFile.xml" > "$work/save.json"
+python3 - "$work/save.json" <<'CHECK'
+import json, sys
+save = json.load(open(sys.argv[1]))
+start = [15, 11]
+print("cell", save["currRoom"], "player", save["playerPos"])
+if save["currRoom"] == start:
+    sys.exit("the detective never left the start room")
+if save["randomSeed"] != 5:
+    sys.exit("the map seed was not kept")
+CHECK
+echo "walked out of the start room"

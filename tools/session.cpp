@@ -1,0 +1,171 @@
+#include "tools/session.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+#include <iomanip>
+#include <sstream>
+
+#include "content/scene_tolvane.h"
+#include "content/sounds.h"
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/io/files.h"
+#include "engine/physics/physics_world.h"
+#include "engine/ui/ui_system.h"
+
+namespace tolvane {
+
+std::vector<InputEvent> parseInputScript(const std::string& text, std::string* error) {
+    std::vector<InputEvent> events;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "input script line " + std::to_string(number) + ": " + why;
+        return std::vector<InputEvent>{};
+    };
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        std::istringstream in(line);
+        InputEvent e;
+        std::string kind;
+        if (!(in >> e.time >> kind) || e.time < 0) return fail("expected a time and down, up or click");
+        if (kind == "down" || kind == "up") {
+            e.kind = kind == "down" ? InputEvent::Down : InputEvent::Up;
+            std::getline(in >> std::ws, e.key);
+            while (!e.key.empty() && (e.key.back() == ' ' || e.key.back() == '\t')) e.key.pop_back();
+            if (e.key.empty()) return fail("a key name is missing");
+        } else if (kind == "click") {
+            e.kind = InputEvent::Click;
+            if (!(in >> e.x >> e.y)) return fail("click wants X and Y");
+        } else {
+            return fail("unknown event \"" + kind + "\"");
+        }
+        events.push_back(std::move(e));
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const InputEvent& a, const InputEvent& b) { return a.time < b.time; });
+    return events;
+}
+
+std::string formatInputEvent(const InputEvent& e) {
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(4) << e.time << ' ';
+    switch (e.kind) {
+        case InputEvent::Down: out << "down " << e.key; break;
+        case InputEvent::Up: out << "up " << e.key; break;
+        case InputEvent::Click: out << std::setprecision(0) << "click " << e.x << ' ' << e.y; break;
+    }
+    return out.str();
+}
+
+Session::Session(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> audio) : options_(options) {
+    // A fixed seed for the shared generator makes a replayed run the same run.
+    eng::random::setSharedSeed(options.seed ? static_cast<uint64_t>(*options.seed) + 1000u
+                                            : eng::random::clockSeed());
+    input_ = &world_.addSystem<eng::Input>();
+    input_->setScreenSize(options.width, options.height);
+    world_.addSystem<eng::UiSystem>(world_);
+    world_.addSystem<eng::PhysicsWorld>();
+    audio_ = &world_.addSystem<eng::AudioSystem>(std::move(audio));
+    registerGameSounds(*audio_);
+
+    if (!options.inputScript.empty()) {
+        auto text = eng::io::readWholeFile(options.inputScript);
+        if (!text) {
+            error_ = "cannot read the input script " + options.inputScript;
+        } else {
+            script_ = parseInputScript(*text, &error_);
+        }
+    }
+    if (!options.record.empty()) {
+        record_.open(options.record, std::ios::trunc);
+        if (!record_) error_ = "cannot write the input record " + options.record;
+    }
+
+    SceneSettings settings;
+    settings.seed = options.seed.value_or(0);
+    settings.continueGame = options.continueGame;
+    registerScenes(world_, settings);
+    world_.loadSceneNow(kGameScene);
+}
+
+Session::~Session() = default;
+
+void Session::record(InputEvent e) {
+    if (!record_.is_open()) return;
+    // The event lands in the coming frame.
+    e.time = world_.time().time + pendingDt_;
+    record_ << formatInputEvent(e) << '\n';
+    record_.flush();
+}
+
+void Session::keyDown(const std::string& key) {
+    input_->keyDown(key);
+    record({0, InputEvent::Down, key});
+}
+
+void Session::keyUp(const std::string& key) {
+    input_->keyUp(key);
+    record({0, InputEvent::Up, key});
+}
+
+void Session::click(float x, float y) {
+    input_->click({x, y});
+    record({0, InputEvent::Click, {}, x, y});
+}
+
+void Session::mouseMove(float x, float y) { input_->mouseMove({x, y}); }
+
+void Session::mouseButton(bool down) {
+    if (down)
+        input_->mouseButtonDown();
+    else
+        input_->mouseButtonUp();
+}
+
+void Session::frame(float dt) {
+    pendingDt_ = dt;
+    const double until = world_.time().time + std::min(dt, world_.time().maximumDeltaTime) + 1e-9;
+    while (nextScripted_ < script_.size() && script_[nextScripted_].time <= until) {
+        const InputEvent& e = script_[nextScripted_++];
+        switch (e.kind) {
+            case InputEvent::Down: input_->keyDown(e.key); break;
+            case InputEvent::Up: input_->keyUp(e.key); break;
+            case InputEvent::Click: input_->click({e.x, e.y}); break;
+        }
+    }
+    world_.frame(dt);
+    ++frames_;
+}
+
+bool Session::finished() const {
+    if (world_.quitRequested()) return true;
+    return options_.frames && frames_ >= *options_.frames;
+}
+
+void Session::quit() {
+    if (quitNotified_) return;
+    quitNotified_ = true;
+    world_.notifyQuit();
+}
+
+int playHeadless(const PlayOptions& options) {
+    std::cerr << "tolvane: playing headless (no window, no sound device)\n";
+    Session session(options, std::make_unique<eng::SilentAudioBackend>());
+    if (!session.ok()) {
+        std::cerr << "tolvane: " << session.error() << "\n";
+        return 1;
+    }
+    while (!session.finished()) session.frame(options.frameTime);
+    // Escape has saved already; a run cut off by --frames ends as a closed window does.
+    if (!session.world().quitRequested()) session.quit();
+    return 0;
+}
+
+}  // namespace tolvane

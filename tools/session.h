@@ -1,0 +1,79 @@
+#pragma once
+// One run of the game: the world with its systems and scenes, driven frame by
+// frame by the windowed program or headless, with optional scripted input
+// and a record of what the player did.
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "tools/cli.h"
+
+namespace eng {
+class AudioBackend;
+class AudioSystem;
+}  // namespace eng
+
+namespace tolvane {
+
+// A timed input event of a script or a recording.
+struct InputEvent {
+    double time = 0.0;  // game time in seconds
+    enum Kind { Down, Up, Click } kind = Down;
+    std::string key;  // as SDL names it
+    float x = 0.f, y = 0.f;
+};
+
+// Parses a script: one event per line ("0.50 down D", "1.2 up Escape",
+// "3 click 640 360"); blank lines and lines starting with # are skipped.
+// A malformed line is an error naming its number.
+std::vector<InputEvent> parseInputScript(const std::string& text, std::string* error);
+std::string formatInputEvent(const InputEvent& e);
+
+class Session {
+public:
+    Session(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> audio);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    eng::World& world() { return world_; }
+    eng::Input& input() { return *input_; }
+    eng::AudioSystem& audio() { return *audio_; }
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    // Live input from the player (recorded when asked).
+    void keyDown(const std::string& key);
+    void keyUp(const std::string& key);
+    void click(float x, float y);
+    void mouseMove(float x, float y);
+    void mouseButton(bool down);
+
+    // One frame of `dt` seconds; scripted events due by then are fed first.
+    void frame(float dt);
+    long framesRun() const { return frames_; }
+    // The run is over: the frame limit was reached or the game asked to quit.
+    bool finished() const;
+    // Ends the run as closing the window does: the quit notification first.
+    void quit();
+
+private:
+    void record(InputEvent e);
+
+    PlayOptions options_;
+    eng::World world_;
+    eng::Input* input_ = nullptr;
+    eng::AudioSystem* audio_ = nullptr;
+    std::vector<InputEvent> script_;
+    size_t nextScripted_ = 0;
+    std::ofstream record_;
+    long frames_ = 0;
+    bool quitNotified_ = false;
+    std::string error_;
+    float pendingDt_ = 1.f / 60.f;
+};
+
+}  // namespace tolvane
