@@ -449,7 +449,7 @@ void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse
     // Darkened edges under every control: the lamplit middle of the room
     // draws the eye, as in the films of the time.
     const ImU32 edge = col(kInk, 0.55f), clear = col(kInk, 0.f);
-    const float bandX = screen.x * 0.2f, bandY = screen.y * 0.22f;
+    const float bandX = screen.x * 0.16f, bandY = screen.y * 0.2f;
     dl->AddRectFilledMultiColor({0, 0}, {screen.x, bandY}, edge, edge, clear, clear);
     dl->AddRectFilledMultiColor({0, screen.y - bandY}, {screen.x, screen.y}, clear, clear, edge, edge);
     dl->AddRectFilledMultiColor({0, 0}, {bandX, screen.y}, edge, clear, clear, edge);

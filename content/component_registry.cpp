@@ -16,12 +16,18 @@ namespace {
 
 std::string typeName(const json& j) {
     switch (j.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a true/false value";
-        case json::value_t::string: return "text";
-        case json::value_t::array: return "a list";
-        case json::value_t::object: return "an object";
-        default: return "a number";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "a true/false value";
+        case json::value_t::string:
+            return "text";
+        case json::value_t::array:
+            return "a list";
+        case json::value_t::object:
+            return "an object";
+        default:
+            return "a number";
     }
 }
 
@@ -109,7 +115,8 @@ eng::Vec3 ComponentSettings::vec3(const char* key, eng::Vec3 fallback, bool unif
         const float n = v->get<float>();
         return {n, n, n};
     }
-    if (!v->is_array() || v->size() != 3 || !std::all_of(v->begin(), v->end(), [](const json& e) { return e.is_number(); }))
+    if (!v->is_array() || v->size() != 3 ||
+        !std::all_of(v->begin(), v->end(), [](const json& e) { return e.is_number(); }))
         fail(key, uniform ? "wants [x, y, z] or one number" : "wants [x, y, z]");
     return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>()};
 }
@@ -122,15 +129,18 @@ eng::Color ComponentSettings::color(const char* key, eng::Color fallback) {
         const std::string digits = s.size() > 1 ? s.substr(1) : "";
         if (s.empty() || s[0] != '#' || (digits.size() != 6 && digits.size() != 8) || !hexDigits(digits))
             fail(key, "wants \"#rrggbb\" or \"#rrggbbaa\", not \"" + s + "\"");
-        auto part = [&](size_t i) { return static_cast<float>(std::strtol(digits.substr(i, 2).c_str(), nullptr, 16)) / 255.f; };
+        auto part = [&](size_t i) {
+            return static_cast<float>(std::strtol(digits.substr(i, 2).c_str(), nullptr, 16)) / 255.f;
+        };
         return {part(0), part(2), part(4), digits.size() == 8 ? part(6) : 1.f};
     }
-    const bool parts = v->is_array() && (v->size() == 3 || v->size() == 4) &&
-                       std::all_of(v->begin(), v->end(), [](const json& e) {
-                           return e.is_number() && e.get<double>() >= 0.0 && e.get<double>() <= 1.0;
-                       });
+    const bool parts =
+        v->is_array() && (v->size() == 3 || v->size() == 4) && std::all_of(v->begin(), v->end(), [](const json& e) {
+            return e.is_number() && e.get<double>() >= 0.0 && e.get<double>() <= 1.0;
+        });
     if (!parts) fail(key, "wants \"#rrggbb\" or [r, g, b(, a)] with parts from 0 to 1");
-    return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>(), v->size() == 4 ? (*v)[3].get<float>() : 1.f};
+    return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>(),
+            v->size() == 4 ? (*v)[3].get<float>() : 1.f};
 }
 
 int ComponentSettings::choice(const char* key, const std::vector<std::string>& names, int fallback) {
@@ -165,16 +175,16 @@ void ComponentRegistry::addTo(eng::Object& object, const json& j, ObjectRefs& re
     if (k == j.end() || !k->is_string()) throw ContentError("a component without a \"kind\" name");
     const std::string kind = k->get<std::string>();
     auto it = kinds_.find(kind);
-    if (it == kinds_.end()) throw ContentError("unknown component kind \"" + kind + "\" (known: " + joined(kinds()) + ")");
+    if (it == kinds_.end())
+        throw ContentError("unknown component kind \"" + kind + "\" (known: " + joined(kinds()) + ")");
     ComponentSettings settings(j, kind);
     it->second(object, settings, refs);
     settings.finish();
 }
 
 const std::vector<std::string>& knownMaterials() {
-    static const std::vector<std::string> names = {"wood",    "brick", "plaster", "cloth",   "metal",
-                                                   "brass",   "paper", "glass",   "leather", "stone",
-                                                   "velvet",  "skin",  "plain"};
+    static const std::vector<std::string> names = {"wood",  "brick",   "plaster", "cloth",  "metal", "brass", "paper",
+                                                   "glass", "leather", "stone",   "velvet", "skin",  "plain"};
     return names;
 }
 
@@ -182,7 +192,7 @@ std::string objectPath(const eng::Object& object) {
     // The root is the file itself; paths start below it.
     std::string path;
     for (const eng::Object* o = &object; o && o->parent(); o = o->parent())
-        path = o->name() + (path.empty() ? "" : "/" + path);
+        path = (o->name().empty() ? std::string("(unnamed)") : o->name()) + (path.empty() ? "" : "/" + path);
     return path.empty() ? "(root)" : path;
 }
 
@@ -250,12 +260,15 @@ void addCapsuleCollider(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
 }
 
 uint32_t constraintBits(ComponentSettings& s) {
-    static const std::vector<std::pair<std::string, uint32_t>> names = {
-        {"FreezePositionX", eng::FreezePositionX}, {"FreezePositionY", eng::FreezePositionY},
-        {"FreezePositionZ", eng::FreezePositionZ}, {"FreezeRotationX", eng::FreezeRotationX},
-        {"FreezeRotationY", eng::FreezeRotationY}, {"FreezeRotationZ", eng::FreezeRotationZ},
-        {"FreezePosition", eng::FreezePosition},   {"FreezeRotation", eng::FreezeRotation},
-        {"FreezeAll", eng::FreezeAll}};
+    static const std::vector<std::pair<std::string, uint32_t>> names = {{"FreezePositionX", eng::FreezePositionX},
+                                                                        {"FreezePositionY", eng::FreezePositionY},
+                                                                        {"FreezePositionZ", eng::FreezePositionZ},
+                                                                        {"FreezeRotationX", eng::FreezeRotationX},
+                                                                        {"FreezeRotationY", eng::FreezeRotationY},
+                                                                        {"FreezeRotationZ", eng::FreezeRotationZ},
+                                                                        {"FreezePosition", eng::FreezePosition},
+                                                                        {"FreezeRotation", eng::FreezeRotation},
+                                                                        {"FreezeAll", eng::FreezeAll}};
     const json* v = s.raw("constraints");
     if (!v) return eng::FreezeNone;
     if (!v->is_array()) s.fail("constraints", "wants a list of names such as \"FreezeRotation\"");

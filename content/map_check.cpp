@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <deque>
 #include <map>
@@ -28,7 +27,8 @@ struct Side {
     int code, dc, dr;
     const char* tag;
 };
-constexpr std::array<Side, 4> kSides = {{{1, 1, 0, "Door1"}, {2, 0, 1, "Door2"}, {4, -1, 0, "Door4"}, {8, 0, -1, "Door8"}}};
+constexpr std::array<Side, 4> kSides = {
+    {{1, 1, 0, "Door1"}, {2, 0, 1, "Door2"}, {4, -1, 0, "Door4"}, {8, 0, -1, "Door8"}}};
 constexpr int opposite(int code) { return code == 1 ? 4 : code == 4 ? 1 : code == 2 ? 8 : 2; }
 
 // Ids the builder thins: of each, this many cells keep it.
@@ -78,16 +78,19 @@ Grid<int32_t> parseTable(const std::string& file, const std::string& text, std::
         }
         std::vector<std::string> pieces;
         size_t begin = 0;
-        for (size_t at; (at = line.find(',', begin)) != std::string::npos; begin = at + 1) pieces.push_back(line.substr(begin, at - begin));
+        for (size_t at; (at = line.find(',', begin)) != std::string::npos; begin = at + 1)
+            pieces.push_back(line.substr(begin, at - begin));
         pieces.push_back(line.substr(begin));
         if (pieces.size() != static_cast<size_t>(kColumns))
-            problems.push_back(where + ": " + std::to_string(pieces.size()) + " values, not " + std::to_string(kColumns));
+            problems.push_back(where + ": " + std::to_string(pieces.size()) + " values, not " +
+                               std::to_string(kColumns));
         for (size_t c = 0; c < pieces.size(); ++c) {
             const std::string& p = pieces[c];
             int32_t v = 0;
             auto [end, ec] = std::from_chars(p.data(), p.data() + p.size(), v);
             if (p.empty() || ec != std::errc() || end != p.data() + p.size()) {
-                problems.push_back(where + ", value " + std::to_string(c + 1) + ": \"" + p + "\" is not a whole number");
+                problems.push_back(where + ", value " + std::to_string(c + 1) + ": \"" + p +
+                                   "\" is not a whole number");
                 continue;
             }
             if (inside(static_cast<int>(c), static_cast<int>(r))) grid[c][r] = v;
@@ -111,7 +114,8 @@ struct CellModel {
     int32_t id = 0, doors = 0;
     std::vector<Outcome> outcomes;  // one, or two for a thinned id: kept and thinned
     bool room() const {
-        return !outcomes.empty() && std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return !o.sets.empty(); });
+        return !outcomes.empty() &&
+               std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return !o.sets.empty(); });
     }
     bool maybeRoom() const {
         return std::any_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return !o.sets.empty(); });
@@ -160,7 +164,8 @@ Outcome outcomeFor(const RoomController& rc, int32_t id, int32_t doors) {
         if (*k < static_cast<int>(rc.SpezailRooms.size()) && rc.SpezailRooms[static_cast<size_t>(*k)])
             o.sets.push_back(rc.SpezailRooms[static_cast<size_t>(*k)]);
         else
-            o.why = "door value " + std::to_string(doors) + " asks for SpezailRooms[" + std::to_string(*k) + "], which is missing";
+            o.why = "door value " + std::to_string(doors) + " asks for SpezailRooms[" + std::to_string(*k) +
+                    "], which is missing";
         return o;
     }
     if (doors >= 16 || doors < 0) {
@@ -279,7 +284,8 @@ std::vector<std::string> storyPieces(const eng::Template& set) {
     std::set<std::string> found;
     for (const auto& o : set.objects()) {
         if (o.get() == &set.root()) continue;
-        if (characters.count(o->name()) || (items.count(o->name()) && o->compareTag("Collectable"))) found.insert(o->name());
+        if (characters.count(o->name()) || (items.count(o->name()) && o->compareTag("Collectable")))
+            found.insert(o->name());
     }
     return {found.begin(), found.end()};
 }
@@ -314,7 +320,8 @@ std::vector<std::string> checkTables(const RoomLists& lists, const MapTables& ta
             for (size_t i = 0; i < cm.outcomes.size(); ++i) {
                 const Outcome& o = cm.outcomes[i];
                 if (!o.sets.empty()) continue;
-                const std::string when = cm.outcomes.size() > 1 ? (i == 0 ? " when it keeps its id" : " when its id is thinned to 1") : "";
+                const std::string when =
+                    cm.outcomes.size() > 1 ? (i == 0 ? " when it keeps its id" : " when its id is thinned to 1") : "";
                 problems.push_back(cell(c, r) + " gets no room" + when + ": " + o.why);
             }
         }
@@ -329,10 +336,12 @@ std::vector<std::string> checkTables(const RoomLists& lists, const MapTables& ta
             }
     for (size_t i = 0; i < lists.SpecialDekosets.size(); ++i)
         if (!specialUsed.count(static_cast<int>(i)))
-            problems.push_back("SpecialDekosets[" + std::to_string(i) + "] (" + nameOf(lists.SpecialDekosets[i]) + ") is used by no cell");
+            problems.push_back("SpecialDekosets[" + std::to_string(i) + "] (" + nameOf(lists.SpecialDekosets[i]) +
+                               ") is used by no cell");
     for (size_t i = 0; i < lists.SpezailRooms.size(); ++i)
         if (!fixedUsed.count(static_cast<int>(i)))
-            problems.push_back("SpezailRooms[" + std::to_string(i) + "] (" + nameOf(lists.SpezailRooms[i]) + ") is used by no cell");
+            problems.push_back("SpezailRooms[" + std::to_string(i) + "] (" + nameOf(lists.SpezailRooms[i]) +
+                               ") is used by no cell");
 
     // The start cell.
     const std::string start = "the start " + cell(startColumn, startRow);
@@ -344,7 +353,8 @@ std::vector<std::string> checkTables(const RoomLists& lists, const MapTables& ta
         if (!s.room()) problems.push_back(start + " does not always get a room");
         for (const auto& t : s.allSets())
             if (!t->root().compareTag("StartRoom"))
-                problems.push_back(start + " may get " + t->name() + " (tag " + t->root().tag() + "), which is no StartRoom set");
+                problems.push_back(start + " may get " + t->name() + " (tag " + t->root().tag() +
+                                   "), which is no StartRoom set");
     }
 
     // Doors.
@@ -380,7 +390,8 @@ std::vector<std::string> checkTables(const RoomLists& lists, const MapTables& ta
             todo.pop_front();
             for (const Side& s : kSides) {
                 const int nc = c + s.dc, nr = r + s.dr;
-                if (!(cells[c][r].exits() & s.code) || !inside(nc, nr) || seen[nc][nr] || !cells[nc][nr].room()) continue;
+                if (!(cells[c][r].exits() & s.code) || !inside(nc, nr) || seen[nc][nr] || !cells[nc][nr].room())
+                    continue;
                 seen[nc][nr] = true;
                 todo.push_back({nc, nr});
             }
@@ -388,8 +399,8 @@ std::vector<std::string> checkTables(const RoomLists& lists, const MapTables& ta
         for (int c = 0; c < kColumns; ++c)
             for (int r = 0; r < kRows; ++r)
                 if (cells[c][r].maybeRoom() && !seen[c][r])
-                    problems.push_back(cell(c, r) + " (" + setsText(cells[c][r]) + ") cannot be reached from the start " +
-                                       cell(startColumn, startRow));
+                    problems.push_back(cell(c, r) + " (" + setsText(cells[c][r]) +
+                                       ") cannot be reached from the start " + cell(startColumn, startRow));
     }
     return problems;
 }
@@ -410,7 +421,8 @@ void checkSet(const eng::TemplatePtr& t, std::vector<std::string>& problems) {
         problems.push_back(label + ": the root has no Dekoset");
         return;
     }
-    if (d->Doormask < 1 || d->Doormask > 15) problems.push_back(label + ": Doormask " + std::to_string(d->Doormask) + " fits no cell");
+    if (d->Doormask < 1 || d->Doormask > 15)
+        problems.push_back(label + ": Doormask " + std::to_string(d->Doormask) + " fits no cell");
     for (size_t k = 0; k < kSides.size(); ++k) {
         const Side& s = kSides[k];
         const std::string side = label + ": side " + std::to_string(k) + " (door " + std::to_string(s.code) + ")";
@@ -421,22 +433,27 @@ void checkSet(const eng::TemplatePtr& t, std::vector<std::string>& problems) {
             continue;
         }
         if (!door || !wall) {
-            problems.push_back(side + " is in the Doormask but lacks its " + std::string(!door ? "door" : "wall piece"));
+            problems.push_back(side + " is in the Doormask but lacks its " +
+                               std::string(!door ? "door" : "wall piece"));
             continue;
         }
         if (!door->compareTag(s.tag))
-            problems.push_back(side + ": the door " + door->name() + " is tagged \"" + door->tag() + "\", not \"" + s.tag + "\"");
-        if (!hasCollider(*door)) problems.push_back(side + ": the door " + door->name() + " has no collider for the player's ray");
+            problems.push_back(side + ": the door " + door->name() + " is tagged \"" + door->tag() + "\", not \"" +
+                               s.tag + "\"");
+        if (!hasCollider(*door))
+            problems.push_back(side + ": the door " + door->name() + " has no collider for the player's ray");
         if (!door->activeSelf()) problems.push_back(side + ": the door " + door->name() + " starts hidden");
         if (wall->activeSelf()) problems.push_back(side + ": the wall piece " + wall->name() + " starts shown");
-        if (!wall->compareTag("Untagged")) problems.push_back(side + ": the wall piece " + wall->name() + " is tagged \"" + wall->tag() + "\"");
+        if (!wall->compareTag("Untagged"))
+            problems.push_back(side + ": the wall piece " + wall->name() + " is tagged \"" + wall->tag() + "\"");
         if (!hasCollider(*wall)) problems.push_back(side + ": the wall piece " + wall->name() + " has no collider");
     }
     // Tags the player reads as doors belong on the doors only.
     for (const auto& o : t->objects()) {
         for (const Side& s : kSides)
             if (o->compareTag(s.tag) && std::find(d->Doors.begin(), d->Doors.end(), o.get()) == d->Doors.end())
-                problems.push_back(label + ": " + objectPath(*o) + " is tagged \"" + s.tag + "\" but is none of the set's Doors");
+                problems.push_back(label + ": " + objectPath(*o) + " is tagged \"" + s.tag +
+                                   "\" but is none of the set's Doors");
     }
 }
 
@@ -444,8 +461,9 @@ void checkRepeats(const char* list, const std::vector<eng::TemplatePtr>& entries
     for (size_t i = 0; i < entries.size(); ++i)
         for (size_t j = 0; j < i; ++j)
             if (entries[i] && entries[i] == entries[j]) {
-                problems.push_back(std::string(list) + "[" + std::to_string(i) + "] repeats " + list + "[" + std::to_string(j) +
-                                   "] (" + entries[i]->name() + "); each entry is a room of its own");
+                problems.push_back(std::string(list) + "[" + std::to_string(i) + "] repeats " + list + "[" +
+                                   std::to_string(j) + "] (" + entries[i]->name() +
+                                   "); each entry is a room of its own");
                 break;
             }
 }
@@ -455,7 +473,8 @@ void checkRepeats(const char* list, const std::vector<eng::TemplatePtr>& entries
 std::vector<std::string> checkSets(const RoomLists& lists) {
     std::vector<std::string> problems;
     std::vector<eng::TemplatePtr> seen;
-    for (const auto* list : {&lists.EmptyDekosets, &lists.EnemyDekosets, &lists.SpecialDekosets, &lists.NPCDekosets, &lists.SpezailRooms})
+    for (const auto* list :
+         {&lists.EmptyDekosets, &lists.EnemyDekosets, &lists.SpecialDekosets, &lists.NPCDekosets, &lists.SpezailRooms})
         for (const auto& t : *list)
             if (t && std::find(seen.begin(), seen.end(), t) == seen.end()) {
                 seen.push_back(t);
@@ -482,7 +501,8 @@ std::vector<std::string> checkSeeds(const RoomLists& lists, const MapTables& tab
     std::vector<std::string> problems;
     std::map<const eng::Template*, std::vector<std::string>> pieces;
     std::set<std::string> wanted;
-    for (const auto* list : {&lists.EmptyDekosets, &lists.EnemyDekosets, &lists.SpecialDekosets, &lists.NPCDekosets, &lists.SpezailRooms})
+    for (const auto* list :
+         {&lists.EmptyDekosets, &lists.EnemyDekosets, &lists.SpecialDekosets, &lists.NPCDekosets, &lists.SpezailRooms})
         for (const auto& t : *list)
             if (t && !pieces.count(t.get())) {
                 pieces[t.get()] = storyPieces(*t);

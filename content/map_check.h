@@ -21,7 +21,7 @@ std::optional<MapTables> readMapTables(const std::string& dir, std::string* erro
 // as a new game starts it (seed 0 draws a seed), fed the two tables.
 struct BuiltMap {
     int seed = 0;
-    RoomController::Grid<int32_t> ids{};                 // after thinning
+    RoomController::Grid<int32_t> ids{};                   // after thinning
     RoomController::Grid<std::optional<int32_t>> doors{};  // empty: the cell has no record
     RoomController::Grid<eng::TemplatePtr> rooms{};
 };
@@ -35,8 +35,7 @@ std::string formatMap(const BuiltMap& map, int startColumn, int startRow);
 // into cells without a room or without a way back, and rooms the start cell
 // cannot reach. Seed-independent: a cell whose id may be thinned is checked
 // both ways.
-std::vector<std::string> checkTables(const RoomLists& lists, const MapTables& tables, int startColumn,
-                                     int startRow);
+std::vector<std::string> checkTables(const RoomLists& lists, const MapTables& tables, int startColumn, int startRow);
 
 // The sets of the lists: doors and wall pieces by the Doormask, door tags and
 // colliders, repeated entries of the by-index lists, the box template.
@@ -50,5 +49,5 @@ std::vector<std::string> storyPieces(const eng::Template& set);
 // Builds every seed in [first, last] and reports each seed on which a room
 // holding a story piece cannot be reached from the start cell, or on which a
 // piece is in no reachable room at all.
-std::vector<std::string> checkSeeds(const RoomLists& lists, const MapTables& tables, int startColumn,
-                                    int startRow, int first, int last);
+std::vector<std::string> checkSeeds(const RoomLists& lists, const MapTables& tables, int startColumn, int startRow,
+                                    int first, int last);

@@ -35,7 +35,7 @@ public:
             problem(object, "an object must be a JSON object, not " + j.dump());
             return;
         }
-        static const std::set<std::string> fields = {"name",  "tag",        "layer",    "active", "position",
+        static const std::set<std::string> fields = {"name",     "tag",   "layer",      "active",   "position",
                                                      "rotation", "scale", "components", "children", "note"};
         for (auto it = j.begin(); it != j.end(); ++it)
             if (!fields.count(it.key())) problem(object, "\"" + it.key() + "\" is not a field of an object");
@@ -60,7 +60,9 @@ public:
             } else {
                 for (const json& c : *v) {
                     current_ = &object;
-                    currentKind_ = c.is_object() && c.contains("kind") && c["kind"].is_string() ? c["kind"].get<std::string>() : "";
+                    currentKind_ = c.is_object() && c.contains("kind") && c["kind"].is_string()
+                                       ? c["kind"].get<std::string>()
+                                       : "";
                     guard(object, [&] { registry_.addTo(object, c, *this); });
                 }
             }
@@ -128,7 +130,8 @@ private:
     static int layerOf(const json& v) {
         if (v.is_number_integer()) {
             const auto n = v.get<long long>();
-            if (n < 0 || n >= eng::Layers::kCount) throw ContentError("\"layer\" " + std::to_string(n) + " is outside 0 .. 31");
+            if (n < 0 || n >= eng::Layers::kCount)
+                throw ContentError("\"layer\" " + std::to_string(n) + " is outside 0 .. 31");
             return static_cast<int>(n);
         }
         if (v.is_string()) {
@@ -146,7 +149,8 @@ private:
 
     static eng::Vec3 vec3Of(const json& v, const char* key, bool uniform) {
         if (uniform && v.is_number()) return eng::Vec3(v.get<float>());
-        if (!numbers(v, 3)) throw ContentError(std::string("\"") + key + "\" wants [x, y, z]" + (uniform ? " or one number" : ""));
+        if (!numbers(v, 3))
+            throw ContentError(std::string("\"") + key + "\" wants [x, y, z]" + (uniform ? " or one number" : ""));
         return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
     }
 
@@ -250,45 +254,47 @@ RoomLists loadRoomLists(const std::string& roomsDir, std::vector<std::string>* e
         return finish();
     }
 
-    struct ListSpec {
+    struct ManifestList {
         const char* key;
         std::vector<eng::TemplatePtr>* target;
         size_t exactly;  // 0: any length
     };
-    const ListSpec specs[] = {{"EmptyDekosets", &lists.EmptyDekosets, 0},
-                              {"EnemyDekosets", &lists.EnemyDekosets, 0},
-                              {"SpecialDekosets", &lists.SpecialDekosets, kSpecialCount},
-                              {"NPCDekosets", &lists.NPCDekosets, 0},
-                              {"SpezailRooms", &lists.SpezailRooms, kFixedCount}};
+    const ManifestList kinds[] = {{"EmptyDekosets", &lists.EmptyDekosets, 0},
+                                  {"EnemyDekosets", &lists.EnemyDekosets, 0},
+                                  {"SpecialDekosets", &lists.SpecialDekosets, kSpecialCount},
+                                  {"NPCDekosets", &lists.NPCDekosets, 0},
+                                  {"SpezailRooms", &lists.SpezailRooms, kFixedCount}};
     for (auto it = manifest.begin(); it != manifest.end(); ++it) {
-        const bool known = it.key() == "BoxPrefab" ||
-                           std::any_of(std::begin(specs), std::end(specs), [&](const ListSpec& s) { return it.key() == s.key; });
+        const bool known =
+            it.key() == "BoxPrefab" ||
+            std::any_of(std::begin(kinds), std::end(kinds), [&](const ManifestList& l) { return it.key() == l.key; });
         if (!known) errors.push_back("lists.json: \"" + it.key() + "\" is not a list of the RoomController");
     }
 
-    for (const ListSpec& spec : specs) {
-        auto entry = manifest.find(spec.key);
+    for (const ManifestList& list : kinds) {
+        auto entry = manifest.find(list.key);
         if (entry == manifest.end() || !entry->is_array()) {
-            errors.push_back(std::string("lists.json: ") + spec.key + " is missing or not a list of set names");
+            errors.push_back(std::string("lists.json: ") + list.key + " is missing or not a list of set names");
             continue;
         }
-        const bool byIndex = spec.exactly != 0;
-        if (byIndex && entry->size() != spec.exactly)
-            errors.push_back(std::string("lists.json: ") + spec.key + " has " + std::to_string(entry->size()) +
-                             " entries; it is addressed by index and needs exactly " + std::to_string(spec.exactly));
+        const bool byIndex = list.exactly != 0;
+        if (byIndex && entry->size() != list.exactly)
+            errors.push_back(std::string("lists.json: ") + list.key + " has " + std::to_string(entry->size()) +
+                             " entries; it is addressed by index and needs exactly " + std::to_string(list.exactly));
         for (size_t i = 0; i < entry->size(); ++i) {
             const json& e = (*entry)[i];
-            const std::string where = std::string("lists.json: ") + spec.key + "[" + std::to_string(i) + "]";
+            const std::string where = std::string("lists.json: ") + list.key + "[" + std::to_string(i) + "]";
             eng::TemplatePtr t;
             if (!e.is_string()) {
                 errors.push_back(where + " wants a set name, not " + e.dump());
             } else if ((t = load(e.get<std::string>())) && !t->root().getComponent<Dekoset>()) {
-                errors.push_back(e.get<std::string>() + ".json: the root has no Dekoset, so it cannot stand in " + spec.key);
+                errors.push_back(e.get<std::string>() + ".json: the root has no Dekoset, so it cannot stand in " +
+                                 list.key);
                 t = nullptr;
             }
-            if (t || byIndex) spec.target->push_back(t);
+            if (t || byIndex) list.target->push_back(t);
         }
-        if (byIndex && spec.target->size() < spec.exactly) spec.target->resize(spec.exactly);
+        if (byIndex && list.target->size() < list.exactly) list.target->resize(list.exactly);
     }
 
     auto box = manifest.find("BoxPrefab");

@@ -13,6 +13,7 @@
 #include "engine/ui/controls.h"
 #include "game/Game.h"
 #include "player/PlayerController.h"
+#include "player/WalkAnimation.h"
 #include "ui/UIMain.h"
 #include "world/RoomController.h"
 
@@ -35,8 +36,14 @@ eng::Object& part(eng::World& w, eng::Object& parent, const char* name, eng::Sha
 void buildDetectiveModel(eng::World& w, eng::Object& player, PlayerController& pc) {
     const eng::Color coat{0.55f, 0.43f, 0.28f, 1.f}, trousers{0.16f, 0.14f, 0.13f, 1.f};
     const eng::Color skin{0.86f, 0.68f, 0.55f, 1.f}, hat{0.2f, 0.17f, 0.14f, 1.f};
-    part(w, player, "LegLeft", eng::Shape::Capsule, {0.14f, 0.62f, 0.14f}, {-0.1f, 0.31f, 0.f}, trousers, "cloth");
-    part(w, player, "LegRight", eng::Shape::Capsule, {0.14f, 0.62f, 0.14f}, {0.1f, 0.31f, 0.f}, trousers, "cloth");
+    // Legs hang from the hip so that the walk cycle swings them there.
+    auto& walk = player.addComponent<WalkAnimation>();
+    for (int side = 0; side < 2; ++side) {
+        eng::Object& leg = part(w, player, side == 0 ? "LegLeft" : "LegRight", eng::Shape::Capsule,
+                                {0.14f, 0.62f, 0.14f}, {side == 0 ? -0.1f : 0.1f, 0.62f, 0.f}, trousers, "cloth");
+        leg.getComponent<eng::MeshRenderer>()->offset = {0.f, -0.31f, 0.f};
+        walk.Legs[static_cast<size_t>(side)] = &leg;
+    }
     part(w, player, "Coat", eng::Shape::Cylinder, {0.46f, 0.78f, 0.36f}, {0.f, 0.86f, 0.f}, coat, "cloth");
     part(w, player, "Collar", eng::Shape::Cylinder, {0.5f, 0.1f, 0.4f}, {0.f, 1.24f, 0.f}, coat, "cloth");
     part(w, player, "Head", eng::Shape::Sphere, {0.26f, 0.28f, 0.26f}, {0.f, 1.42f, 0.02f}, skin, "skin");

@@ -85,8 +85,8 @@ eng::TemplatePtr shippedSet(const std::string& name) {
 struct SideInfo {
     int code;
     const char* tag;
-    eng::Vec3 out;      // from the room's centre through the door
-    eng::Vec3 across;   // along the wall
+    eng::Vec3 out;     // from the room's centre through the door
+    eng::Vec3 across;  // along the wall
 };
 const SideInfo kSides[4] = {{1, "Door1", {1, 0, 0}, {0, 0, 1}},
                             {2, "Door2", {0, 0, -1}, {1, 0, 0}},
@@ -94,9 +94,9 @@ const SideInfo kSides[4] = {{1, "Door1", {1, 0, 0}, {0, 0, 1}},
                             {8, "Door8", {0, 0, 1}, {1, 0, 0}}};
 
 constexpr float kPlayerRadius = 0.3f;
-constexpr float kArrival = 3.5f;   // the player arrives this far from the centre
-constexpr float kStep = 0.125f;    // walking grid
-constexpr int kHalfCells = 35;     // the grid reaches 35 * 0.125 = 4.375 from the centre
+constexpr float kArrival = 3.5f;  // the player arrives this far from the centre
+constexpr float kStep = 0.125f;   // walking grid
+constexpr int kHalfCells = 35;    // the grid reaches 35 * 0.125 = 4.375 from the centre
 
 // One instance of a set in a scene with physics, nothing stepped.
 struct Placed {
@@ -127,7 +127,9 @@ struct Placed {
 };
 
 using Cell = std::pair<int, int>;
-Cell cellOf(eng::Vec3 p) { return {static_cast<int>(std::lround(p.x / kStep)), static_cast<int>(std::lround(p.z / kStep))}; }
+Cell cellOf(eng::Vec3 p) {
+    return {static_cast<int>(std::lround(p.x / kStep)), static_cast<int>(std::lround(p.z / kStep))};
+}
 eng::Vec3 pointOf(Cell c) { return {static_cast<float>(c.first) * kStep, 0.f, static_cast<float>(c.second) * kStep}; }
 
 // Where the player can walk from `start`, on a grid of kStep.
@@ -238,11 +240,13 @@ TEST_P(ShippedSet, DoorsAndWallPiecesFollowTheDoormask) {
 }
 
 TEST_P(ShippedSet, EveryObjectCarriesATagTheGameKnows) {
-    static const std::set<std::string> known = {"Untagged", "StartRoom", "NPCRoom", "EnemyRoom", "PickUp", "Armor",
-                                                "Street",   "Door1",     "Door2",   "Door4",     "Door8",  "NPC",
+    static const std::set<std::string> known = {"Untagged", "StartRoom", "NPCRoom", "EnemyRoom", "PickUp",     "Armor",
+                                                "Street",   "Door1",     "Door2",   "Door4",     "Door8",      "NPC",
                                                 "Enemy",    "Dog",       "Ball",    "Skellet",   "Collectable"};
     for (const auto& o : set->objects()) EXPECT_TRUE(known.count(o->tag())) << objectPath(*o) << ": " << o->tag();
-    EXPECT_TRUE(set->root().tag() == "Untagged" || std::set<std::string>{"StartRoom", "NPCRoom", "EnemyRoom", "PickUp", "Armor", "Street"}.count(set->root().tag()));
+    static const std::set<std::string> rooms = {"Untagged", "StartRoom", "NPCRoom", "EnemyRoom",
+                                                "PickUp",   "Armor",     "Street"};
+    EXPECT_TRUE(rooms.count(set->root().tag())) << set->root().tag();
 }
 
 TEST_P(ShippedSet, ItsContentsAreWhatItsRoomKindRestores) {
@@ -251,16 +255,26 @@ TEST_P(ShippedSet, ItsContentsAreWhatItsRoomKindRestores) {
     const size_t npcs = room.tagged("NPC").size(), enemies = room.tagged("Enemy").size();
     const size_t dogs = room.tagged("Dog").size(), balls = room.tagged("Ball").size();
     const size_t skeletons = room.tagged("Skellet").size(), items = room.tagged("Collectable").size();
-    if (kind == "PickUp") EXPECT_EQ(items, 1u) << "a pick-up room hides its first item once taken";
-    if (kind == "NPCRoom") EXPECT_GE(npcs, 1u);
+    if (kind == "PickUp") {
+        EXPECT_EQ(items, 1u) << "a pick-up room hides its first item once taken";
+    }
+    if (kind == "NPCRoom") {
+        EXPECT_GE(npcs, 1u);
+    }
     if (kind == "EnemyRoom") {
         // The room state counts one kind of opponent: gunmen, else balls, else dogs.
         EXPECT_EQ((enemies > 0) + (balls > 0) + (dogs > 0), 1);
         EXPECT_LE(enemies + balls + dogs, 3u);
     }
-    if (kind == "Armor") EXPECT_GE(skeletons + enemies, 1u);
-    if (kind != "EnemyRoom" && kind != "Armor") EXPECT_EQ(enemies + dogs + balls + skeletons, 0u) << kind;
-    if (kind != "NPCRoom") EXPECT_EQ(npcs, 0u) << kind;
+    if (kind == "Armor") {
+        EXPECT_GE(skeletons + enemies, 1u);
+    }
+    if (kind != "EnemyRoom" && kind != "Armor") {
+        EXPECT_EQ(enemies + dogs + balls + skeletons, 0u) << kind;
+    }
+    if (kind != "NPCRoom") {
+        EXPECT_EQ(npcs, 0u) << kind;
+    }
     for (const char* tag : {"NPC", "Enemy", "Dog", "Ball", "Skellet", "Collectable"})
         for (eng::Object* o : room.tagged(tag)) EXPECT_FALSE(o->getComponents<eng::Collider>().empty()) << o->name();
 }
@@ -360,7 +374,8 @@ TEST(StoryRooms, TheArmouredBouncerIsTheFirstOpponentOfHisRoom) {
         if (!t) continue;
         Placed room(*t);
         const auto enemies = room.tagged("Enemy");
-        if (std::none_of(enemies.begin(), enemies.end(), [](eng::Object* o) { return o->name() == "ArmorBouncer"; })) continue;
+        if (std::none_of(enemies.begin(), enemies.end(), [](eng::Object* o) { return o->name() == "ArmorBouncer"; }))
+            continue;
         found = true;
         EXPECT_TRUE(t->root().compareTag("Armor")) << t->name();
         EXPECT_EQ(enemies.front()->name(), "ArmorBouncer") << t->name();
@@ -458,7 +473,8 @@ TEST(ShippedTables, TheSameSeedBuildsTheSameMapAndAnotherSeedAnother) {
     EXPECT_EQ(a, b);
     bool differs = false;
     for (int seed = 1; seed <= 10 && !differs; ++seed)
-        differs = formatMap(buildMap(shipped().lists, shippedTables(), seed), kStartColumn, kStartRow).substr(8) != a.substr(8);
+        differs = formatMap(buildMap(shipped().lists, shippedTables(), seed), kStartColumn, kStartRow).substr(8) !=
+                  a.substr(8);
     EXPECT_TRUE(differs) << "the seed changes nothing on the map";
 }
 
@@ -490,9 +506,7 @@ namespace {
 
 class SetFiles : public ::testing::Test {
 protected:
-    void write(const std::string& name, const std::string& text) {
-        std::ofstream(dir.path() / name) << text;
-    }
+    void write(const std::string& name, const std::string& text) { std::ofstream(dir.path() / name) << text; }
     eng::TemplatePtr load(const std::string& name) { return loadSetFile(dir.path().string(), name, errors); }
     std::string allErrors() const {
         std::string s;
@@ -544,7 +558,8 @@ TEST_F(SetFiles, EveryFieldOfTheFileReachesItsObjectOrComponent) {
     EXPECT_FALSE(t->root().findChild("EastWall")->activeSelf());
 
     const eng::Object* east = t->root().findChild("East");
-    EXPECT_NEAR(glm::length(east->localRotation() * eng::kForward - eng::kRight), 0.f, 1e-5f);  // yaw 90: +z turns to +x
+    EXPECT_NEAR(glm::length(east->localRotation() * eng::kForward - eng::kRight), 0.f,
+                1e-5f);  // yaw 90: +z turns to +x
 
     const eng::Object* lamp = t->root().findChild("Lamp");
     EXPECT_EQ(lamp->layer(), eng::Layers::IgnoreRaycast);
@@ -595,18 +610,21 @@ TEST_F(SetFiles, AnInstanceOfALoadedSetRefersToItsOwnDoors) {
 
 struct BadCase {
     const char* name;
-    const char* child;     // one child object of an otherwise good set
-    const char* object;    // the object the message names
-    const char* message;   // a part of it
+    const char* child;    // one child object of an otherwise good set
+    const char* object;   // the object the message names
+    const char* message;  // a part of it
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class BadSetting : public SetFiles, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(BadSetting, IsAnErrorNamingTheFileAndTheObject) {
     const BadCase& c = GetParam();
-    write("bad.json", std::string(R"({"components": [{"kind": "Dekoset", "Doormask": 1, "Doors": ["D", null, null, null],
+    write("bad.json",
+          std::string(R"({"components": [{"kind": "Dekoset", "Doormask": 1, "Doors": ["D", null, null, null],
         "Walls": ["W", null, null, null]}], "children": [{"name": "D", "tag": "Door1"}, {"name": "W", "active": false}, )") +
-                          c.child + "]}");
+              c.child + "]}");
     EXPECT_FALSE(load("bad"));
     ASSERT_EQ(errors.size(), 1u) << allErrors();
     EXPECT_EQ(errors[0].rfind(std::string("bad.json: object \"") + c.object + "\": ", 0), 0u) << errors[0];
@@ -616,29 +634,51 @@ TEST_P(BadSetting, IsAnErrorNamingTheFileAndTheObject) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadSetting,
     ::testing::Values(
-        BadCase{"UnknownKind", R"({"name": "a", "components": [{"kind": "Teleporter"}]})", "a", "unknown component kind \"Teleporter\""},
+        BadCase{"UnknownKind", R"({"name": "a", "components": [{"kind": "Teleporter"}]})", "a",
+                "unknown component kind \"Teleporter\""},
         BadCase{"KindMissing", R"({"name": "a", "components": [{"shape": "box"}]})", "a", "without a \"kind\""},
-        BadCase{"MisspeltSetting", R"({"name": "a", "components": [{"kind": "MeshRenderer", "colour": "#ffffff"}]})", "a", "\"colour\" is not a setting"},
-        BadCase{"UnknownMaterial", R"({"name": "a", "components": [{"kind": "MeshRenderer", "material": "marble"}]})", "a", "\"material\" wants one of"},
-        BadCase{"UnknownShape", R"({"name": "a", "components": [{"kind": "MeshRenderer", "shape": "torus"}]})", "a", "\"shape\""},
-        BadCase{"FlatSize", R"({"name": "a", "components": [{"kind": "BoxCollider", "size": [1, 0, 1]}]})", "a", "above 0"},
-        BadCase{"ShortHexColour", R"({"name": "a", "components": [{"kind": "MeshRenderer", "color": "#12345"}]})", "a", "\"color\""},
-        BadCase{"ColourPartAboveOne", R"({"name": "a", "components": [{"kind": "Light", "color": [1, 2, 0]}]})", "a", "\"color\""},
-        BadCase{"GlowAboveOne", R"({"name": "a", "components": [{"kind": "MeshRenderer", "emissive": 2}]})", "a", "outside"},
-        BadCase{"UnknownLightType", R"({"name": "a", "components": [{"kind": "Light", "type": "laser"}]})", "a", "\"type\""},
-        BadCase{"ShortCapsule", R"({"name": "a", "components": [{"kind": "CapsuleCollider", "radius": 1, "height": 1}]})", "a", "twice the radius"},
-        BadCase{"UnknownConstraint", R"({"name": "a", "components": [{"kind": "Rigidbody", "constraints": ["FreezeSideways"]}]})", "a", "FreezeSideways"},
-        BadCase{"TextForANumber", R"({"name": "a", "components": [{"kind": "Rigidbody", "mass": "heavy"}]})", "a", "\"mass\" wants a number"},
-        BadCase{"DoorsNotFour", R"({"name": "a", "components": [{"kind": "Dekoset", "Doors": ["D", null, null]}]})", "a", "four entries"},
-        BadCase{"DoorNamesNothing", R"({"name": "a", "components": [{"kind": "Dekoset", "Doors": ["Nowhere", null, null, null]}]})", "a", "Doors[0] names \"Nowhere\", which is no object"},
-        BadCase{"DoorNamesTwoObjects", R"({"name": "a", "components": [{"kind": "Dekoset", "Walls": [null, "Twin", null, null]}]},
-                  {"name": "Twin"}, {"name": "Twin"})", "a", "2 objects"},
-        BadCase{"MaskOutOfRange", R"({"name": "a", "components": [{"kind": "Dekoset", "Doormask": 16}]})", "a", "\"Doormask\" is 16"},
+        BadCase{"MisspeltSetting", R"({"name": "a", "components": [{"kind": "MeshRenderer", "colour": "#ffffff"}]})",
+                "a", "\"colour\" is not a setting"},
+        BadCase{"UnknownMaterial", R"({"name": "a", "components": [{"kind": "MeshRenderer", "material": "marble"}]})",
+                "a", "\"material\" wants one of"},
+        BadCase{"UnknownShape", R"({"name": "a", "components": [{"kind": "MeshRenderer", "shape": "torus"}]})", "a",
+                "\"shape\""},
+        BadCase{"FlatSize", R"({"name": "a", "components": [{"kind": "BoxCollider", "size": [1, 0, 1]}]})", "a",
+                "above 0"},
+        BadCase{"ShortHexColour", R"({"name": "a", "components": [{"kind": "MeshRenderer", "color": "#12345"}]})", "a",
+                "\"color\""},
+        BadCase{"ColourPartAboveOne", R"({"name": "a", "components": [{"kind": "Light", "color": [1, 2, 0]}]})", "a",
+                "\"color\""},
+        BadCase{"GlowAboveOne", R"({"name": "a", "components": [{"kind": "MeshRenderer", "emissive": 2}]})", "a",
+                "outside"},
+        BadCase{"UnknownLightType", R"({"name": "a", "components": [{"kind": "Light", "type": "laser"}]})", "a",
+                "\"type\""},
+        BadCase{"ShortCapsule",
+                R"({"name": "a", "components": [{"kind": "CapsuleCollider", "radius": 1, "height": 1}]})", "a",
+                "twice the radius"},
+        BadCase{"UnknownConstraint",
+                R"({"name": "a", "components": [{"kind": "Rigidbody", "constraints": ["FreezeSideways"]}]})", "a",
+                "FreezeSideways"},
+        BadCase{"TextForANumber", R"({"name": "a", "components": [{"kind": "Rigidbody", "mass": "heavy"}]})", "a",
+                "\"mass\" wants a number"},
+        BadCase{"DoorsNotFour", R"({"name": "a", "components": [{"kind": "Dekoset", "Doors": ["D", null, null]}]})",
+                "a", "four entries"},
+        BadCase{"DoorNamesNothing",
+                R"({"name": "a", "components": [{"kind": "Dekoset", "Doors": ["Nowhere", null, null, null]}]})", "a",
+                "Doors[0] names \"Nowhere\", which is no object"},
+        BadCase{"DoorNamesTwoObjects",
+                R"({"name": "a", "components": [{"kind": "Dekoset", "Walls": [null, "Twin", null, null]}]},
+                  {"name": "Twin"}, {"name": "Twin"})",
+                "a", "2 objects"},
+        BadCase{"MaskOutOfRange", R"({"name": "a", "components": [{"kind": "Dekoset", "Doormask": 16}]})", "a",
+                "\"Doormask\" is 16"},
         BadCase{"MisspeltObjectField", R"({"name": "a", "positon": [0, 0, 0]})", "a", "\"positon\" is not a field"},
         BadCase{"RotationOfTwo", R"({"name": "a", "rotation": [1, 2]})", "a", "\"rotation\""},
         BadCase{"LayerOutOfRange", R"({"name": "a", "layer": 40})", "a", "\"layer\""},
-        BadCase{"UnnamedChild", R"({"name": "a", "children": [{"tag": "NPC"}]})", "a/", "without a \"name\""},
-        BadCase{"DeepChild", R"({"name": "a", "children": [{"name": "b", "components": [{"kind": "Light", "range": 0}]}]})", "a/b", "\"range\""}),
+        BadCase{"UnnamedChild", R"({"name": "a", "children": [{"tag": "NPC"}]})", "a/(unnamed)", "without a \"name\""},
+        BadCase{"DeepChild",
+                R"({"name": "a", "children": [{"name": "b", "components": [{"kind": "Light", "range": 0}]}]})", "a/b",
+                "\"range\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SetFiles, ProblemsOfTheFileItselfNameTheFile) {
@@ -678,20 +718,24 @@ std::string setWithMask(int mask, const std::string& tag = "Untagged") {
         if (mask & (1 << k)) {
             doors.push_back("d" + std::to_string(k));
             walls.push_back("w" + std::to_string(k));
-            children.push_back({{"name", "d" + std::to_string(k)}, {"tag", tags[k]}, {"components", {{{"kind", "BoxCollider"}}}}});
-            children.push_back({{"name", "w" + std::to_string(k)}, {"active", false}, {"components", {{{"kind", "BoxCollider"}}}}});
+            children.push_back(
+                {{"name", "d" + std::to_string(k)}, {"tag", tags[k]}, {"components", {{{"kind", "BoxCollider"}}}}});
+            children.push_back(
+                {{"name", "w" + std::to_string(k)}, {"active", false}, {"components", {{{"kind", "BoxCollider"}}}}});
         } else {
             doors.push_back(nullptr);
             walls.push_back(nullptr);
         }
     }
-    return json{{"tag", tag}, {"components", {{{"kind", "Dekoset"}, {"Doormask", mask}, {"Doors", doors}, {"Walls", walls}}}},
-                {"children", children}}.dump();
+    return json{{"tag", tag},
+                {"components", {{{"kind", "Dekoset"}, {"Doormask", mask}, {"Doors", doors}, {"Walls", walls}}}},
+                {"children", children}}
+        .dump();
 }
 
 json manifest(int specials, int fixed) {
-    json m = {{"EmptyDekosets", {"plain", "broken"}}, {"EnemyDekosets", {"plain"}}, {"NPCDekosets", json::array()},
-              {"SpecialDekosets", json::array()}, {"SpezailRooms", json::array()}, {"BoxPrefab", "Box"}};
+    json m = {{"EmptyDekosets", {"plain", "broken"}}, {"EnemyDekosets", {"plain"}},    {"NPCDekosets", json::array()},
+              {"SpecialDekosets", json::array()},     {"SpezailRooms", json::array()}, {"BoxPrefab", "Box"}};
     for (int i = 0; i < specials; ++i) m["SpecialDekosets"].push_back(i == 3 ? "broken" : "plain");
     for (int i = 0; i < fixed; ++i) m["SpezailRooms"].push_back("plain");
     return m;
@@ -734,6 +778,8 @@ struct ManifestCase {
     const char* message;
 };
 
+void PrintTo(const ManifestCase& c, std::ostream* os) { *os << c.name; }
+
 class BadManifest : public Manifest, public ::testing::WithParamInterface<ManifestCase> {};
 
 TEST_P(BadManifest, IsReported) {
@@ -749,13 +795,18 @@ TEST_P(BadManifest, IsReported) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadManifest,
     ::testing::Values(
-        ManifestCase{"TooFewSpecials", [](json& m) { m["SpecialDekosets"].erase(0); }, "SpecialDekosets has 19 entries"},
-        ManifestCase{"TooManyFixedRooms", [](json& m) { m["SpezailRooms"].push_back("plain"); }, "SpezailRooms has 12 entries"},
-        ManifestCase{"MissingSet", [](json& m) { m["NPCDekosets"].push_back("nowhere"); }, "nowhere.json: cannot be read"},
-        ManifestCase{"SetWithoutDekoset", [](json& m) { m["NPCDekosets"].push_back("Box"); }, "Box.json: the root has no Dekoset"},
+        ManifestCase{"TooFewSpecials", [](json& m) { m["SpecialDekosets"].erase(0); },
+                     "SpecialDekosets has 19 entries"},
+        ManifestCase{"TooManyFixedRooms", [](json& m) { m["SpezailRooms"].push_back("plain"); },
+                     "SpezailRooms has 12 entries"},
+        ManifestCase{"MissingSet", [](json& m) { m["NPCDekosets"].push_back("nowhere"); },
+                     "nowhere.json: cannot be read"},
+        ManifestCase{"SetWithoutDekoset", [](json& m) { m["NPCDekosets"].push_back("Box"); },
+                     "Box.json: the root has no Dekoset"},
         ManifestCase{"UnknownList", [](json& m) { m["BossRooms"] = json::array(); }, "\"BossRooms\" is not a list"},
         ManifestCase{"MissingList", [](json& m) { m.erase("EnemyDekosets"); }, "EnemyDekosets is missing"},
-        ManifestCase{"NumberForAName", [](json& m) { m["EmptyDekosets"].push_back(5); }, "EmptyDekosets[2] wants a set name"}),
+        ManifestCase{"NumberForAName", [](json& m) { m["EmptyDekosets"].push_back(5); },
+                     "EmptyDekosets[2] wants a set name"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Manifest, WithoutAnErrorListProblemsGoToTheErrorLog) {

@@ -210,6 +210,8 @@ struct ThinCase {
     int kept;
 };
 
+void PrintTo(const ThinCase& c, std::ostream* os) { *os << "id " << c.id << " in " << c.cells << " cells"; }
+
 class Thinning : public MapScene, public ::testing::WithParamInterface<ThinCase> {};
 
 TEST_P(Thinning, KeepsTheRightNumberWithTheDrawsOfTheSeed) {
@@ -436,6 +438,10 @@ struct EnemyCase {
     int opponents;
     std::vector<bool> hidden;
 };
+
+void PrintTo(const EnemyCase& c, std::ostream* os) {
+    *os << "value " << c.value << " with " << c.opponents << " opponents";
+}
 
 class EnemyRooms : public MapScene, public ::testing::WithParamInterface<EnemyCase> {};
 

@@ -39,15 +39,16 @@ int runCheck(const MapOptions& o, std::ostream& out, std::ostream& err) {
     if (!tables) return 1;
     std::vector<std::string> problems;
     const RoomLists lists = loadRoomLists(roomsFolder(), &problems);
-    auto add = [&problems](const std::vector<std::string>& more) { problems.insert(problems.end(), more.begin(), more.end()); };
+    auto add = [&problems](const std::vector<std::string>& more) {
+        problems.insert(problems.end(), more.begin(), more.end());
+    };
     add(checkSets(lists));
     add(checkTables(lists, *tables, kStartColumn, kStartRow));
     if (o.allSeeds) {
         add(checkSeeds(lists, *tables, kStartColumn, kStartRow, kFirstSeed, kLastSeed));
     }
     for (const auto& p : problems) out << p << "\n";
-    if (problems.empty())
-        out << "map check: no problems" << (o.allSeeds ? " on seeds 1 to 999" : "") << "\n";
+    if (problems.empty()) out << "map check: no problems" << (o.allSeeds ? " on seeds 1 to 999" : "") << "\n";
     out.flush();
     return problems.empty() ? 0 : 1;
 }
@@ -73,15 +74,19 @@ void addMapCommands(CLI::App& app, int& exitCode, std::ostream& out, std::ostrea
 
     // The option values must live as long as the app does.
     auto checkOptions = std::make_shared<MapOptions>();
-    CLI::App* check = map->add_subcommand("check", "Check the map tables and the room sets; exit status 1 on any problem");
-    check->add_option("--tables", checkOptions->tables, "folder of Map1_Raeume.csv and Map1_Tueren.csv (default: the shipped ones)");
-    check->add_flag("--all-seeds", checkOptions->allSeeds, "also build seeds 1 to 999 and check the story rooms can be reached");
+    CLI::App* check =
+        map->add_subcommand("check", "Check the map tables and the room sets; exit status 1 on any problem");
+    check->add_option("--tables", checkOptions->tables,
+                      "folder of Map1_Raeume.csv and Map1_Tueren.csv (default: the shipped ones)");
+    check->add_flag("--all-seeds", checkOptions->allSeeds,
+                    "also build seeds 1 to 999 and check the story rooms can be reached");
     check->callback([checkOptions, &exitCode, &out, &err] { exitCode = runCheck(*checkOptions, out, err); });
 
     auto showOptions = std::make_shared<MapOptions>();
     CLI::App* show = map->add_subcommand("show", "Print the room ids, door values and sets of every cell");
     show->add_option("--seed", showOptions->seed, "the map seed; 0 draws one as a new game does")->required();
-    show->add_option("--tables", showOptions->tables, "folder of Map1_Raeume.csv and Map1_Tueren.csv (default: the shipped ones)");
+    show->add_option("--tables", showOptions->tables,
+                     "folder of Map1_Raeume.csv and Map1_Tueren.csv (default: the shipped ones)");
     show->callback([showOptions, &exitCode, &out, &err] { exitCode = runShow(*showOptions, out, err); });
 }
 

@@ -1,0 +1,284 @@
+// `tolvane map show` and `tolvane map check`: the printed map of a small
+// table, each kind of problem the check reports, and every seed of the
+// shipped map.
+#include <gtest/gtest.h>
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "content/map_check.h"
+#include "content/map_defaults.h"
+#include "content/rooms.h"
+#include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "tests/support/temp_dir.h"
+#include "tools/map_commands.h"
+
+namespace {
+
+const std::string kAssets = std::string(TOLVANE_SOURCE_DIR) + "/assets";
+
+struct ToolRun {
+    int status = 0;
+    std::string out, err;
+};
+
+// Runs `tolvane map ...` in-process with the shipped sets.
+ToolRun runMap(std::vector<std::string> args) {
+    if (std::getenv("TOLVANE_QUIET_LOG")) eng::log::setQuiet(true);
+    setenv("TOLVANE_ASSETS_DIR", kAssets.c_str(), 1);
+    CLI::App app;
+    std::ostringstream out, err;
+    int status = 0;
+    tolvane::addMapCommands(app, status, out, err);
+    args.insert(args.begin(), "map");
+    std::vector<const char*> argv{"tolvane"};
+    for (const auto& a : args) argv.push_back(a.c_str());
+    try {
+        app.parse(static_cast<int>(argv.size()), const_cast<char**>(argv.data()));
+    } catch (const CLI::ParseError& e) {
+        status = app.exit(e, out, err);
+    }
+    unsetenv("TOLVANE_ASSETS_DIR");
+    return {status, out.str(), err.str()};
+}
+
+using Grid = std::vector<std::vector<std::string>>;  // [row][column]
+
+Grid grid(const std::string& fill) { return Grid(20, std::vector<std::string>(30, fill)); }
+
+std::string text(const Grid& g) {
+    std::string s;
+    for (const auto& row : g) {
+        for (size_t c = 0; c < row.size(); ++c) s += (c ? "," : "") + row[c];
+        s += "\n";
+    }
+    return s;
+}
+
+void writeFile(const std::filesystem::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+
+}  // namespace
+
+// --- map show ---------------------------------------------------------------------------------
+
+class MapShow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A short table: the builder reads what is there. Special and fixed
+        // rooms only, so no draw decides a set.
+        writeFile(dir.path() / "Map1_Raeume.csv", "2,27,0,5,x\n7,7\n");
+        writeFile(dir.path() / "Map1_Tueren.csv", "1,20,0,4\n2\n");
+    }
+    testing_support::TempDir dir;
+};
+
+TEST_F(MapShow, PrintsTheSeedStartIdsDoorsAndRoomsOfEveryCell) {
+    eng::log::Capture log;
+    const ToolRun r = runMap({"show", "--seed", "5", "--tables", dir.path().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    Grid ids = grid("0"), doors = grid("0"), rooms = grid("-");
+    ids[0][0] = "2", ids[0][1] = "27", ids[0][3] = "5", ids[1][0] = "7", ids[1][1] = "7";
+    doors[0][0] = "1", doors[0][1] = "20", doors[0][3] = "4", doors[1][0] = "2";
+    doors[1][1] = ".";  // an id above 0 that the door table does not reach: no record
+    rooms[0][0] = "detective_office", rooms[0][1] = "town_square", rooms[0][3] = "dressing_room";
+    rooms[1][0] = "doctors_office";
+    const std::string expected = "seed 5\nstart " + std::to_string(kStartColumn) + " " + std::to_string(kStartRow) +
+                                 "\nids\n" + text(ids) + "doors\n" + text(doors) + "rooms\n" + text(rooms);
+    EXPECT_EQ(r.out, expected);
+
+    // The bad value and the missing thinned ids are the game's own log lines.
+    EXPECT_EQ(log.count("GANGSTER ERROR (RoomController - 142): "), 1);
+    EXPECT_EQ(log.count("too few cells of a limited kind"), 3);
+}
+
+TEST_F(MapShow, SeedZeroDrawsASeedAsANewGameDoesAndPrintsIt) {
+    const ToolRun drawn = runMap({"show", "--seed", "0", "--tables", dir.path().string()});
+    ASSERT_EQ(drawn.status, 0);
+    const int seed = std::stoi(drawn.out.substr(5, drawn.out.find('\n') - 5));
+    EXPECT_GE(seed, 1);
+    EXPECT_LE(seed, 999);
+    const ToolRun again = runMap({"show", "--seed", std::to_string(seed), "--tables", dir.path().string()});
+    EXPECT_EQ(again.out, drawn.out);
+}
+
+TEST_F(MapShow, ATablesFolderWithoutTheTablesIsAnError) {
+    const testing_support::TempDir empty;
+    const ToolRun r = runMap({"show", "--seed", "3", "--tables", empty.path().string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_NE(r.err.find("cannot read"), std::string::npos) << r.err;
+}
+
+TEST(MapShowShipped, TheShippedMapPutsTheStartRoomAtTheStartCell) {
+    const ToolRun r = runMap({"show", "--seed", "77"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::vector<std::string> all;
+    for (std::string l; std::getline(lines, l);) all.push_back(l);
+    ASSERT_EQ(all.size(), 2u + 3u * 21u);
+    EXPECT_EQ(all[0], "seed 77");
+    const std::string& startRow = all[2 + 42 + 1 + static_cast<size_t>(kStartRow)];
+    std::vector<std::string> cells;
+    std::istringstream row(startRow);
+    for (std::string c; std::getline(row, c, ',');) cells.push_back(c);
+    ASSERT_EQ(cells.size(), 30u);
+    EXPECT_EQ(cells[kStartColumn], "detective_office");
+}
+
+// --- map check ----------------------------------------------------------------------------------
+
+namespace {
+
+struct Tables {
+    Grid ids, doors;
+};
+
+Tables shippedTables() {
+    Tables t;
+    for (auto [file, target] : {std::pair{"Map1_Raeume.csv", &t.ids}, std::pair{"Map1_Tueren.csv", &t.doors}}) {
+        std::istringstream in(eng::io::readWholeFile(kAssets + "/StreamingAssets/" + file).value_or(""));
+        for (std::string line; std::getline(in, line);) {
+            std::vector<std::string> row;
+            std::istringstream cells(line);
+            for (std::string c; std::getline(cells, c, ',');) row.push_back(c);
+            target->push_back(row);
+        }
+    }
+    return t;
+}
+
+void set(Tables& t, int c, int r, const char* id, const char* doors) {
+    if (id) t.ids[static_cast<size_t>(r)][static_cast<size_t>(c)] = id;
+    if (doors) t.doors[static_cast<size_t>(r)][static_cast<size_t>(c)] = doors;
+}
+
+struct CheckCase {
+    const char* name;
+    std::function<void(Tables&)> breakIt;
+    const char* line;                                        // a problem line that must be reported (a part of it)
+    std::function<std::string(std::string)> edit = nullptr;  // applied to the id table's text
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+class MapCheck : public ::testing::TestWithParam<CheckCase> {
+protected:
+    ToolRun check(const Tables& t, const std::function<std::string(std::string)>& edit = nullptr) {
+        const std::string ids = text(t.ids);
+        writeFile(dir.path() / "Map1_Raeume.csv", edit ? edit(ids) : ids);
+        writeFile(dir.path() / "Map1_Tueren.csv", text(t.doors));
+        return runMap({"check", "--tables", dir.path().string()});
+    }
+    testing_support::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(MapCheck, TheShippedTablesPass) {
+    const ToolRun r = check(shippedTables());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "map check: no problems\n");
+}
+
+TEST_P(MapCheck, ReportsTheProblemOnALineOfItsOwn) {
+    const CheckCase& c = GetParam();
+    Tables t = shippedTables();
+    c.breakIt(t);
+    const ToolRun r = check(t, c.edit);
+    EXPECT_EQ(r.status, 1);
+    std::istringstream lines(r.out);
+    bool found = false;
+    for (std::string l; std::getline(lines, l);) found = found || l.find(c.line) != std::string::npos;
+    EXPECT_TRUE(found) << "wanted a line with: " << c.line << "\ngot:\n" << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MapCheck,
+    ::testing::Values(CheckCase{"TooFewCellsOfALimitedId",
+                                [](Tables& t) {
+                                    for (auto& row : t.ids)
+                                        for (auto& v : row)
+                                            if (v == "6") v = "1";
+                                },
+                                "has 0 cells of id 6; the map keeps 1"},
+                      CheckCase{"ADoorOutOfTheGrid", [](Tables& t) { set(t, 0, 5, "1", "4"); },
+                                "cell (0, 5): door 4 leads out of the grid"},
+                      CheckCase{"ADoorWithoutAWayBack", [](Tables& t) { set(t, 16, 11, nullptr, "8"); },
+                                "cell (15, 11): door 1 to cell (16, 11) has no way back (that cell has no door 4)"},
+                      CheckCase{"ADoorIntoACellWithoutARoom", [](Tables& t) { set(t, 16, 7, nullptr, "0"); },
+                                "cell (15, 7): door 1 leads to cell (16, 7), which cannot be entered"},
+                      CheckCase{"ARoomTheStartCannotReach",
+                                [](Tables& t) {
+                                    set(t, 25, 2, "1", "1");
+                                    set(t, 26, 2, "1", "4");
+                                },
+                                "cell (25, 2) ("},
+                      CheckCase{"AStartCellWithoutTheStartRoom",
+                                [](Tables& t) { set(t, kStartColumn, kStartRow, "1", nullptr); },
+                                "the start cell (15, 11) may get"},
+                      CheckCase{"ASpecialSetNoCellUses", [](Tables& t) { set(t, 18, 9, "1", nullptr); },
+                                "SpecialDekosets[1] (flower_shop) is used by no cell"},
+                      CheckCase{"AFixedRoomNoCellUses", [](Tables& t) { set(t, 11, 13, "1", "5"); },
+                                "SpezailRooms[10] (harbour_road) is used by no cell"},
+                      CheckCase{"ASpecialSetWithoutTheCellsDoor", [](Tables& t) { set(t, 18, 9, nullptr, "5"); },
+                                "cell (18, 9) gets no room: id 3 asks for SpecialDekosets[1] (flower_shop) whose doors "
+                                "4 lack some of the cell's 5"},
+                      CheckCase{"AThinnedCellTheKeptSetDoesNotFit", [](Tables& t) { set(t, 8, 9, nullptr, "10"); },
+                                "cell (8, 9) gets no room when it keeps its id: id 6 asks for SpecialDekosets[4] "
+                                "(vault) whose doors 7 lack some of the cell's 10"},
+                      CheckCase{"ALineOfTwentyNineValues", [](Tables& t) { t.ids[2].pop_back(); },
+                                "Map1_Raeume.csv line 3: 29 values, not 30"},
+                      CheckCase{"CarriageReturns", [](Tables&) {},
+                                "Map1_Raeume.csv line 1: ends with a carriage return",
+                                [](std::string s) {
+                                    std::string out;
+                                    for (char ch : s) out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+                                    return out;
+                                }},
+                      CheckCase{"NoFinalLineFeed", [](Tables&) {}, "Map1_Raeume.csv: the last line has no line feed",
+                                [](std::string s) { return s.substr(0, s.size() - 1); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MapCheck, ASeedOnWhichAStoryRoomIsCutOffIsReportedByItsSeed) {
+    // Cut one of the informant's candidate cells off the map: the seeds that
+    // keep him there lose him, the others do not.
+    Tables t = shippedTables();
+    set(t, 14, 2, nullptr, "1");  // only a door to the east, which has none back
+    set(t, 15, 2, nullptr, "3");
+    set(t, 14, 3, nullptr, "2");
+    writeFile(dir.path() / "Map1_Raeume.csv", text(t.ids));
+    writeFile(dir.path() / "Map1_Tueren.csv", text(t.doors));
+    std::string why;
+    auto tables = readMapTables(dir.path().string(), &why);
+    ASSERT_TRUE(tables) << why;
+    std::vector<std::string> errors;
+    const RoomLists lists = loadRoomLists(kAssets + "/rooms", &errors);
+    ASSERT_TRUE(errors.empty());
+    const auto problems = checkSeeds(lists, *tables, kStartColumn, kStartRow, 1, 40);
+    std::set<std::string> seeds;
+    for (const auto& p : problems) {
+        if (p.find("cell (14, 2) (informant_hideaway, holding Informant) cannot be reached") != std::string::npos)
+            seeds.insert(p.substr(0, p.find(':')));
+        EXPECT_EQ(p.rfind("seed ", 0), 0u) << p;
+    }
+    EXPECT_FALSE(seeds.empty());
+    EXPECT_LT(seeds.size(), 40u);
+    for (const auto& s : seeds) {
+        const std::string missing = s + ": no room the start cell reaches holds Informant";
+        EXPECT_NE(std::find(problems.begin(), problems.end(), missing), problems.end()) << missing;
+    }
+}
+
+TEST(MapCheckAllSeeds, EveryStoryRoomOfTheShippedMapCanBeReachedOnEverySeed) {
+    const ToolRun r = runMap({"check", "--all-seeds"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "map check: no problems on seeds 1 to 999\n");
+}
