@@ -26,10 +26,13 @@ public:
 
     void keyDown(const std::string& key) override { session_.keyDown(key); }
     void keyUp(const std::string& key) override { session_.keyUp(key); }
-    void mouseMove(eng::Vec2 p) override { session_.mouseMove(p.x, p.y); }
+    void mouseMove(eng::Vec2 p) override {
+        pointer_ = p;
+        session_.mouseMove(p.x, p.y);
+    }
     void mouseButton(int button, bool down) override {
         if (button == 0) {
-            session_.mouseButton(down);
+            session_.mouseButton(down, pointer_.x, pointer_.y);
         } else if (down) {
             session_.input().mouseButtonDown(button);
         } else {
@@ -42,6 +45,7 @@ public:
 
 private:
     tolvane::Session session_;
+    eng::Vec2 pointer_{0.f};
 };
 
 tolvane::app::DeveloperFlags g_flags;

@@ -215,7 +215,8 @@ int32_t* Game::CurrentCellValue() {
 }
 
 int32_t Game::CurrentRoomValue() const {
-    return const_cast<Game*>(this)->CurrentCellValue() ? *const_cast<Game*>(this)->CurrentCellValue() : 0;
+    if (!rc || !usableCell(rc->currRoom)) return 0;
+    return rooms[(*rc->currRoom)[0]][(*rc->currRoom)[1]];
 }
 
 void Game::PickUp() {

@@ -40,9 +40,9 @@ std::vector<InputEvent> parseInputScript(const std::string& text, std::string* e
             std::getline(in >> std::ws, e.key);
             while (!e.key.empty() && (e.key.back() == ' ' || e.key.back() == '\t')) e.key.pop_back();
             if (e.key.empty()) return fail("a key name is missing");
-        } else if (kind == "click") {
-            e.kind = InputEvent::Click;
-            if (!(in >> e.x >> e.y)) return fail("click wants X and Y");
+        } else if (kind == "click" || kind == "press" || kind == "release") {
+            e.kind = kind == "click" ? InputEvent::Click : (kind == "press" ? InputEvent::Press : InputEvent::Release);
+            if (!(in >> e.x >> e.y)) return fail(kind + " wants X and Y");
         } else {
             return fail("unknown event \"" + kind + "\"");
         }
@@ -55,11 +55,13 @@ std::vector<InputEvent> parseInputScript(const std::string& text, std::string* e
 
 std::string formatInputEvent(const InputEvent& e) {
     std::ostringstream out;
-    out << std::fixed << std::setprecision(4) << e.time << ' ';
+    out << std::fixed << std::setprecision(6) << e.time << ' ';
     switch (e.kind) {
         case InputEvent::Down: out << "down " << e.key; break;
         case InputEvent::Up: out << "up " << e.key; break;
         case InputEvent::Click: out << std::setprecision(0) << "click " << e.x << ' ' << e.y; break;
+        case InputEvent::Press: out << std::setprecision(0) << "press " << e.x << ' ' << e.y; break;
+        case InputEvent::Release: out << std::setprecision(0) << "release " << e.x << ' ' << e.y; break;
     }
     return out.str();
 }
@@ -122,22 +124,33 @@ void Session::click(float x, float y) {
 
 void Session::mouseMove(float x, float y) { input_->mouseMove({x, y}); }
 
-void Session::mouseButton(bool down) {
+void Session::mouseButton(bool down, float x, float y) {
+    input_->mouseMove({x, y});
     if (down)
         input_->mouseButtonDown();
     else
         input_->mouseButtonUp();
+    record({0, down ? InputEvent::Press : InputEvent::Release, {}, x, y});
 }
 
 void Session::frame(float dt) {
     pendingDt_ = dt;
-    const double until = world_.time().time + std::min(dt, world_.time().maximumDeltaTime) + 1e-9;
+    // A little slack so that a recorded time, printed rounded, lands in its frame.
+    const double until = world_.time().time + std::min(dt, world_.time().maximumDeltaTime) + 1e-5;
     while (nextScripted_ < script_.size() && script_[nextScripted_].time <= until) {
         const InputEvent& e = script_[nextScripted_++];
         switch (e.kind) {
             case InputEvent::Down: input_->keyDown(e.key); break;
             case InputEvent::Up: input_->keyUp(e.key); break;
             case InputEvent::Click: input_->click({e.x, e.y}); break;
+            case InputEvent::Press:
+                input_->mouseMove({e.x, e.y});
+                input_->mouseButtonDown();
+                break;
+            case InputEvent::Release:
+                input_->mouseMove({e.x, e.y});
+                input_->mouseButtonUp();
+                break;
         }
     }
     world_.frame(dt);

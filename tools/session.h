@@ -21,13 +21,15 @@ namespace tolvane {
 // A timed input event of a script or a recording.
 struct InputEvent {
     double time = 0.0;  // game time in seconds
-    enum Kind { Down, Up, Click } kind = Down;
+    enum Kind { Down, Up, Click, Press, Release } kind = Down;
     std::string key;  // as SDL names it
     float x = 0.f, y = 0.f;
 };
 
 // Parses a script: one event per line ("0.50 down D", "1.2 up Escape",
-// "3 click 640 360"); blank lines and lines starting with # are skipped.
+// "3 click 640 360", and "press X Y" / "release X Y" for a mouse button held
+// at a point, as on an on-screen button); blank lines and lines starting
+// with # are skipped.
 // A malformed line is an error naming its number.
 std::vector<InputEvent> parseInputScript(const std::string& text, std::string* error);
 std::string formatInputEvent(const InputEvent& e);
@@ -50,7 +52,7 @@ public:
     void keyUp(const std::string& key);
     void click(float x, float y);
     void mouseMove(float x, float y);
-    void mouseButton(bool down);
+    void mouseButton(bool down, float x, float y);
 
     // One frame of `dt` seconds; scripted events due by then are fed first.
     void frame(float dt);

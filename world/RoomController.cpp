@@ -419,10 +419,7 @@ void RoomController::ApplyGameDataToRoom(eng::Object& R, bool _lastRoom) {
     }
     if (!_lastRoom && BoxPrefab && Data->boxRoom && Data->boxRoom->size() >= 2 &&
         (*Data->boxRoom)[0] == (*currRoom)[0] && (*Data->boxRoom)[1] == (*currRoom)[1] && activeRoom) {
-        eng::Object& box = w.instantiate(*BoxPrefab, Data->boxPosition, object().rotation(), activeRoom.get());
-        box.setPosition(Data->boxPosition);
-        box.setRotation(object().rotation());
-        boxtmp = &box;
+        boxtmp = &w.instantiate(*BoxPrefab, Data->boxPosition, object().rotation(), activeRoom.get());
     }
 
     if (R.compareTag("NPCRoom")) {

@@ -28,7 +28,7 @@ public:
     virtual Component* mapComponent(Component* original) const = 0;
 
     void operator()(Object*& p) const { p = map(p); }
-    void operator()(Ref<Object>& r) const { r.reset(map(r.raw())); }
+    void operator()(Ref<Object>& r) const;
     template <class T>
         requires std::is_base_of_v<Component, T>
     void operator()(T*& p) const {
