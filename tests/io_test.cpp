@@ -387,6 +387,18 @@ TEST(ioTextRequest, CompletesOnlyWhenPolled) {
     EXPECT_EQ(r.text(), "the bouncer wants a password");
 }
 
+TEST(ioTextRequest, CompletesAtTheFirstPollInReproducibleRuns) {
+    TempDir tmp;
+    writeFile(tmp / "map.csv", "1,2,3\n");
+    eng::io::setRequestsCompleteOnFirstPoll(true);
+    for (const std::string name : {"map.csv", "missing.csv"}) {
+        eng::io::TextRequest r((tmp / name).string());
+        r.poll();
+        EXPECT_TRUE(r.isDone()) << name;
+    }
+    eng::io::setRequestsCompleteOnFirstPoll(false);
+}
+
 TEST(ioTextRequest, FileAddressIsDecoded) {
     TempDir tmp;
     writeFile(tmp / "case 7 %.txt", "Vinyl");

@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/io/files.h"
+#include "engine/io/request.h"
 #include "engine/physics/physics_world.h"
 #include "engine/ui/ui_system.h"
 
@@ -70,6 +71,9 @@ Session::Session(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> 
     // A fixed seed for the shared generator makes a replayed run the same run.
     eng::random::setSharedSeed(options.seed ? static_cast<uint64_t>(*options.seed) + 1000u
                                             : eng::random::clockSeed());
+    // Runs at a fixed frame time repeat exactly only if file requests do too.
+    if (options.headless || options.frames || !options.inputScript.empty())
+        eng::io::setRequestsCompleteOnFirstPoll(true);
     input_ = &world_.addSystem<eng::Input>();
     input_->setScreenSize(options.width, options.height);
     world_.addSystem<eng::UiSystem>(world_);

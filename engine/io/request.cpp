@@ -178,8 +178,16 @@ TextRequest::~TextRequest() {
         worker_.detach();  // it keeps its own reference to the shared state
 }
 
+namespace {
+std::atomic<bool> g_waitOnPoll{false};
+}  // namespace
+
+void setRequestsCompleteOnFirstPoll(bool wait) { g_waitOnPoll = wait; }
+
 void TextRequest::poll() {
     if (done_) return;
+    // A reproducible run must not depend on how fast the worker was.
+    if (g_waitOnPoll && worker_.joinable()) worker_.join();
     std::lock_guard lock(shared_->mutex);
     if (!shared_->finished) return;
     text_ = std::move(shared_->text);

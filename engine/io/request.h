@@ -15,6 +15,11 @@ namespace eng::io {
 // other hosts and bad escapes give nothing, with the reason in *why.
 std::optional<std::string> filePathFromAddress(std::string_view address, std::string* why = nullptr);
 
+// When set, poll() waits for the read to finish, so that a request always
+// completes at its first poll: scripted and headless runs at a fixed frame
+// time then do the same thing on every machine.
+void setRequestsCompleteOnFirstPoll(bool wait);
+
 class TextRequest {
 public:
     explicit TextRequest(std::string address);

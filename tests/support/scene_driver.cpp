@@ -3,12 +3,16 @@
 #include <cstdlib>
 
 #include "engine/core/log.h"
+#include "engine/io/request.h"
 
 namespace testing_support {
 
 SceneDriver::SceneDriver(float frameTime) : frameTime_(frameTime) {
     if (std::getenv("TOLVANE_QUIET_LOG")) eng::log::setQuiet(true);
     input_ = &world_.addSystem<eng::Input>();
+    // File requests finish at their first poll: tests step frames faster
+    // than a loaded machine may read a file.
+    eng::io::setRequestsCompleteOnFirstPoll(true);
 }
 
 void SceneDriver::step(int frames) {
