@@ -11,7 +11,6 @@
 #include "app/app_window.h"
 #include "app/imgui_ui.h"
 #include "app/ogre_renderer.h"
-#include "app/showcase_scene.h"
 
 namespace tolvane::app {
 
@@ -32,8 +31,6 @@ DeveloperFlags takeDeveloperFlags(int& argc, char** argv) {
             flags.benchFrames = kDefaultBenchFrames;
         } else if (arg.starts_with("--bench-render=")) {
             flags.benchFrames = std::max(1, std::atoi(arg.c_str() + std::strlen("--bench-render=")));
-        } else if (arg == "--showcase") {
-            flags.showcase = true;
         } else {
             argv[kept++] = argv[i];
         }
@@ -64,9 +61,7 @@ int playInWindow(const PlayOptions& given, const DeveloperFlags& flags, const Ho
         AppWindow app(window);
         UiPainter painter;
         app.open([&] { painter.loadFonts(); });
-        std::unique_ptr<GameHost> host = flags.showcase
-                                             ? makeShowcaseHost(app.width(), app.height(), options.frames.value_or(-1))
-                                             : game(options);
+        std::unique_ptr<GameHost> host = game(options);
         if (!host) return 1;
         int status = 0;
         {

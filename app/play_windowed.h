@@ -12,10 +12,8 @@ namespace tolvane::app {
 // Flags for our own measurements, kept off the command line users see:
 //   --bench-render[=N]  after the run, time N frames (300) of the scene
 //                       and of an empty scene, and print both rates
-//   --showcase          play the furnished test room instead of the game
 struct DeveloperFlags {
     std::optional<int> benchFrames;
-    bool showcase = false;
 };
 
 // Takes the developer flags out of argv, leaving the rest for the command line.

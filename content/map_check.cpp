@@ -53,6 +53,26 @@ std::string nameOf(const eng::TemplatePtr& t) { return t ? t->name() : "(missing
 template <class T>
 using Grid = RoomController::Grid<T>;
 
+// The cells the start reaches through doors: `exits(c, r)` gives a cell's
+// door codes, `enterable(c, r)` whether a door may lead into it.
+template <class Exits, class Enterable>
+Grid<bool> reachableFrom(int column, int row, Exits exits, Enterable enterable) {
+    Grid<bool> seen{};
+    std::deque<std::pair<int, int>> todo{{column, row}};
+    seen[column][row] = true;
+    while (!todo.empty()) {
+        auto [c, r] = todo.front();
+        todo.pop_front();
+        for (const Side& s : kSides) {
+            const int nc = c + s.dc, nr = r + s.dr;
+            if (!(exits(c, r) & s.code) || !inside(nc, nr) || seen[nc][nr] || !enterable(nc, nr)) continue;
+            seen[nc][nr] = true;
+            todo.push_back({nc, nr});
+        }
+    }
+    return seen;
+}
+
 // --- the tables as text -------------------------------------------------------------
 
 // The strict form of a shipped table: 20 lines of 30 whole numbers, LF line
@@ -382,20 +402,9 @@ std::vector<std::string> checkTables(const RoomLists& lists, const MapTables& ta
 
     // Rooms the start cell cannot reach.
     if (startInside && cells[startColumn][startRow].maybeRoom()) {
-        Grid<bool> seen{};
-        std::deque<std::pair<int, int>> todo{{startColumn, startRow}};
-        seen[startColumn][startRow] = true;
-        while (!todo.empty()) {
-            auto [c, r] = todo.front();
-            todo.pop_front();
-            for (const Side& s : kSides) {
-                const int nc = c + s.dc, nr = r + s.dr;
-                if (!(cells[c][r].exits() & s.code) || !inside(nc, nr) || seen[nc][nr] || !cells[nc][nr].room())
-                    continue;
-                seen[nc][nr] = true;
-                todo.push_back({nc, nr});
-            }
-        }
+        const Grid<bool> seen = reachableFrom(
+            startColumn, startRow, [&](int c, int r) { return cells[c][r].exits(); },
+            [&](int c, int r) { return static_cast<bool>(cells[c][r].room()); });
         for (int c = 0; c < kColumns; ++c)
             for (int r = 0; r < kRows; ++r)
                 if (cells[c][r].maybeRoom() && !seen[c][r])
@@ -518,18 +527,8 @@ std::vector<std::string> checkSeeds(const RoomLists& lists, const MapTables& tab
         };
         Grid<bool> seen{};
         if (inside(startColumn, startRow) && map.rooms[startColumn][startRow]) {
-            std::deque<std::pair<int, int>> todo{{startColumn, startRow}};
-            seen[startColumn][startRow] = true;
-            while (!todo.empty()) {
-                auto [c, r] = todo.front();
-                todo.pop_front();
-                for (const Side& s : kSides) {
-                    const int nc = c + s.dc, nr = r + s.dr;
-                    if (!(exits(c, r) & s.code) || !inside(nc, nr) || seen[nc][nr] || !map.rooms[nc][nr]) continue;
-                    seen[nc][nr] = true;
-                    todo.push_back({nc, nr});
-                }
-            }
+            seen = reachableFrom(startColumn, startRow, exits,
+                                 [&](int c, int r) { return static_cast<bool>(map.rooms[c][r]); });
         } else {
             problems.push_back(prefix + "the start " + cell(startColumn, startRow) + " has no room");
         }
