@@ -1,9 +1,11 @@
 // A run of the game: scripted input, its record, and repeatable replays.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "engine/audio/audio.h"
+#include "game/GameData.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/io/folders.h"
@@ -127,4 +129,45 @@ TEST_F(Runs, HoldingAnOnScreenArrowWalksLikeTheKey) {
     const auto key = run(write("key.txt", "0.5 down D\n1.5 up D\n"));
     EXPECT_GT(button.position.x, 1.f);
     EXPECT_NEAR(button.position.x, key.position.x, 0.1f);
+}
+
+namespace {
+
+std::vector<std::string> templateNames(tolvane::Session& s) {
+    auto* rc = s.world().findObjectOfType<RoomController>();
+    std::vector<std::string> names;
+    for (int c = 0; c < RoomController::kColumns; ++c)
+        for (int r = 0; r < RoomController::kRows; ++r) {
+            const auto& room = rc->map[c][r];
+            names.push_back(room && room->dekosetprefab ? room->dekosetprefab->name() : "-");
+        }
+    return names;
+}
+
+}  // namespace
+
+TEST_F(Runs, AContinuedGameRebuildsTheMapItWasSavedOn) {
+    std::vector<std::string> before;
+    int seed = 0;
+    {
+        tolvane::PlayOptions o;
+        o.headless = true;  // no seed given: one is drawn
+        tolvane::Session s(o, std::make_unique<eng::SilentAudioBackend>());
+        for (int i = 0; i < 10; ++i) s.frame(1.f / 60.f);
+        seed = s.world().findObjectOfType<RoomController>()->RNGSeed;
+        before = templateNames(s);
+        s.quit();  // saves
+    }
+    EXPECT_GE(seed, 1);
+    EXPECT_LE(seed, 999);
+    ASSERT_TRUE(std::filesystem::exists(dir.path() / "SaveFile.xml"));
+    EXPECT_EQ(GameData::LoadXml((dir.path() / "SaveFile.xml").string())->randomSeed, seed);
+
+    tolvane::PlayOptions o;
+    o.headless = true;
+    o.continueGame = true;
+    tolvane::Session s(o, std::make_unique<eng::SilentAudioBackend>());
+    for (int i = 0; i < 10; ++i) s.frame(1.f / 60.f);
+    EXPECT_EQ(s.world().findObjectOfType<RoomController>()->RNGSeed, seed);
+    EXPECT_EQ(templateNames(s), before);
 }
