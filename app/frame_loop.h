@@ -17,7 +17,7 @@ class AppWindow;
 class SceneMirror;
 class UiPainter;
 
-// What the window plays: the game's session, or a world of our own.
+// What the window plays: the game's run, or a world of our own.
 class GameHost : public InputSink {
 public:
     virtual eng::World& world() = 0;

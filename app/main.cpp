@@ -1,4 +1,4 @@
-// The windowed program: the command line, then the game's session in a window.
+// The windowed program: the command line, then the game's run in a window.
 #include <iostream>
 #include <memory>
 
@@ -6,45 +6,45 @@
 #include "app/play_windowed.h"
 #include "engine/core/world.h"
 #include "tools/cli.h"
-#include "tools/session.h"
+#include "tools/game_run.h"
 
 namespace {
 
 using tolvane::app::GameHost;
 
-class SessionHost final : public GameHost {
+class GameRunHost final : public GameHost {
 public:
-    explicit SessionHost(const tolvane::PlayOptions& options) : session_(options, makeOpenALBackendOrSilent()) {}
+    explicit GameRunHost(const tolvane::PlayOptions& options) : run_(options, makeOpenALBackendOrSilent()) {}
 
-    bool ok() const { return session_.ok(); }
-    const std::string& error() const { return session_.error(); }
+    bool ok() const { return run_.ok(); }
+    const std::string& error() const { return run_.error(); }
 
-    eng::World& world() override { return session_.world(); }
-    void frame(float dt) override { session_.frame(dt); }
-    bool finished() const override { return session_.finished(); }
-    void quit() override { session_.quit(); }
+    eng::World& world() override { return run_.world(); }
+    void frame(float dt) override { run_.frame(dt); }
+    bool finished() const override { return run_.finished(); }
+    void quit() override { run_.quit(); }
 
-    void keyDown(const std::string& key) override { session_.keyDown(key); }
-    void keyUp(const std::string& key) override { session_.keyUp(key); }
+    void keyDown(const std::string& key) override { run_.keyDown(key); }
+    void keyUp(const std::string& key) override { run_.keyUp(key); }
     void mouseMove(eng::Vec2 p) override {
         pointer_ = p;
-        session_.mouseMove(p.x, p.y);
+        run_.mouseMove(p.x, p.y);
     }
     void mouseButton(int button, bool down) override {
         if (button == 0) {
-            session_.mouseButton(down, pointer_.x, pointer_.y);
+            run_.mouseButton(down, pointer_.x, pointer_.y);
         } else if (down) {
-            session_.input().mouseButtonDown(button);
+            run_.input().mouseButtonDown(button);
         } else {
-            session_.input().mouseButtonUp(button);
+            run_.input().mouseButtonUp(button);
         }
     }
-    void screenResized(int width, int height) override { session_.input().setScreenSize(width, height); }
-    void focusLost() override { session_.input().releaseAll(); }
-    void paused(bool paused) override { session_.world().notifyPause(paused); }
+    void screenResized(int width, int height) override { run_.input().setScreenSize(width, height); }
+    void focusLost() override { run_.input().releaseAll(); }
+    void paused(bool paused) override { run_.world().notifyPause(paused); }
 
 private:
-    tolvane::Session session_;
+    tolvane::GameRun run_;
     eng::Vec2 pointer_{0.f};
 };
 
@@ -52,7 +52,7 @@ tolvane::app::DeveloperFlags g_flags;
 
 int playWindowed(const tolvane::PlayOptions& options) {
     return tolvane::app::playInWindow(options, g_flags, [](const tolvane::PlayOptions& o) -> std::unique_ptr<GameHost> {
-        auto host = std::make_unique<SessionHost>(o);
+        auto host = std::make_unique<GameRunHost>(o);
         if (!host->ok()) {
             std::cerr << "tolvane: " << host->error() << "\n";
             return nullptr;

@@ -8,7 +8,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/io/folders.h"
-#include "tools/session.h"
+#include "tools/game_run.h"
 
 namespace {
 
@@ -19,19 +19,19 @@ void BM_HeadlessFrame(benchmark::State& state) {
     tolvane::PlayOptions options;
     options.headless = true;
     options.seed = 7;
-    tolvane::Session session(options, std::make_unique<eng::SilentAudioBackend>());
-    for (int i = 0; i < 120; ++i) session.frame(1.f / 60.f);  // tables fetched, map built, room shown
+    tolvane::GameRun run(options, std::make_unique<eng::SilentAudioBackend>());
+    for (int i = 0; i < 120; ++i) run.frame(1.f / 60.f);  // tables fetched, map built, room shown
     long frame = 0;
     for (auto _ : state) {
         // Walk up and down so that the physics, the footsteps and the turns all run.
-        if (frame % 120 == 0) session.keyDown("W");
-        if (frame % 120 == 50) session.keyUp("W");
-        if (frame % 120 == 60) session.keyDown("S");
-        if (frame % 120 == 110) session.keyUp("S");
-        session.frame(1.f / 60.f);
+        if (frame % 120 == 0) run.keyDown("W");
+        if (frame % 120 == 50) run.keyUp("W");
+        if (frame % 120 == 60) run.keyDown("S");
+        if (frame % 120 == 110) run.keyUp("S");
+        run.frame(1.f / 60.f);
         ++frame;
     }
-    state.counters["objects"] = static_cast<double>(session.world().allObjects().size());
+    state.counters["objects"] = static_cast<double>(run.world().allObjects().size());
     std::filesystem::remove_all(dataDir);
 }
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);

@@ -11,7 +11,7 @@
 #include "engine/io/folders.h"
 #include "player/PlayerController.h"
 #include "tests/support/temp_dir.h"
-#include "tools/session.h"
+#include "tools/game_run.h"
 #include "world/RoomController.h"
 
 using tolvane::InputEvent;
@@ -77,7 +77,7 @@ protected:
         o.seed = 5;
         o.inputScript = script;
         o.record = recordTo;
-        tolvane::Session s(o, std::make_unique<eng::SilentAudioBackend>());
+        tolvane::GameRun s(o, std::make_unique<eng::SilentAudioBackend>());
         EXPECT_TRUE(s.ok()) << s.error();
         for (long i = 0; i < frames; ++i) s.frame(1.f / 60.f);
         auto* pc = s.world().findObjectOfType<PlayerController>();
@@ -106,7 +106,7 @@ TEST_F(Runs, ARecordedRunReplaysToTheSamePlace) {
         o.headless = true;
         o.seed = 5;
         o.record = record;
-        tolvane::Session s(o, std::make_unique<eng::SilentAudioBackend>());
+        tolvane::GameRun s(o, std::make_unique<eng::SilentAudioBackend>());
         for (int i = 0; i < 300; ++i) {
             if (i == 20) s.keyDown("D");
             if (i == 140) s.keyDown("S");
@@ -133,7 +133,7 @@ TEST_F(Runs, HoldingAnOnScreenArrowWalksLikeTheKey) {
 
 namespace {
 
-std::vector<std::string> templateNames(tolvane::Session& s) {
+std::vector<std::string> templateNames(tolvane::GameRun& s) {
     auto* rc = s.world().findObjectOfType<RoomController>();
     std::vector<std::string> names;
     for (int c = 0; c < RoomController::kColumns; ++c)
@@ -152,7 +152,7 @@ TEST_F(Runs, AContinuedGameRebuildsTheMapItWasSavedOn) {
     {
         tolvane::PlayOptions o;
         o.headless = true;  // no seed given: one is drawn
-        tolvane::Session s(o, std::make_unique<eng::SilentAudioBackend>());
+        tolvane::GameRun s(o, std::make_unique<eng::SilentAudioBackend>());
         for (int i = 0; i < 10; ++i) s.frame(1.f / 60.f);
         seed = s.world().findObjectOfType<RoomController>()->RNGSeed;
         before = templateNames(s);
@@ -166,7 +166,7 @@ TEST_F(Runs, AContinuedGameRebuildsTheMapItWasSavedOn) {
     tolvane::PlayOptions o;
     o.headless = true;
     o.continueGame = true;
-    tolvane::Session s(o, std::make_unique<eng::SilentAudioBackend>());
+    tolvane::GameRun s(o, std::make_unique<eng::SilentAudioBackend>());
     for (int i = 0; i < 10; ++i) s.frame(1.f / 60.f);
     EXPECT_EQ(s.world().findObjectOfType<RoomController>()->RNGSeed, seed);
     EXPECT_EQ(templateNames(s), before);

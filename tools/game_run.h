@@ -34,12 +34,12 @@ struct InputEvent {
 std::vector<InputEvent> parseInputScript(const std::string& text, std::string* error);
 std::string formatInputEvent(const InputEvent& e);
 
-class Session {
+class GameRun {
 public:
-    Session(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> audio);
-    ~Session();
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+    GameRun(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> audio);
+    ~GameRun();
+    GameRun(const GameRun&) = delete;
+    GameRun& operator=(const GameRun&) = delete;
 
     eng::World& world() { return world_; }
     eng::Input& input() { return *input_; }

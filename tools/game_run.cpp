@@ -1,4 +1,4 @@
-#include "tools/session.h"
+#include "tools/game_run.h"
 
 #include <algorithm>
 #include <charconv>
@@ -67,7 +67,7 @@ std::string formatInputEvent(const InputEvent& e) {
     return out.str();
 }
 
-Session::Session(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> audio) : options_(options) {
+GameRun::GameRun(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> audio) : options_(options) {
     // A fixed seed for the shared generator makes a replayed run the same run.
     eng::random::setSharedSeed(options.seed ? static_cast<uint64_t>(*options.seed) + 1000u
                                             : eng::random::clockSeed());
@@ -101,9 +101,9 @@ Session::Session(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> 
     world_.loadSceneNow(kGameScene);
 }
 
-Session::~Session() = default;
+GameRun::~GameRun() = default;
 
-void Session::record(InputEvent e) {
+void GameRun::record(InputEvent e) {
     if (!record_.is_open()) return;
     // The event lands in the coming frame.
     e.time = world_.time().time + pendingDt_;
@@ -111,24 +111,24 @@ void Session::record(InputEvent e) {
     record_.flush();
 }
 
-void Session::keyDown(const std::string& key) {
+void GameRun::keyDown(const std::string& key) {
     input_->keyDown(key);
     record({0, InputEvent::Down, key});
 }
 
-void Session::keyUp(const std::string& key) {
+void GameRun::keyUp(const std::string& key) {
     input_->keyUp(key);
     record({0, InputEvent::Up, key});
 }
 
-void Session::click(float x, float y) {
+void GameRun::click(float x, float y) {
     input_->click({x, y});
     record({0, InputEvent::Click, {}, x, y});
 }
 
-void Session::mouseMove(float x, float y) { input_->mouseMove({x, y}); }
+void GameRun::mouseMove(float x, float y) { input_->mouseMove({x, y}); }
 
-void Session::mouseButton(bool down, float x, float y) {
+void GameRun::mouseButton(bool down, float x, float y) {
     input_->mouseMove({x, y});
     if (down)
         input_->mouseButtonDown();
@@ -137,7 +137,7 @@ void Session::mouseButton(bool down, float x, float y) {
     record({0, down ? InputEvent::Press : InputEvent::Release, {}, x, y});
 }
 
-void Session::frame(float dt) {
+void GameRun::frame(float dt) {
     pendingDt_ = dt;
     // A little slack so that a recorded time, printed rounded, lands in its frame.
     const double until = world_.time().time + std::min(dt, world_.time().maximumDeltaTime) + 1e-5;
@@ -161,12 +161,12 @@ void Session::frame(float dt) {
     ++frames_;
 }
 
-bool Session::finished() const {
+bool GameRun::finished() const {
     if (world_.quitRequested()) return true;
     return options_.frames && frames_ >= *options_.frames;
 }
 
-void Session::quit() {
+void GameRun::quit() {
     if (quitNotified_) return;
     quitNotified_ = true;
     world_.notifyQuit();
@@ -174,14 +174,14 @@ void Session::quit() {
 
 int playHeadless(const PlayOptions& options) {
     std::cerr << "tolvane: playing headless (no window, no sound device)\n";
-    Session session(options, std::make_unique<eng::SilentAudioBackend>());
-    if (!session.ok()) {
-        std::cerr << "tolvane: " << session.error() << "\n";
+    GameRun run(options, std::make_unique<eng::SilentAudioBackend>());
+    if (!run.ok()) {
+        std::cerr << "tolvane: " << run.error() << "\n";
         return 1;
     }
-    while (!session.finished()) session.frame(options.frameTime);
+    while (!run.finished()) run.frame(options.frameTime);
     // Escape has saved already; a run cut off by --frames ends as a closed window does.
-    if (!session.world().quitRequested()) session.quit();
+    if (!run.world().quitRequested()) run.quit();
     return 0;
 }
 
