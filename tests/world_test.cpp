@@ -429,6 +429,8 @@ TEST_F(MapScene, StreetAmbiencePlaysOnlyInStreets) {
     EXPECT_EQ(cellNow(), (Cell{3, 1}));
     EXPECT_EQ(shown()->tag(), "NPCRoom");
     EXPECT_FALSE(ambience->isPlaying());
+    rc->ChangeRoom(4);  // straight back into the kept street
+    EXPECT_TRUE(ambience->isPlaying());
 }
 
 // --- reapplying room state ------------------------------------------------------

@@ -347,14 +347,7 @@ void RoomController::LoadRoom(const Room& _room) {
         if (m <= 0) close(0);
     }
     instance.setActive(true);
-
-    if (m_audio) {
-        if (instance.compareTag("Street")) {
-            if (!m_audio->isPlaying()) m_audio->play();
-        } else {
-            m_audio->stop();
-        }
-    }
+    UpdateAmbience();
 }
 
 void RoomController::ReloadRoom() {
@@ -362,6 +355,17 @@ void RoomController::ReloadRoom() {
     std::swap(activeRoom, lastRoom);
     std::swap(activeRoomCell_, lastRoomCell_);
     if (activeRoom) activeRoom->setActive(true);
+    // Stepping back into a street through the kept room is entering it too.
+    UpdateAmbience();
+}
+
+void RoomController::UpdateAmbience() {
+    if (!m_audio || !activeRoom) return;
+    if (activeRoom->compareTag("Street")) {
+        if (!m_audio->isPlaying()) m_audio->play();
+    } else {
+        m_audio->stop();
+    }
 }
 
 void RoomController::ChangeRoom(int _direction) {

@@ -95,6 +95,7 @@ public:
 private:
     void ReadRoomIds();
     void ReadDoors();
+    void UpdateAmbience();  // the street ambience plays in streets only
     void KeepLimited(std::vector<std::array<int, 2>>& cells, int keep);
     int32_t Draw(int32_t n);
     bool built_ = false;
