@@ -156,6 +156,23 @@ TEST_F(Journal, PauseAndQuitReachActiveComponents) {
     EXPECT_EQ(take(), (Strings{"a.pause", "a.resume", "a.quit"}));
 }
 
+// Every copy makes another copy when it starts.
+class Breeder : public ComponentOf<Breeder> {
+public:
+    void start() override { world().createObject("copy").addComponent<Breeder>(); }
+};
+
+TEST(Starts, AStartThatKeepsCreatingStartersDoesNotHangTheFrame) {
+    eng::log::Capture cap;
+    SceneDriver d;
+    d.world().createObject("first").addComponent<Breeder>();
+    d.step();
+    EXPECT_EQ(cap.count("keep creating"), 1);
+    const size_t after = d.world().allObjects().size();
+    d.step();
+    EXPECT_GT(d.world().allObjects().size(), after);  // the rest go on next frame
+}
+
 // --- scenes ----------------------------------------------------------------
 
 TEST_F(Journal, SceneLoadsAtTheEndOfTheFrameAndKeepsMarkedObjects) {

@@ -220,11 +220,18 @@ void World::onObjectDeactivated(Object& obj) {
 }
 
 void World::runPendingStarts() {
-    // Start hooks may enable or create more components; those start too.
-    while (!startQueue_.empty()) {
+    // Start hooks may create or enable components; those start in the same
+    // frame. The pass limit stops a start that keeps creating starters.
+    constexpr int kMaxPasses = 64;
+    for (int pass = 0; !startQueue_.empty(); ++pass) {
+        if (pass == kMaxPasses) {
+            log::error("Start hooks keep creating new components; the rest start next frame");
+            return;
+        }
         std::vector<Ref<Component>> queue;
         queue.swap(startQueue_);
-        std::vector<Ref<Component>> waiting;
+        std::vector<Ref<Component>> waiting;  // disabled or inactive: they start when shown
+        bool progressed = false;
         for (auto& r : queue) {
             Component* c = r.get();
             if (!c || c->started_) continue;
@@ -235,17 +242,11 @@ void World::runPendingStarts() {
             c->started_ = true;
             c->startQueued_ = false;
             c->start();
+            progressed = true;
         }
-        if (startQueue_.empty()) {
-            startQueue_ = std::move(waiting);
-            break;
-        }
-        startQueue_.insert(startQueue_.begin(), waiting.begin(), waiting.end());
-        // Only loop again if something new was queued that can start.
-        bool anyReady = false;
-        for (auto& r : startQueue_)
-            if (Component* c = r.get(); c && !c->started_ && c->isActiveAndEnabled()) anyReady = true;
-        if (!anyReady) break;
+        waiting.insert(waiting.end(), startQueue_.begin(), startQueue_.end());
+        startQueue_.swap(waiting);
+        if (!progressed) return;
     }
 }
 
