@@ -31,22 +31,18 @@ constexpr std::array<Side, 4> kSides = {
     {{1, 1, 0, "Door1"}, {2, 0, 1, "Door2"}, {4, -1, 0, "Door4"}, {8, 0, -1, "Door8"}}};
 constexpr int opposite(int code) { return code == 1 ? 4 : code == 4 ? 1 : code == 2 ? 8 : 2; }
 
-// Ids the builder thins: of each, this many cells keep it.
-constexpr std::array<std::pair<int, int>, 4> kLimits = {{{6, 1}, {4, 1}, {9, 3}, {7, 2}}};
+constexpr auto& kLimits = RoomController::kLimitedIds;
 bool limited(int id) {
     return std::any_of(kLimits.begin(), kLimits.end(), [id](auto l) { return l.first == id; });
 }
 
 const std::set<std::string> kRoomTags = {"Untagged", "StartRoom", "NPCRoom", "EnemyRoom", "PickUp", "Armor", "Street"};
 
-bool inside(int c, int r) { return c >= 0 && c < kColumns && r >= 0 && r < kRows; }
+bool inside(int c, int r) { return RoomController::InsideGrid(c, r); }
 
 std::string cell(int c, int r) { return "cell (" + std::to_string(c) + ", " + std::to_string(r) + ")"; }
 
-int32_t maskOf(const eng::TemplatePtr& t) {
-    const Dekoset* d = t ? t->root().getComponent<Dekoset>() : nullptr;
-    return d ? d->Doormask : 0;
-}
+int32_t maskOf(const eng::TemplatePtr& t) { return RoomController::MaskOf(t); }
 
 std::string nameOf(const eng::TemplatePtr& t) { return t ? t->name() : "(missing)"; }
 
@@ -158,11 +154,8 @@ struct CellModel {
 };
 
 int specialIndex(int32_t id) {
-    if (id >= 2 && id <= 15) return id - 2;
-    if (id == 19) return 14;
-    if (id >= 23 && id <= 26) return id - 23 + 15;
-    if (id == 28) return 19;
-    return -1;
+    const auto index = RoomController::SpecialIndex(id);
+    return index ? static_cast<int>(*index) : -1;
 }
 
 std::string listName(int32_t id) {

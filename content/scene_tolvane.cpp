@@ -108,9 +108,7 @@ void buildGameScene(eng::World& w, const SceneSettings& settings) {
     // The controller comes first: the player looks it up when it is created.
     eng::Object& controller = w.createObject("GameController");
     auto& rc = controller.addComponent<RoomController>();
-    std::vector<std::string> errors;
-    assignRoomLists(rc, loadRoomLists(eng::io::joinPath(eng::io::dataPath(), "rooms"), &errors));
-    for (const auto& e : errors) eng::log::error(e);
+    assignRoomLists(rc, loadRoomLists(roomsFolder(), nullptr));  // problems go to the error log
     rc.RNGSeed = settings.seed;
     rc.currRoom = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{kStartColumn, kStartRow});
     auto& ambience = controller.addComponent<eng::AudioSource>();

@@ -20,8 +20,7 @@ const eng::Vec3 kBoxStartPosition{0.f, 0.25f, 0.f};
 
 // A usable cell: two entries inside the grid.
 bool usableCell(const GameData::IntArray& cell) {
-    return cell && cell->size() >= 2 && (*cell)[0] >= 0 && (*cell)[0] < Game::kColumns &&
-           (*cell)[1] >= 0 && (*cell)[1] < Game::kRows;
+    return cell && cell->size() >= 2 && RoomController::InsideGrid((*cell)[0], (*cell)[1]);
 }
 
 GameData::IntArray newCell(int32_t column, int32_t row) {

@@ -1,6 +1,6 @@
 #pragma once
-// The detective: input, walking, turning, door detection; and (with their
-// own files) shooting, health, pick-ups and the inventory.
+// The detective: input, walking, turning and door detection. The fields of
+// shooting, health, pick-ups and the inventory are declared here as well.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -85,7 +85,7 @@ public:
     void ButtonDown(int _buttonID);
     void ButtonUp(int _buttonID);
     void KeyDownMovement(int _buttonID);
-    // Redraws the health icons, the gun button and the inventory icons.
+    // Redraws the health icons and the gun button.
     void UpdateUI();
 
     void remapRefs(const eng::RefRemap& r) override {

@@ -22,4 +22,5 @@ public:
 private:
     eng::Animator* m_anim = nullptr;
     float amount_ = 0.f;  // 0 standing .. 1 walking
+    float period_ = 0.8f;  // seconds per swing
 };

@@ -127,8 +127,10 @@ TEST_F(Runs, HoldingAnOnScreenArrowWalksLikeTheKey) {
     // The right arrow: 72 px square, its bottom left corner 190 px in and 110 px up.
     const auto button = run(write("button.txt", "0.5 press 226 574\n1.5 release 226 574\n"));
     const auto key = run(write("key.txt", "0.5 down D\n1.5 up D\n"));
-    EXPECT_GT(button.position.x, 1.f);
-    EXPECT_NEAR(button.position.x, key.position.x, 0.1f);
+    EXPECT_GT(key.position.x, 1.f);
+    EXPECT_NEAR(button.position.x, key.position.x, 1e-4);
+    EXPECT_NEAR(button.position.z, key.position.z, 1e-4);
+    EXPECT_EQ(button.cell, key.cell);
 }
 
 namespace {

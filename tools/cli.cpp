@@ -41,8 +41,8 @@ int runCommandLine(int argc, char** argv, const PlayFunction& windowed) {
         cmd.add_option("--input-script", play.inputScript, "replay timed input events from a file");
         cmd.add_option("--record", play.record, "write the input of this run to a file");
         cmd.add_flag("--continue", play.continueGame, "continue the saved game");
+        cmd.add_option("--data-dir", dataDir, "folder of the save file (default $XDG_DATA_HOME/tolvane)");
     };
-    app.add_option("--data-dir", dataDir, "folder of the save file (default $XDG_DATA_HOME/tolvane)");
     addPlayOptions(app);
     CLI::App* playCmd = app.add_subcommand("play", "play the game (the default)");
     addPlayOptions(*playCmd);

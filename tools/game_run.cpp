@@ -111,52 +111,40 @@ void GameRun::record(InputEvent e) {
     record_.flush();
 }
 
-void GameRun::keyDown(const std::string& key) {
-    input_->keyDown(key);
-    record({0, InputEvent::Down, key});
+void GameRun::apply(const InputEvent& e) {
+    switch (e.kind) {
+        case InputEvent::Down: input_->keyDown(e.key); break;
+        case InputEvent::Up: input_->keyUp(e.key); break;
+        case InputEvent::Click: input_->click({e.x, e.y}); break;
+        case InputEvent::Press:
+        case InputEvent::Release:
+            input_->mouseMove({e.x, e.y});
+            if (e.kind == InputEvent::Press)
+                input_->mouseButtonDown();
+            else
+                input_->mouseButtonUp();
+            break;
+    }
 }
 
-void GameRun::keyUp(const std::string& key) {
-    input_->keyUp(key);
-    record({0, InputEvent::Up, key});
+void GameRun::keyDown(const std::string& key) { live({0, InputEvent::Down, key}); }
+void GameRun::keyUp(const std::string& key) { live({0, InputEvent::Up, key}); }
+void GameRun::click(float x, float y) { live({0, InputEvent::Click, {}, x, y}); }
+void GameRun::mouseButton(bool down, float x, float y) {
+    live({0, down ? InputEvent::Press : InputEvent::Release, {}, x, y});
 }
-
-void GameRun::click(float x, float y) {
-    input_->click({x, y});
-    record({0, InputEvent::Click, {}, x, y});
-}
-
 void GameRun::mouseMove(float x, float y) { input_->mouseMove({x, y}); }
 
-void GameRun::mouseButton(bool down, float x, float y) {
-    input_->mouseMove({x, y});
-    if (down)
-        input_->mouseButtonDown();
-    else
-        input_->mouseButtonUp();
-    record({0, down ? InputEvent::Press : InputEvent::Release, {}, x, y});
+void GameRun::live(const InputEvent& e) {
+    apply(e);
+    record(e);
 }
 
 void GameRun::frame(float dt) {
     pendingDt_ = dt;
     // A little slack so that a recorded time, printed rounded, lands in its frame.
     const double until = world_.time().time + std::min(dt, world_.time().maximumDeltaTime) + 1e-5;
-    while (nextScripted_ < script_.size() && script_[nextScripted_].time <= until) {
-        const InputEvent& e = script_[nextScripted_++];
-        switch (e.kind) {
-            case InputEvent::Down: input_->keyDown(e.key); break;
-            case InputEvent::Up: input_->keyUp(e.key); break;
-            case InputEvent::Click: input_->click({e.x, e.y}); break;
-            case InputEvent::Press:
-                input_->mouseMove({e.x, e.y});
-                input_->mouseButtonDown();
-                break;
-            case InputEvent::Release:
-                input_->mouseMove({e.x, e.y});
-                input_->mouseButtonUp();
-                break;
-        }
-    }
+    while (nextScripted_ < script_.size() && script_[nextScripted_].time <= until) apply(script_[nextScripted_++]);
     world_.frame(dt);
     ++frames_;
 }

@@ -63,6 +63,8 @@ public:
     void quit();
 
 private:
+    void apply(const InputEvent& e);
+    void live(const InputEvent& e);  // from the player: applied and recorded
     void record(InputEvent e);
 
     PlayOptions options_;

@@ -64,18 +64,8 @@ bool parseInt32(const std::string& piece, int32_t& value, std::string& why) {
     return true;
 }
 
-bool insideGrid(int column, int row) {
-    return column >= 0 && column < RoomController::kColumns && row >= 0 && row < RoomController::kRows;
-}
-
 std::string cellText(int column, int row) {
     return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") lies outside the 30 x 20 grid";
-}
-
-int32_t maskOf(const eng::TemplatePtr& t) {
-    if (!t) return 0;
-    const auto* d = t->root().getComponent<Dekoset>();
-    return d ? d->Doormask : 0;
 }
 
 }  // namespace
@@ -100,50 +90,24 @@ void RoomController::LoadCSV() {
     startCoroutine(OnResponseDoors(base + "/Map1_Tueren.csv"));
 }
 
-void RoomController::LoadIOS() {
-    startCoroutine(OnResponseIDsIOS("/Map1_Raeume.csv"));
-    startCoroutine(OnResponseDoorsIOS("/Map1_Tueren.csv"));
-}
-
 eng::Task RoomController::OnResponseIDs(std::string _path) {
-    // The request is released when the sequence ends or is abandoned.
-    auto request = std::make_unique<eng::io::TextRequest>(_path);
-    do {
-        co_await eng::NextFrame();
-        request->poll();
-    } while (!request->isDone());
-    RoomIDsLoaded(request->text());
-    showDebugText(debugText, request->text());
+    return Fetch(std::move(_path), &RoomController::RoomIDsLoaded);
 }
 
 eng::Task RoomController::OnResponseDoors(std::string _path) {
-    auto request = std::make_unique<eng::io::TextRequest>(_path);
+    return Fetch(std::move(_path), &RoomController::RoomDoorsLoaded);
+}
+
+// Waits frame by frame for the request; it is released when the sequence
+// ends or is abandoned.
+eng::Task RoomController::Fetch(std::string path, void (RoomController::*loaded)(const std::string&)) {
+    eng::io::TextRequest request(path);
     do {
         co_await eng::NextFrame();
-        request->poll();
-    } while (!request->isDone());
-    RoomDoorsLoaded(request->text());
-}
-
-eng::Task RoomController::OnResponseIDsIOS(std::string _path) {
-    const std::string local = eng::io::persistentDataPath() + _path;
-    if (eng::io::fileExists(local)) {
-        const std::string text = eng::io::readWholeFile(local).value_or("");
-        co_await eng::NextFrame();
-        RoomIDsLoaded(text);
-    } else {
-        const std::string raw = eng::io::dataPath() + "/Raw" + _path;
-        showDebugText(debugText1, raw);
-        RoomIDsLoaded(eng::io::readWholeFile(raw).value_or(""));
-    }
-}
-
-eng::Task RoomController::OnResponseDoorsIOS(std::string _path) {
-    const std::string local = eng::io::persistentDataPath() + _path;
-    const std::string file = eng::io::fileExists(local) ? local : eng::io::dataPath() + "/Raw" + _path;
-    const std::string text = eng::io::readWholeFile(file).value_or("");
-    co_await eng::NextFrame();
-    RoomDoorsLoaded(text);
+        request.poll();
+    } while (!request.isDone());
+    (this->*loaded)(request.text());
+    if (loaded == &RoomController::RoomIDsLoaded) showDebugText(debugText, request.text());
 }
 
 void RoomController::RoomIDsLoaded(const std::string& _str) {
@@ -168,7 +132,7 @@ void RoomController::ReadRoomIds() {
                 eng::log::info(kIdError + why);
                 continue;
             }
-            if (!insideGrid(c, static_cast<int>(r))) {
+            if (!InsideGrid(c, static_cast<int>(r))) {
                 eng::log::info(kIdError + cellText(c, static_cast<int>(r)));
                 continue;
             }
@@ -185,7 +149,7 @@ void RoomController::ReadDoors() {
         const auto pieces = splitKeepEmpty(line, ',');
         for (size_t c = 0; c < pieces.size(); ++c) {
             const int column = static_cast<int>(c), row = static_cast<int>(r);
-            if (!insideGrid(column, row)) {
+            if (!InsideGrid(column, row)) {
                 eng::log::info(kDoorError + cellText(column, row));
                 break;
             }
@@ -208,7 +172,7 @@ void RoomController::update() {
     if (!(RoomDoors && RoomIDs && tmp)) return;
     loadMap();
     const int column = (*currRoom)[0], row = (*currRoom)[1];
-    const std::shared_ptr<Room> start = insideGrid(column, row) ? map[column][row] : nullptr;
+    const std::shared_ptr<Room> start = InsideGrid(column, row) ? map[column][row] : nullptr;
     if (start && start->dekosetprefab)
         LoadRoom(*start);
     else
@@ -247,21 +211,13 @@ void RoomController::loadMap() {
             if (roomIDs[column][row] <= 0) map[column][row] = std::make_shared<Room>();
     ReadDoors();
 
-    std::vector<std::array<int, 2>> l4, l6, l9, l7;
+    // The cells of each limited id, collected before any is thinned.
+    std::array<std::vector<std::array<int, 2>>, kLimitedIds.size()> limited;
     for (int column = 0; column < kColumns; ++column)
-        for (int row = 0; row < kRows; ++row) {
-            switch (roomIDs[column][row]) {
-                case 4: l4.push_back({column, row}); break;
-                case 6: l6.push_back({column, row}); break;
-                case 9: l9.push_back({column, row}); break;
-                case 7: l7.push_back({column, row}); break;
-                default: break;
-            }
-        }
-    KeepLimited(l6, 1);
-    KeepLimited(l4, 1);
-    KeepLimited(l9, 3);
-    KeepLimited(l7, 2);
+        for (int row = 0; row < kRows; ++row)
+            for (size_t k = 0; k < kLimitedIds.size(); ++k)
+                if (roomIDs[column][row] == kLimitedIds[k].first) limited[k].push_back({column, row});
+    for (size_t k = 0; k < kLimitedIds.size(); ++k) KeepLimited(limited[k], kLimitedIds[k].second);
 
     for (int column = 0; column < kColumns; ++column)
         for (int row = 0; row < kRows; ++row) {
@@ -269,7 +225,7 @@ void RoomController::loadMap() {
             if (!room || room->DoorMask == 0) continue;
             std::vector<eng::TemplatePtr> candidates;
             for (const auto& t : SourceFor(roomIDs[column][row]))
-                if (t && Fits(maskOf(t), room->DoorMask)) candidates.push_back(t);
+                if (t && Fits(MaskOf(t), room->DoorMask)) candidates.push_back(t);
             if (!candidates.empty()) {
                 room->dekosetprefab = candidates[static_cast<size_t>(Draw(static_cast<int32_t>(candidates.size())))];
             } else if (auto fixed = FixedRoomIndex(room->DoorMask)) {
@@ -283,19 +239,25 @@ void RoomController::loadMap() {
     built_ = true;
 }
 
+std::optional<size_t> RoomController::SpecialIndex(int32_t id) {
+    if (id >= 2 && id <= 15) return static_cast<size_t>(id - 2);
+    if (id == 19) return 14;
+    if (id >= 23 && id <= 26) return static_cast<size_t>(id - 23 + 15);
+    if (id == 28) return 19;
+    return std::nullopt;
+}
+
 std::vector<eng::TemplatePtr> RoomController::SourceFor(int32_t id) const {
-    auto special = [this](size_t index) -> std::vector<eng::TemplatePtr> {
-        if (index < SpecialDekosets.size()) return {SpecialDekosets[index]};
-        return {};
-    };
     if (id == 1) return EmptyDekosets;
-    if (id >= 2 && id <= 15) return special(static_cast<size_t>(id - 2));
     if (id >= 16 && id <= 18) return NPCDekosets;
-    if (id == 19) return special(14);
     if (id >= 20 && id <= 22) return EnemyDekosets;
-    if (id >= 23 && id <= 26) return special(static_cast<size_t>(id - 23 + 15));
-    if (id == 28) return special(19);
+    if (auto index = SpecialIndex(id); index && *index < SpecialDekosets.size()) return {SpecialDekosets[*index]};
     return {};
+}
+
+int32_t RoomController::MaskOf(const eng::TemplatePtr& set) {
+    const auto* d = set ? set->root().getComponent<Dekoset>() : nullptr;
+    return d ? d->Doormask : 0;
 }
 
 bool RoomController::Fits(int32_t t, int32_t m) {
@@ -391,7 +353,7 @@ void RoomController::ChangeRoom(int _direction) {
         ReloadRoom();
     } else {
         const int column = (*target)[0], row = (*target)[1];
-        const std::shared_ptr<Room> room = insideGrid(column, row) ? map[column][row] : nullptr;
+        const std::shared_ptr<Room> room = InsideGrid(column, row) ? map[column][row] : nullptr;
         if (!room || !room->dekosetprefab) {
             eng::log::info("Fehler");
             return;

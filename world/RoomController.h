@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -62,11 +63,8 @@ public:
     void update() override;
     void loadMap();
     void LoadCSV();
-    void LoadIOS();
     eng::Task OnResponseIDs(std::string _path);
     eng::Task OnResponseDoors(std::string _path);
-    eng::Task OnResponseIDsIOS(std::string _path);
-    eng::Task OnResponseDoorsIOS(std::string _path);
     void RoomIDsLoaded(const std::string& _str);
     void RoomDoorsLoaded(const std::string& _str);
 
@@ -78,6 +76,15 @@ public:
 
     // The fit test of a template's door mask against a cell's.
     static bool Fits(int32_t templateMask, int32_t cellMask);
+    // The door mask a set's Dekoset declares (0 without one).
+    static int32_t MaskOf(const eng::TemplatePtr& set);
+    static bool InsideGrid(int column, int row) {
+        return column >= 0 && column < kColumns && row >= 0 && row < kRows;
+    }
+    // The index into SpecialDekosets of a room id that names one special set.
+    static std::optional<size_t> SpecialIndex(int32_t id);
+    // The thinned ids, in the order they are thinned, with how many cells keep each.
+    static constexpr std::array<std::pair<int32_t, int>, 4> kLimitedIds{{{6, 1}, {4, 1}, {9, 3}, {7, 2}}};
     // The index into SpezailRooms for a fixed-room door value, if it is one.
     static std::optional<int> FixedRoomIndex(int32_t doorValue);
     // The source list of templates for a room id (empty when it has none).
@@ -93,6 +100,7 @@ public:
     }
 
 private:
+    eng::Task Fetch(std::string path, void (RoomController::*loaded)(const std::string&));
     void ReadRoomIds();
     void ReadDoors();
     void UpdateAmbience();  // the street ambience plays in streets only
