@@ -298,6 +298,17 @@ TEST_F(Journal, InstantiatedHierarchyRunsAwakeAndEnableBeforeReturning) {
     EXPECT_EQ(l[1], "kid.start");
 }
 
+TEST(Templates, CopyingAnObjectUnderItselfCopiesItOnce) {
+    SceneDriver d;
+    auto& w = d.world();
+    Object& crate = w.createObject("crate");
+    w.createObject("lid", &crate);
+    Object& copy = w.instantiate(crate, &crate);
+    EXPECT_EQ(copy.parent(), &crate);
+    EXPECT_EQ(copy.children().size(), 1u);  // the lid, not the copy itself
+    EXPECT_EQ(crate.children().size(), 2u);
+}
+
 TEST(Transforms, ChildFollowsParentAndKeepsWorldPlaceWhenReparented) {
     SceneDriver d;
     auto& w = d.world();

@@ -19,11 +19,7 @@ Quat lookRotation(Vec3 forward, Vec3 up) {
 
 Quat nlerp(Quat a, Quat b, float t) {
     if (glm::dot(a, b) < 0.f) b = -b;
-    Quat q(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
-           a.z + (b.z - a.z) * t);
-    const float len = std::sqrt(glm::dot(q, q));
-    if (len < 1e-9f) return identityRotation();
-    return Quat(q.w / len, q.x / len, q.y / len, q.z / len);
+    return glm::normalize(a + (b - a) * t);  // a zero length gives the identity
 }
 
 Quat yawRotation(float degrees) {

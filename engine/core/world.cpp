@@ -109,7 +109,13 @@ Object& World::instantiateImpl(const Object& original, Object* parent, const Vec
         for (const Object* child : src.children_) copy(*child, dst);
         return dst;
     };
-    Object* root = copy(original, parent);
+    // Attached only once copied, so that copying under the original itself
+    // does not copy the copy.
+    Object* root = copy(original, nullptr);
+    if (parent) {
+        root->parent_ = parent;
+        parent->children_.push_back(root);
+    }
     if (position) root->setPosition(*position);
     if (rotation) root->setRotation(*rotation);
 

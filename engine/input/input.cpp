@@ -1,5 +1,7 @@
 #include "engine/input/input.h"
 
+#include <map>
+
 namespace eng {
 
 void Input::keyDown(std::string_view key) { queue_.push_back({Event::KeyDown, std::string(key)}); }
@@ -32,6 +34,7 @@ void Input::beginFrame(World&) {
     lastMouse_ = mouse_;
     for (int b : releaseNextFrame_) buttonsHeld_.erase(b);
     releaseNextFrame_.clear();
+    std::map<int, bool> lastWasPress;  // per button, the kind of its last event this frame
     for (const Event& e : queue_) {
         switch (e.kind) {
             case Event::KeyDown:
@@ -42,10 +45,12 @@ void Input::beginFrame(World&) {
                 break;
             case Event::ButtonDown:
                 if (buttonsHeld_.insert(e.button).second) buttonsDown_.insert(e.button);
+                lastWasPress[e.button] = true;
                 break;
             case Event::ButtonUp:
                 // A tap within one frame still counts as held for that frame.
                 if (buttonsHeld_.count(e.button)) buttonsUp_.insert(e.button);
+                lastWasPress[e.button] = false;
                 break;
             case Event::Move:
                 mouse_ = e.pos;
@@ -53,6 +58,7 @@ void Input::beginFrame(World&) {
         }
     }
     for (int b : buttonsUp_) {
+        if (lastWasPress[b]) continue;  // released and pressed again: still down
         if (buttonsDown_.count(b))
             releaseNextFrame_.insert(b);
         else
