@@ -454,10 +454,11 @@ void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse
     dl->AddRectFilledMultiColor({0, screen.y - bandY}, {screen.x, screen.y}, clear, clear, edge, edge);
     dl->AddRectFilledMultiColor({0, 0}, {bandX, screen.y}, edge, clear, clear, edge);
     dl->AddRectFilledMultiColor({screen.x - bandX, 0}, {screen.x, screen.y}, clear, edge, edge, clear);
-    const eng::UiControl* hovered = ui.targetAt(mouse);
+    const auto layout = ui.layout(screen);
+    const eng::UiControl* hovered = ui.targetAt(mouse, layout);
     const eng::UiControl* pressed = ui.pressed();
 
-    for (const eng::UiSystem::Placed& placed : ui.layout(screen)) {
+    for (const eng::UiSystem::Placed& placed : layout) {
         const eng::ScreenRect& r = placed.rect;
         const float s = placed.scale;
         const ImVec2 a(r.x, r.y), b(r.x + r.w, r.y + r.h);

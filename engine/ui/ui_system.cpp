@@ -86,8 +86,9 @@ std::vector<UiSystem::Placed> UiSystem::layout(Vec2 screen) const {
     return out;
 }
 
-UiControl* UiSystem::targetAt(Vec2 point) const {
-    const auto placed = layout();
+UiControl* UiSystem::targetAt(Vec2 point) const { return targetAt(point, layout()); }
+
+UiControl* UiSystem::targetAt(Vec2 point, const std::vector<Placed>& placed) const {
     for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
         UiControl* c = it->control;
         if (!c->catchesPointer() || !it->rect.contains(point)) continue;

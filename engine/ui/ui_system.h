@@ -34,6 +34,8 @@ public:
     // control on an ancestor object. Null when nothing takes it, or when it
     // lands on a panel or on a control that does not accept presses now.
     UiControl* targetAt(Vec2 point) const;
+    // The same over a layout already made this frame.
+    UiControl* targetAt(Vec2 point, const std::vector<Placed>& placed) const;
 
     // The pointer, in pixels. beginFrame feeds these from Input; tests may
     // call them directly.
