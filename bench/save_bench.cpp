@@ -2,6 +2,7 @@
 // reading a full record through GameData against printing and parsing the
 // same document with bare pugixml.
 #include "game/GameData.h"
+#include "tests/support/sample_records.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -12,29 +13,8 @@
 
 namespace {
 
-GameData fullRecord() {
-    GameData g;
-    g.randomSeed = 918273;
-    auto rooms = std::make_shared<std::vector<int32_t>>(600);
-    for (int i = 0; i < 600; ++i) (*rooms)[i] = (i * 37) % 13 - 1;
-    g.rooms = rooms;
-    g.HP = 80;
-    g.currBullets = 4;
-    g.Money = 1250;
-    g.HealthPacks = 2;
-    g.box = true;
-    g.SaveOpened = true;
-    g.boxRoom = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{4, 11});
-    g.boxPostion = {12.5f, 0.25f, -3.75f};
-    g.playerPos = {-104.375f, 1.8f, 66.022f};
-    g.inventory = std::make_shared<std::vector<Items>>(std::vector<Items>{
-        Items::Healthpack, Items::Box, Items::Notepad, Items::Money, Items::Vinyl, Items::Evidence});
-    g.currRoom = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{7, 3});
-    return g;
-}
-
 const GameData& record() {
-    static const GameData g = fullRecord();
+    static const GameData g = testing_support::fullRecord();
     return g;
 }
 

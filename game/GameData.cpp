@@ -103,21 +103,17 @@ struct Reader {
 
     std::string quotedText(std::string_view t) const { return "\"" + std::string(t.substr(0, 40)) + "\""; }
 
-    int32_t readInt(pugi::xml_node node) {
+    // `what` names the kind of value a bad text should have been.
+    template <class T>
+    T readNumber(pugi::xml_node node, const char* what) {
         std::string_view t = textOf(node, scratch);
-        int32_t v = 0;
+        T v = 0;
         if (!parseNumber(t, v))
-            src.fail(node, std::string("<") + node.name() + "> holds " + quotedText(t) + ", not a 32-bit whole number");
+            src.fail(node, std::string("<") + node.name() + "> holds " + quotedText(t) + ", not " + what);
         return v;
     }
-
-    float readFloat(pugi::xml_node node) {
-        std::string_view t = textOf(node, scratch);
-        float v = 0;
-        if (!parseNumber(t, v))
-            src.fail(node, std::string("<") + node.name() + "> holds " + quotedText(t) + ", not a number");
-        return v;
-    }
+    int32_t readInt(pugi::xml_node node) { return readNumber<int32_t>(node, "a 32-bit whole number"); }
+    float readFloat(pugi::xml_node node) { return readNumber<float>(node, "a number"); }
 
     bool readBool(pugi::xml_node node) {
         std::string_view t = textOf(node, scratch);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/sample_records.h"
 #include "tests/support/temp_dir.h"
 #include <pugixml.hpp>
 
@@ -33,34 +34,9 @@ std::vector<std::string> namesIn(const fs::path& folder) {
     return names;
 }
 
-GameData::IntArray ints(std::vector<int32_t> v) { return std::make_shared<std::vector<int32_t>>(std::move(v)); }
-GameData::ItemList items(std::vector<Items> v) { return std::make_shared<std::vector<Items>>(std::move(v)); }
-
-// Every field away from its default, a full room grid and repeated items.
-GameData fullRecord() {
-    GameData g;
-    g.randomSeed = -1234567;
-    std::vector<int32_t> rooms(600);
-    for (int column = 0; column < 30; ++column)
-        for (int row = 0; row < 20; ++row) rooms[column * 20 + row] = (column * 7 + row * 3) % 11 - 1;
-    g.rooms = ints(rooms);
-    g.HP = 87;
-    g.currBullets = 5;
-    g.Money = 2147483647;
-    g.HealthPacks = 3;
-    g.box = true;
-    g.SavePassword = true;
-    g.BouncerPassword = false;
-    g.SaveOpened = true;
-    g.PlatteFound = true;
-    g.boxRoom = ints({12, 7});
-    g.boxPostion = {1.5f, 0.022f, -3.5f};
-    g.playerPos = {-104.375f, 1e-7f, 3.0e7f};
-    g.inventory = items({Items::Evidence, Items::Healthpack, Items::Vinyl, Items::Box, Items::Notepad, Items::Money,
-                         Items::Vinyl});
-    g.currRoom = ints({29, 19});
-    return g;
-}
+using testing_support::fullRecord;
+using testing_support::ints;
+using testing_support::items;
 
 // ---- the new record and equality ----
 
