@@ -1,5 +1,6 @@
 #include "world/MapTable.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -7,24 +8,18 @@ namespace maptable {
 
 namespace {
 
-std::vector<std::string_view> split(std::string_view text, char sep) {
-    std::vector<std::string_view> out;
-    for (;;) {
-        const size_t at = text.find(sep);
-        out.push_back(text.substr(0, at));
-        if (at == std::string_view::npos) return out;
-        text.remove_prefix(at + 1);
-    }
-}
-
 bool space(char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; }
 
 }  // namespace
 
 std::vector<std::string> splitLines(std::string_view text) {
     std::vector<std::string> lines;
-    for (std::string_view line : split(text, '\n')) lines.emplace_back(line);
-    return lines;
+    for (;;) {
+        const size_t at = text.find('\n');
+        lines.emplace_back(text.substr(0, at));
+        if (at == std::string_view::npos) return lines;
+        text.remove_prefix(at + 1);
+    }
 }
 
 std::vector<Line> read(const std::vector<std::string>& lines) {
@@ -32,9 +27,14 @@ std::vector<Line> read(const std::vector<std::string>& lines) {
     for (const std::string& text : lines) {
         if (text.empty()) break;
         Line& line = out.emplace_back();
-        for (std::string_view piece : split(text, ',')) {
+        line.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), ',')) + 1);
+        std::string_view rest = text;
+        for (;;) {
+            const size_t comma = rest.find(',');
             Value& v = line.emplace_back();
-            v.number = parseValue(piece, &v.error);
+            v.number = parseValue(rest.substr(0, comma), &v.error);
+            if (comma == std::string_view::npos) break;
+            rest.remove_prefix(comma + 1);
         }
     }
     return out;
