@@ -14,6 +14,8 @@
 #include "engine/physics/physics_world.h"
 #include "game/Game.h"
 #include "player/PlayerController.h"
+#include "world/MapBuilder.h"
+#include "world/MapTable.h"
 #include "world/RoomController.h"
 
 namespace {
@@ -61,6 +63,22 @@ void BM_MapBuild(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MapBuild)->Unit(benchmark::kMicrosecond);
+
+// The same build by the function alone, from the tables' lines.
+void BM_MapBuildFunction(benchmark::State& state) {
+    MapFixture f;
+    const mapbuild::Sets sets{f.rc->EmptyDekosets, f.rc->EnemyDekosets, f.rc->SpecialDekosets, f.rc->NPCDekosets,
+                              f.rc->SpezailRooms};
+    const auto ids = maptable::splitLines(f.ids), doors = maptable::splitLines(f.doors);
+    int seed = 1;
+    for (auto _ : state) {
+        eng::SeededRandom rng(static_cast<uint64_t>(seed));
+        const mapbuild::Built built = mapbuild::build(ids, doors, sets, rng);
+        seed = seed % 999 + 1;
+        benchmark::DoNotOptimize(built.map[0][0]);
+    }
+}
+BENCHMARK(BM_MapBuildFunction)->Unit(benchmark::kMicrosecond);
 
 // A walk back and forth between the start cell and a neighbour, through
 // fresh instances each time (an odd code recreates the room in place).

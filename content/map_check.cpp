@@ -2,52 +2,43 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <deque>
 #include <map>
 #include <set>
 #include <sstream>
 
-#include "engine/core/world.h"
 #include "engine/io/files.h"
 #include "engine/io/folders.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "world/Dekoset.h"
+#include "world/Direction.h"
+#include "world/MapTable.h"
 
 namespace {
 
-constexpr int kColumns = RoomController::kColumns;
-constexpr int kRows = RoomController::kRows;
-constexpr const char* kIdsFile = "Map1_Raeume.csv";
-constexpr const char* kDoorsFile = "Map1_Tueren.csv";
+constexpr int kColumns = mapbuild::kColumns;
+constexpr int kRows = mapbuild::kRows;
+constexpr const char* kIdsFile = maptable::kRoomIdsFile;
+constexpr const char* kDoorsFile = maptable::kDoorsFile;
 
-// Door codes by side, with the step to the neighbour and the door's tag.
-struct Side {
-    int code, dc, dr;
-    const char* tag;
-};
-constexpr std::array<Side, 4> kSides = {
-    {{1, 1, 0, "Door1"}, {2, 0, 1, "Door2"}, {4, -1, 0, "Door4"}, {8, 0, -1, "Door8"}}};
-constexpr int opposite(int code) { return code == 1 ? 4 : code == 4 ? 1 : code == 2 ? 8 : 2; }
-
-constexpr auto& kLimits = RoomController::kLimitedIds;
+constexpr auto& kLimits = mapbuild::kLimitedIds;
 bool limited(int id) {
     return std::any_of(kLimits.begin(), kLimits.end(), [id](auto l) { return l.first == id; });
 }
 
 const std::set<std::string> kRoomTags = {"Untagged", "StartRoom", "NPCRoom", "EnemyRoom", "PickUp", "Armor", "Street"};
 
-bool inside(int c, int r) { return RoomController::InsideGrid(c, r); }
+bool inside(int c, int r) { return mapbuild::insideGrid(c, r); }
 
 std::string cell(int c, int r) { return "cell (" + std::to_string(c) + ", " + std::to_string(r) + ")"; }
 
-int32_t maskOf(const eng::TemplatePtr& t) { return RoomController::MaskOf(t); }
+int32_t maskOf(const eng::TemplatePtr& t) { return mapbuild::maskOf(t); }
 
 std::string nameOf(const eng::TemplatePtr& t) { return t ? t->name() : "(missing)"; }
 
 template <class T>
-using Grid = RoomController::Grid<T>;
+using Grid = mapbuild::Grid<T>;
 
 // The cells the start reaches through doors: `exits(c, r)` gives a cell's
 // door codes, `enterable(c, r)` whether a door may lead into it.
@@ -59,9 +50,9 @@ Grid<bool> reachableFrom(int column, int row, Exits exits, Enterable enterable) 
     while (!todo.empty()) {
         auto [c, r] = todo.front();
         todo.pop_front();
-        for (const Side& s : kSides) {
-            const int nc = c + s.dc, nr = r + s.dr;
-            if (!(exits(c, r) & s.code) || !inside(nc, nr) || seen[nc][nr] || !enterable(nc, nr)) continue;
+        for (const Direction way : Direction::all()) {
+            const int nc = c + way.step().column, nr = r + way.step().row;
+            if (!(exits(c, r) & way.door()) || !inside(nc, nr) || seen[nc][nr] || !enterable(nc, nr)) continue;
             seen[nc][nr] = true;
             todo.push_back({nc, nr});
         }
@@ -71,48 +62,33 @@ Grid<bool> reachableFrom(int column, int row, Exits exits, Enterable enterable) 
 
 // --- the tables as text -------------------------------------------------------------
 
-// The strict form of a shipped table: 20 lines of 30 whole numbers, LF line
-// ends and a final line feed. The game is more lenient; the check is not.
-Grid<int32_t> parseTable(const std::string& file, const std::string& text, std::vector<std::string>& problems) {
-    Grid<int32_t> grid{};
+// The shipped form of a table, over what the game's reader makes of it: 20
+// lines of 30 values, LF line ends and a final line feed. The game is more
+// lenient; the check is not.
+void checkForm(const std::string& file, const std::string& text, std::vector<std::string>& problems) {
     if (text.empty()) {
         problems.push_back(file + ": the table is empty");
-        return grid;
+        return;
     }
     if (text.back() != '\n') problems.push_back(file + ": the last line has no line feed");
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    if (lines.size() != static_cast<size_t>(kRows))
-        problems.push_back(file + ": " + std::to_string(lines.size()) + " lines, not " + std::to_string(kRows));
-    for (size_t r = 0; r < lines.size(); ++r) {
-        std::string line = lines[r];
+    std::vector<std::string> lines = maptable::splitLines(text);
+    if (lines.back().empty()) lines.pop_back();  // the final line feed's
+    const std::vector<maptable::Line> read = maptable::read(lines);
+    for (size_t r = 0; r < read.size(); ++r) {
         const std::string where = file + " line " + std::to_string(r + 1);
-        if (!line.empty() && line.back() == '\r') {
-            problems.push_back(where + ": ends with a carriage return (use LF line ends)");
-            line.pop_back();
-        }
-        std::vector<std::string> pieces;
-        size_t begin = 0;
-        for (size_t at; (at = line.find(',', begin)) != std::string::npos; begin = at + 1)
-            pieces.push_back(line.substr(begin, at - begin));
-        pieces.push_back(line.substr(begin));
-        if (pieces.size() != static_cast<size_t>(kColumns))
-            problems.push_back(where + ": " + std::to_string(pieces.size()) + " values, not " +
+        if (lines[r].back() == '\r') problems.push_back(where + ": ends with a carriage return (use LF line ends)");
+        if (read[r].size() != static_cast<size_t>(kColumns))
+            problems.push_back(where + ": " + std::to_string(read[r].size()) + " values, not " +
                                std::to_string(kColumns));
-        for (size_t c = 0; c < pieces.size(); ++c) {
-            const std::string& p = pieces[c];
-            int32_t v = 0;
-            auto [end, ec] = std::from_chars(p.data(), p.data() + p.size(), v);
-            if (p.empty() || ec != std::errc() || end != p.data() + p.size()) {
-                problems.push_back(where + ", value " + std::to_string(c + 1) + ": \"" + p +
-                                   "\" is not a whole number");
-                continue;
-            }
-            if (inside(static_cast<int>(c), static_cast<int>(r))) grid[c][r] = v;
-        }
+        for (size_t c = 0; c < read[r].size(); ++c)
+            if (!read[r][c].number)
+                problems.push_back(where + ", value " + std::to_string(c + 1) + ": " + read[r][c].error);
     }
-    return grid;
+    if (read.size() < lines.size())
+        problems.push_back(file + " line " + std::to_string(read.size() + 1) +
+                           " is empty; the game reads no line after it");
+    if (read.size() != static_cast<size_t>(kRows))
+        problems.push_back(file + ": " + std::to_string(read.size()) + " lines, not " + std::to_string(kRows));
 }
 
 // --- what a cell can become -------------------------------------------------------------
@@ -154,7 +130,7 @@ struct CellModel {
 };
 
 int specialIndex(int32_t id) {
-    const auto index = RoomController::SpecialIndex(id);
+    const auto index = mapbuild::specialIndex(id);
     return index ? static_cast<int>(*index) : -1;
 }
 
@@ -165,17 +141,17 @@ std::string listName(int32_t id) {
     return "";
 }
 
-Outcome outcomeFor(const RoomController& rc, int32_t id, int32_t doors) {
+Outcome outcomeFor(const mapbuild::Sets& sets, int32_t id, int32_t doors) {
     Outcome o;
     o.special = specialIndex(id);
-    for (const auto& t : rc.SourceFor(id))
-        if (t && RoomController::Fits(maskOf(t), doors)) o.sets.push_back(t);
+    for (const auto& t : mapbuild::sourceFor(sets, id))
+        if (t && mapbuild::fits(maskOf(t), doors)) o.sets.push_back(t);
     if (!o.sets.empty()) return o;
-    if (auto k = RoomController::FixedRoomIndex(doors)) {
+    if (auto k = mapbuild::fixedRoomIndex(doors)) {
         o.fixed = *k;
         o.special = -1;
-        if (*k < static_cast<int>(rc.SpezailRooms.size()) && rc.SpezailRooms[static_cast<size_t>(*k)])
-            o.sets.push_back(rc.SpezailRooms[static_cast<size_t>(*k)]);
+        if (*k < static_cast<int>(sets.SpezailRooms.size()) && sets.SpezailRooms[static_cast<size_t>(*k)])
+            o.sets.push_back(sets.SpezailRooms[static_cast<size_t>(*k)]);
         else
             o.why = "door value " + std::to_string(doors) + " asks for SpezailRooms[" + std::to_string(*k) +
                     "], which is missing";
@@ -184,7 +160,7 @@ Outcome outcomeFor(const RoomController& rc, int32_t id, int32_t doors) {
     if (doors >= 16 || doors < 0) {
         o.why = "door value " + std::to_string(doors) + " is neither a door mask nor a fixed room";
     } else if (o.special >= 0) {
-        const auto& list = rc.SpecialDekosets;
+        const auto& list = sets.SpecialDekosets;
         const auto idx = static_cast<size_t>(o.special);
         const std::string entry = "SpecialDekosets[" + std::to_string(o.special) + "]";
         if (idx >= list.size() || !list[idx])
@@ -207,18 +183,19 @@ struct Model {
 
 Model model(const RoomLists& lists, const MapTables& tables) {
     Model m;
-    const Grid<int32_t> ids = parseTable(kIdsFile, tables.ids, m.problems);
-    const Grid<int32_t> doors = parseTable(kDoorsFile, tables.doors, m.problems);
-    RoomController rc;
-    assignRoomLists(rc, lists);
+    checkForm(kIdsFile, tables.ids, m.problems);
+    checkForm(kDoorsFile, tables.doors, m.problems);
+    // The cells as the game reads them, before the draws.
+    const mapbuild::Grids read =
+        mapbuild::readTables(maptable::splitLines(tables.ids), maptable::splitLines(tables.doors));
     for (int c = 0; c < kColumns; ++c)
         for (int r = 0; r < kRows; ++r) {
             CellModel& cm = m.cells[c][r];
-            cm.id = ids[c][r];
-            cm.doors = doors[c][r];
+            cm.id = read.roomIDs[c][r];
+            cm.doors = read.map[c][r] ? read.map[c][r]->DoorMask : 0;
             if (cm.doors == 0) continue;
-            cm.outcomes.push_back(outcomeFor(rc, cm.id, cm.doors));
-            if (limited(cm.id)) cm.outcomes.push_back(outcomeFor(rc, 1, cm.doors));
+            cm.outcomes.push_back(outcomeFor(lists, cm.id, cm.doors));
+            if (limited(cm.id)) cm.outcomes.push_back(outcomeFor(lists, 1, cm.doors));
         }
     return m;
 }
@@ -247,24 +224,15 @@ std::optional<MapTables> readMapTables(const std::string& dir, std::string* erro
 }
 
 BuiltMap buildMap(const RoomLists& lists, const MapTables& tables, int seed) {
-    eng::World world;
-    eng::Object& holder = world.createObject("GameController");
-    RoomController& rc = holder.addComponent<RoomController>();
-    assignRoomLists(rc, lists);
-    rc.RNGSeed = seed;
-    rc.StartRoomController();
-    // The tables come from here, not from its own fetch.
-    rc.stopAllCoroutines();
-    rc.RoomIDsLoaded(tables.ids);
-    rc.RoomDoorsLoaded(tables.doors);
-    rc.loadMap();
-
     BuiltMap out;
-    out.seed = rc.RNGSeed;
-    out.ids = rc.roomIDs;
+    out.seed = mapbuild::seedOrFresh(seed);
+    eng::SeededRandom rng(static_cast<uint64_t>(out.seed));
+    const mapbuild::Built built =
+        mapbuild::build(maptable::splitLines(tables.ids), maptable::splitLines(tables.doors), lists, rng);
+    out.ids = built.roomIDs;
     for (int c = 0; c < kColumns; ++c)
         for (int r = 0; r < kRows; ++r)
-            if (const auto& room = rc.map[c][r]) {
+            if (const auto& room = built.map[c][r]) {
                 out.doors[c][r] = room->DoorMask;
                 out.rooms[c][r] = room->dekosetprefab;
             }
@@ -376,10 +344,10 @@ std::vector<std::string> checkTables(const RoomLists& lists, const MapTables& ta
             const CellModel& cm = cells[c][r];
             if (!cm.maybeRoom()) continue;
             const int32_t exits = cm.exits();
-            for (const Side& s : kSides) {
-                if (!(exits & s.code)) continue;
-                const int nc = c + s.dc, nr = r + s.dr;
-                const std::string door = cell(c, r) + ": door " + std::to_string(s.code);
+            for (const Direction way : Direction::all()) {
+                if (!(exits & way.door())) continue;
+                const int nc = c + way.step().column, nr = r + way.step().row;
+                const std::string door = cell(c, r) + ": door " + std::to_string(way.door());
                 if (!inside(nc, nr)) {
                     problems.push_back(door + " leads out of the grid");
                     continue;
@@ -387,9 +355,9 @@ std::vector<std::string> checkTables(const RoomLists& lists, const MapTables& ta
                 const CellModel& n = cells[nc][nr];
                 if (!n.maybeRoom())
                     problems.push_back(door + " leads to " + cell(nc, nr) + ", which cannot be entered");
-                else if (!(n.exits() & opposite(s.code)))
+                else if (!(n.exits() & way.opposite().door()))
                     problems.push_back(door + " to " + cell(nc, nr) + " has no way back (that cell has no door " +
-                                       std::to_string(opposite(s.code)) + ")");
+                                       std::to_string(way.opposite().door()) + ")");
             }
         }
 
@@ -425,12 +393,12 @@ void checkSet(const eng::TemplatePtr& t, std::vector<std::string>& problems) {
     }
     if (d->Doormask < 1 || d->Doormask > 15)
         problems.push_back(label + ": Doormask " + std::to_string(d->Doormask) + " fits no cell");
-    for (size_t k = 0; k < kSides.size(); ++k) {
-        const Side& s = kSides[k];
-        const std::string side = label + ": side " + std::to_string(k) + " (door " + std::to_string(s.code) + ")";
+    for (const Direction way : Direction::all()) {
+        const auto k = static_cast<size_t>(way.side());
+        const std::string side = label + ": side " + std::to_string(k) + " (door " + std::to_string(way.door()) + ")";
         const eng::Object* door = d->Doors[k];
         const eng::Object* wall = d->Walls[k];
-        if (!(d->Doormask & s.code)) {
+        if (!(d->Doormask & way.door())) {
             if (door || wall) problems.push_back(side + " is not in the Doormask but has a door or wall piece");
             continue;
         }
@@ -439,9 +407,9 @@ void checkSet(const eng::TemplatePtr& t, std::vector<std::string>& problems) {
                                std::string(!door ? "door" : "wall piece"));
             continue;
         }
-        if (!door->compareTag(s.tag))
+        if (!door->compareTag(way.doorTag()))
             problems.push_back(side + ": the door " + door->name() + " is tagged \"" + door->tag() + "\", not \"" +
-                               s.tag + "\"");
+                               way.doorTag() + "\"");
         if (!hasCollider(*door))
             problems.push_back(side + ": the door " + door->name() + " has no collider for the player's ray");
         if (!door->activeSelf()) problems.push_back(side + ": the door " + door->name() + " starts hidden");
@@ -452,9 +420,9 @@ void checkSet(const eng::TemplatePtr& t, std::vector<std::string>& problems) {
     }
     // Tags the player reads as doors belong on the doors only.
     for (const auto& o : t->objects()) {
-        for (const Side& s : kSides)
-            if (o->compareTag(s.tag) && std::find(d->Doors.begin(), d->Doors.end(), o.get()) == d->Doors.end())
-                problems.push_back(label + ": " + objectPath(*o) + " is tagged \"" + s.tag +
+        for (const Direction way : Direction::all())
+            if (o->compareTag(way.doorTag()) && std::find(d->Doors.begin(), d->Doors.end(), o.get()) == d->Doors.end())
+                problems.push_back(label + ": " + objectPath(*o) + " is tagged \"" + way.doorTag() +
                                    "\" but is none of the set's Doors");
     }
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "content/rooms.h"
-#include "world/RoomController.h"
+#include "world/MapBuilder.h"
 
 struct MapTables {
     std::string ids;    // Map1_Raeume.csv
@@ -17,20 +17,21 @@ struct MapTables {
 // Reads both tables from `dir`; nothing (and the reason) if one is missing.
 std::optional<MapTables> readMapTables(const std::string& dir, std::string* error);
 
-// The map as the game builds it: a RoomController on a scene object, started
-// as a new game starts it (seed 0 draws a seed), fed the two tables.
+// The map as the game builds it from the two tables and a seed (0 draws a
+// seed, as a new game does).
 struct BuiltMap {
     int seed = 0;
-    RoomController::Grid<int32_t> ids{};                   // after thinning
-    RoomController::Grid<std::optional<int32_t>> doors{};  // empty: the cell has no record
-    RoomController::Grid<eng::TemplatePtr> rooms{};
+    mapbuild::Grid<int32_t> ids{};                   // after thinning
+    mapbuild::Grid<std::optional<int32_t>> doors{};  // empty: the cell has no record
+    mapbuild::Grid<eng::TemplatePtr> rooms{};
 };
 BuiltMap buildMap(const RoomLists& lists, const MapTables& tables, int seed);
 
 // The text of `tolvane map show`.
 std::string formatMap(const BuiltMap& map, int startColumn, int startRow);
 
-// The tables against the lists: their form, the limits of the thinned ids,
+// The tables against the lists: their form (20 lines of 30 values, LF line
+// ends, a final line feed, on top of what the game's reader refuses), the limits of the thinned ids,
 // list entries nobody addresses, the start cell's set, doors out of the grid,
 // into cells without a room or without a way back, and rooms the start cell
 // cannot reach. Seed-independent: a cell whose id may be thinned is checked

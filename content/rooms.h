@@ -16,11 +16,12 @@
 
 #include "content/component_registry.h"
 #include "engine/core/template.h"
+#include "world/MapBuilder.h"
 
 class RoomController;
 
-struct RoomLists {
-    std::vector<eng::TemplatePtr> EmptyDekosets, EnemyDekosets, SpecialDekosets, NPCDekosets, SpezailRooms;
+// The lists the map is built from, and the box.
+struct RoomLists : mapbuild::Sets {
     eng::TemplatePtr BoxPrefab;
 };
 

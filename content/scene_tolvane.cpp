@@ -15,6 +15,7 @@
 #include "player/PlayerController.h"
 #include "player/WalkAnimation.h"
 #include "ui/UIMain.h"
+#include "world/Direction.h"
 #include "world/RoomController.h"
 
 namespace tolvane {
@@ -63,22 +64,22 @@ void buildMovementButtons(eng::World& w, PlayerController& pc) {
     eng::Object& pad = w.createObject("MovementButtons");
     struct Arrow {
         const char* name;
-        int code;
+        Direction direction;
         float x, y;
         const char* picture;
     };
     // Offsets from the bottom left corner, in reference pixels.
-    const Arrow arrows[] = {{"Left", 3, 30, -110, "arrow_left"},
-                            {"Right", 1, 190, -110, "arrow_right"},
-                            {"Up", 4, 110, -190, "arrow_up"},
-                            {"Down", 2, 110, -30, "arrow_down"}};
+    const Arrow arrows[] = {{"Left", Direction::MinusX, 30, -110, "arrow_left"},
+                            {"Right", Direction::PlusX, 190, -110, "arrow_right"},
+                            {"Up", Direction::PlusZ, 110, -190, "arrow_up"},
+                            {"Down", Direction::MinusZ, 110, -30, "arrow_down"}};
     for (const Arrow& a : arrows) {
         eng::Object& o = w.createObject(std::string("Button") + a.name, &pad);
         auto& b = o.addComponent<eng::UiButton>();
         b.rect = eng::UiRect{eng::Anchor::BottomLeft, {a.x, a.y}, {72.f, 72.f}};
         b.picture = a.picture;
         PlayerController* target = &pc;
-        const int code = a.code;
+        const int code = a.direction.walk();
         b.onPress = [target, code] { target->KeyDownMovement(code); };
         b.onRelease = [target, code] { target->ButtonUp(code); };
     }

@@ -14,35 +14,30 @@
 #include "engine/ui/controls.h"
 #include "dialogue/riddleController.h"
 #include "game/Game.h"
+#include "world/Direction.h"
 #include "world/RoomController.h"
 
 namespace {
 
-// Keys of each direction code, as SDL names them.
+// Keys of each walking direction, as SDL names them.
 struct DirectionKeys {
-    int code;
+    Direction direction;
     const char* letter;
     const char* arrow;
 };
-constexpr DirectionKeys kPressOrder[] = {{3, "A", "Left"}, {1, "D", "Right"}, {4, "W", "Up"}, {2, "S", "Down"}};
-constexpr DirectionKeys kHeldPriority[] = {{3, "A", "Left"}, {4, "W", "Up"}, {1, "D", "Right"}, {2, "S", "Down"}};
+constexpr DirectionKeys kPressOrder[] = {{Direction::MinusX, "A", "Left"},
+                                         {Direction::PlusX, "D", "Right"},
+                                         {Direction::PlusZ, "W", "Up"},
+                                         {Direction::MinusZ, "S", "Down"}};
+constexpr DirectionKeys kHeldPriority[] = {{Direction::MinusX, "A", "Left"},
+                                           {Direction::PlusZ, "W", "Up"},
+                                           {Direction::PlusX, "D", "Right"},
+                                           {Direction::MinusZ, "S", "Down"}};
 
-eng::Vec3 axisOf(int direction) {
-    switch (direction) {
-        case 1: return {1.f, 0.f, 0.f};
-        case 2: return {0.f, 0.f, -1.f};
-        case 3: return {-1.f, 0.f, 0.f};
-        case 4: return {0.f, 0.f, 1.f};
-        default: return {0.f, 0.f, 0.f};
-    }
-}
-
-int doorCode(const eng::Object& door) {
-    if (door.compareTag("Door1")) return 1;
-    if (door.compareTag("Door2")) return 2;
-    if (door.compareTag("Door4")) return 4;
-    if (door.compareTag("Door8")) return 8;
-    return 0;
+// The axis of a walking code; zero for any other number.
+eng::Vec3 axisOf(int walkCode) {
+    const auto d = Direction::fromWalk(walkCode);
+    return d ? d->axis() : eng::Vec3(0.f);
 }
 
 }  // namespace
@@ -72,11 +67,11 @@ void PlayerController::update() {
     for (const DirectionKeys& k : kPressOrder) {
         if (input->getKeyDown(k.letter) || input->getKeyDown(k.arrow)) {
             MouseDown = true;
-            ButtonDown(k.code);
+            ButtonDown(k.direction.walk());
         }
         if (input->getKeyUp(k.letter) || input->getKeyUp(k.arrow)) {
             MouseDown = false;
-            ButtonUp(k.code);
+            ButtonUp(k.direction.walk());
         }
     }
 
@@ -103,8 +98,8 @@ void PlayerController::update() {
     if (auto* physics = world().system<eng::PhysicsWorld>()) {
         const eng::Vec3 origin = object().position() + eng::Vec3(0.f, 0.5f, 0.f);
         if (auto hit = physics->raycast(origin, object().forward(), 0.6f)) {
-            const int code = hit->object ? doorCode(*hit->object) : 0;
-            if (code != 0 && m_roomController) m_roomController->ChangeRoom(code);
+            const auto door = hit->object ? Direction::fromDoorTag(hit->object->tag()) : std::nullopt;
+            if (door && m_roomController) m_roomController->ChangeRoom(door->door());
         }
     }
 
@@ -149,7 +144,7 @@ void PlayerController::ButtonUp(int _buttonID) {
         for (const DirectionKeys& k : kHeldPriority) {
             if (input->getKey(k.letter) || input->getKey(k.arrow)) {
                 MouseDown = true;
-                ButtonDown(k.code);
+                ButtonDown(k.direction.walk());
                 return;
             }
         }
@@ -164,8 +159,8 @@ eng::CoroutineHandle PlayerController::StartRotating() {
 
 eng::Task PlayerController::RotateTo(int direction) {
     const eng::Quat from = object().rotation();
-    const eng::Vec3 axis = axisOf(direction);
-    const eng::Quat target = glm::length(axis) > 0.f ? eng::lookRotation(axis) : eng::identityRotation();
+    const auto way = Direction::fromWalk(direction);
+    const eng::Quat target = way ? eng::lookRotation(way->axis()) : eng::identityRotation();
     float p = 0.f;
     while (p < 1.f) {
         object().setRotation(eng::nlerp(from, target, p));

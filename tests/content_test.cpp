@@ -447,7 +447,7 @@ TEST(ShippedTables, KeepTheLimitsAndAddressEveryListEntry) {
             if (id == 19) special.insert(14);
             if (id >= 23 && id <= 26) special.insert(id - 8);
             if (id == 28) special.insert(19);
-            if (auto k = RoomController::FixedRoomIndex(door); k && (id <= 0 || id == 27 || id >= 29)) fixed.insert(*k);
+            if (auto k = mapbuild::fixedRoomIndex(door); k && (id <= 0 || id == 27 || id >= 29)) fixed.insert(*k);
         }
     EXPECT_GE(count[6], 1);
     EXPECT_GE(count[4], 1);

@@ -16,6 +16,7 @@
 #include "content/map_defaults.h"
 #include "content/rooms.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/io/files.h"
 #include "tests/support/temp_dir.h"
 #include "tools/map_commands.h"
@@ -244,8 +245,47 @@ INSTANTIATE_TEST_SUITE_P(
                                     return out;
                                 }},
                       CheckCase{"NoFinalLineFeed", [](Tables&) {}, "Map1_Raeume.csv: the last line has no line feed",
-                                [](std::string s) { return s.substr(0, s.size() - 1); }}),
+                                [](std::string s) { return s.substr(0, s.size() - 1); }},
+                      CheckCase{"TwoSigns", [](Tables& t) { set(t, 3, 2, "+-5", nullptr); },
+                                "Map1_Raeume.csv line 3, value 4: \"+-5\" is not a whole number"},
+                      CheckCase{"AnEmptyLineInside", [](Tables& t) { t.ids[4].clear(); },
+                                "Map1_Raeume.csv line 5 is empty; the game reads no line after it"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MapCheck, AJunkTableGivesAScreenfulOfPrintableLines) {
+    // Binary bytes in lines of up to 20,000 bytes, never two line feeds in a row.
+    eng::SeededRandom rng(5);
+    std::string junk;
+    while (junk.size() < 400000) {
+        const int32_t length = rng.range(1, 20000);
+        for (int32_t i = 0; i < length; ++i) {
+            const char ch = static_cast<char>(rng.below(256));
+            junk += ch == '\n' ? ',' : ch;
+        }
+        junk += '\n';
+    }
+    writeFile(dir.path() / "Map1_Raeume.csv", junk);
+    writeFile(dir.path() / "Map1_Tueren.csv", text(shippedTables().doors));
+    const ToolRun r = runMap({"check", "--tables", dir.path().string()});
+    EXPECT_EQ(r.status, 1);
+
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 41u) << r.out;
+    for (const std::string& l : lines) {
+        EXPECT_LT(l.size(), 160u) << l;
+        for (char ch : l) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << "byte " << int(static_cast<unsigned char>(ch));
+    }
+    // The count of the rest is every problem the check finds, less the forty shown.
+    std::string why;
+    const auto tables = readMapTables(dir.path().string(), &why);
+    ASSERT_TRUE(tables) << why;
+    const RoomLists lists = loadRoomLists(kAssets + "/rooms", nullptr);
+    const size_t all = checkSets(lists).size() + checkTables(lists, *tables, kStartColumn, kStartRow).size();
+    ASSERT_GT(all, 40u);
+    EXPECT_EQ(lines.back(), "... and " + std::to_string(all - 40) + " more");
+}
 
 TEST_F(MapCheck, ASeedOnWhichAStoryRoomIsCutOffIsReportedByItsSeed) {
     // Cut one of the informant's candidate cells off the map: the seeds that

@@ -2,6 +2,7 @@
 // moving through doors and reapplying each room's recorded state.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,9 @@
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
 #include "world/Dekoset.h"
+#include "world/Direction.h"
+#include "world/MapBuilder.h"
+#include "world/MapTable.h"
 #include "world/RoomController.h"
 
 using eng::log::Capture;
@@ -202,6 +206,71 @@ TEST_F(MapScene, AFinalLineFeedLogsNothing) {
     EXPECT_FALSE(cap.contains("GANGSTER"));
 }
 
+TEST_F(MapScene, AReadingErrorNamesItsLineAndShowsNoRawBytes) {
+    rc->RoomIDsLoaded("1\n2,+-5,3\n");
+    rc->RoomDoorsLoaded(std::string("1,1\n4,x\0y\n", 10));
+    Capture cap;
+    rc->loadMap();
+    EXPECT_EQ(rc->roomIDs[1][1], 3);  // the bad value took no column
+    const std::vector<std::string> expected = {
+        "GANGSTER ERROR (RoomController - 142): line 2: \"+-5\" is not a whole number",
+        "GANGSTER ERROR (RoomController - 186): line 2: \"x\\x00y\" is not a whole number",
+    };
+    EXPECT_EQ(cap.texts(eng::log::Channel::Log), expected);
+}
+
+// One value of a table, read alone.
+struct ValueCase {
+    const char* text;
+    std::optional<int32_t> number;  // empty: refused
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << maptable::quote(c.text); }
+
+class TableValue : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(TableValue, HasAtMostOneSignAndWhiteSpaceOnlyAroundIt) {
+    const ValueCase& c = GetParam();
+    std::string why;
+    EXPECT_EQ(maptable::parseValue(c.text, &why), c.number);
+    if (c.number) {
+        EXPECT_TRUE(why.empty()) << why;
+    } else {
+        EXPECT_EQ(why.rfind(maptable::quote(c.text) + " is ", 0), 0u) << why;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, TableValue,
+    ::testing::Values(ValueCase{"5", 5}, ValueCase{" 5 ", 5}, ValueCase{"5\r", 5}, ValueCase{"\t-7 ", -7},
+                      ValueCase{"+5", 5}, ValueCase{"-0", 0}, ValueCase{"007", 7},
+                      ValueCase{"2147483647", INT32_MAX}, ValueCase{"-2147483648", INT32_MIN},
+                      ValueCase{"+-5", {}}, ValueCase{"-+5", {}}, ValueCase{"--5", {}}, ValueCase{"++5", {}},
+                      ValueCase{"+", {}}, ValueCase{"-", {}}, ValueCase{"", {}}, ValueCase{" ", {}},
+                      ValueCase{"\r", {}}, ValueCase{"- 5", {}}, ValueCase{"5 5", {}}, ValueCase{"5-", {}},
+                      ValueCase{"0x5", {}}, ValueCase{"1e3", {}}, ValueCase{"2147483648", {}},
+                      ValueCase{"-2147483649", {}}, ValueCase{"99999999999999999999", {}}));
+
+TEST(TableText, QuotedValuesEscapeWhatIsNotPrintableAndCutLongOnes) {
+    EXPECT_EQ(maptable::quote(std::string("a\0b\"\\\xff\r", 7)), "\"a\\x00b\\\"\\\\\\xff\\x0d\"");
+    const std::string quoted = maptable::quote(std::string(5000, '7'));
+    EXPECT_EQ(quoted, "\"" + std::string(40, '7') + "...\" (5000 bytes)");
+    const std::string zeros = maptable::quote(std::string(5000, '\0'));
+    EXPECT_LT(zeros.size(), 80u);
+    EXPECT_EQ(zeros.find('\0'), std::string::npos);
+}
+
+TEST(TableText, LinesSplitAtLineFeedsOnlyAndReadingStopsAtTheFirstEmptyOne) {
+    EXPECT_EQ(maptable::splitLines("1,2\r\n\n3\n"), (std::vector<std::string>{"1,2\r", "", "3", ""}));
+    const auto table = maptable::read({"1,x", "\r", "", "4"});
+    ASSERT_EQ(table.size(), 2u);
+    ASSERT_EQ(table[0].size(), 2u);
+    EXPECT_EQ(table[0][0].number, 1);
+    EXPECT_FALSE(table[0][1].number);
+    ASSERT_EQ(table[1].size(), 1u);  // a lone carriage return is a line with one bad value
+    EXPECT_FALSE(table[1][0].number);
+}
+
 // --- thinning the limited ids -------------------------------------------------------
 
 struct ThinCase {
@@ -277,7 +346,7 @@ TEST(FitTest, EveryDoorOfTheCellMustBeADoorOfTheTemplate) {
         {10, 5, false}, {15, 0, false}, {0, 1, false}, {16, 1, false}, {-1, 1, false}, {15, 24, false},
         {15, -3, false}, {8, 8, true}, {2, 3, false}, {3, 3, true},   {15, 15, true}, {14, 15, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(RoomController::Fits(c.t, c.m), c.fits) << c.t << " vs " << c.m;
+    for (const Case& c : cases) EXPECT_EQ(mapbuild::fits(c.t, c.m), c.fits) << c.t << " vs " << c.m;
 }
 
 TEST_F(MapScene, TemplateChoiceDrawsOnlyWhereAListHasCandidates) {
@@ -314,6 +383,77 @@ TEST_F(MapScene, TheSameSeedGivesTheSameMap) {
     EXPECT_NE(namesFor(3), namesFor(4));
 }
 
+TEST_F(MapScene, TheBuilderAloneMakesTheControllersMapWithTheSameDraws) {
+    rc->EmptyDekosets = {makeSet("A", 15), makeSet("B", 7), makeSet("C", 13), makeSet("D", 5)};
+    rc->NPCDekosets = {makeSet("Bar", 15, "NPCRoom"), makeSet("Cafe", 5, "NPCRoom")};
+    rc->SpecialDekosets.assign(20, nullptr);
+    rc->SpecialDekosets[4] = makeSet("Vault", 5);   // id 6
+    rc->SpecialDekosets[2] = makeSet("Office", 3);  // id 4: lacks a door of mask 5
+    rc->SpezailRooms.assign(11, nullptr);
+    rc->SpezailRooms[0] = makeSet("Square", 15);
+    std::vector<std::tuple<int, int, int>> idCells, doorCells{{0, 3, 20}, {9, 9, 20}, {4, 4, 0}, {5, 4, -2}};
+    for (int i = 0; i < 4; ++i) idCells.emplace_back(i * 7, 1, 6);
+    for (int i = 0; i < 3; ++i) idCells.emplace_back(2 + i * 5, 2, 4);
+    for (int i = 0; i < 5; ++i) idCells.emplace_back(1 + i * 6, 6, 9);
+    for (int i = 0; i < 4; ++i) idCells.emplace_back(3 + i * 4, 8, 7);
+    for (int i = 0; i < 6; ++i) idCells.emplace_back(i * 5, 12, 16 + i % 3);
+    const std::string ids = gridText(1, idCells), doors = gridText(5, doorCells);
+
+    rc->RoomIDsLoaded(ids);
+    rc->RoomDoorsLoaded(doors);
+    rc->rng = eng::SeededRandom(23);
+    rc->loadMap();
+
+    eng::SeededRandom rng(23);
+    const mapbuild::Sets sets{rc->EmptyDekosets, rc->EnemyDekosets, rc->SpecialDekosets, rc->NPCDekosets,
+                              rc->SpezailRooms};
+    const mapbuild::Built built = mapbuild::build(maptable::splitLines(ids), maptable::splitLines(doors), sets, rng);
+    EXPECT_EQ(built.roomIDs, rc->roomIDs);
+    int fromLists = 0;
+    for (int c = 0; c < 30; ++c)
+        for (int r = 0; r < 20; ++r) {
+            ASSERT_TRUE(built.map[c][r] && rc->map[c][r]);
+            EXPECT_EQ(built.map[c][r]->DoorMask, rc->map[c][r]->DoorMask);
+            EXPECT_EQ(built.map[c][r]->dekosetprefab, rc->map[c][r]->dekosetprefab) << c << ", " << r;
+            const auto& t = built.map[c][r]->dekosetprefab;
+            fromLists += t && t->name() != "Square";
+        }
+    // One draw per cell kept of a limited id (1 + 1 + 3 + 2) and one per cell
+    // given a set from a list, the single special sets included.
+    EXPECT_EQ(built.draws, 7 + fromLists);
+    EXPECT_EQ(built.draws, rc->rndCount);
+    EXPECT_EQ(rng.nextU32(), rc->rng.nextU32());  // both generators stand at the same draw
+    EXPECT_EQ(built.map[0][3]->dekosetprefab->name(), "Square");
+    EXPECT_FALSE(built.map[4][4]->dekosetprefab);
+    EXPECT_FALSE(built.map[5][4]->dekosetprefab);
+}
+
+TEST(MapBuild, TheSameSeedGivesTheSameGridAndAnotherSeedAnother) {
+    mapbuild::Sets sets;
+    for (const char* name : {"A", "B", "C", "D", "E"}) sets.EmptyDekosets.push_back(makeSet(name, 15));
+    const auto lines = maptable::splitLines(gridText(1)), doors = maptable::splitLines(gridText(15));
+    auto names = [&](uint64_t seed) {
+        eng::SeededRandom rng(seed);
+        const mapbuild::Built b = mapbuild::build(lines, doors, sets, rng);
+        EXPECT_EQ(b.draws, 600);
+        std::string out;
+        for (const auto& column : b.map)
+            for (const auto& room : column) out += room->dekosetprefab->name();
+        return out;
+    };
+    EXPECT_EQ(names(9), names(9));
+    EXPECT_NE(names(9), names(10));
+}
+
+TEST(MapBuild, ASeedOfZeroIsReplacedByOneFromOneTo999) {
+    EXPECT_EQ(mapbuild::seedOrFresh(412), 412);
+    for (int i = 0; i < 50; ++i) {
+        const int32_t seed = mapbuild::seedOrFresh(0);
+        EXPECT_GE(seed, 1);
+        EXPECT_LE(seed, 999);
+    }
+}
+
 // --- showing rooms and moving -----------------------------------------------------
 
 namespace {
@@ -324,6 +464,42 @@ std::string blockDoors(int inner = 15) {
                         {1, 3, 9}, {2, 3, 13}, {3, 3, 12}});
 }
 }  // namespace
+
+TEST(Directions, EveryNumberingOfTheFourWaysAgrees) {
+    struct Row {
+        int walk, door, side;
+        const char* tag;
+        int dc, dr;
+        eng::Vec3 axis, arrival;
+        int oppositeDoor;
+    };
+    const Row rows[] = {
+        {1, 1, 0, "Door1", 1, 0, {1.f, 0.f, 0.f}, {-3.5f, 0.022f, 0.f}, 4},
+        {2, 2, 1, "Door2", 0, 1, {0.f, 0.f, -1.f}, {0.f, 0.022f, 3.5f}, 8},
+        {3, 4, 2, "Door4", -1, 0, {-1.f, 0.f, 0.f}, {3.5f, 0.022f, 0.f}, 1},
+        {4, 8, 3, "Door8", 0, -1, {0.f, 0.f, 1.f}, {0.f, 0.022f, -3.5f}, 2},
+    };
+    for (const Row& r : rows) {
+        const std::optional<Direction> found[] = {Direction::fromWalk(r.walk), Direction::fromDoor(r.door),
+                                                  Direction::fromSide(r.side), Direction::fromDoorTag(r.tag)};
+        for (const auto& d : found) {
+            ASSERT_TRUE(d) << r.tag;
+            EXPECT_EQ(d->walk(), r.walk);
+            EXPECT_EQ(d->door(), r.door);
+            EXPECT_EQ(d->side(), r.side);
+            EXPECT_STREQ(d->doorTag(), r.tag);
+            EXPECT_EQ(d->step().column, r.dc);
+            EXPECT_EQ(d->step().row, r.dr);
+            EXPECT_EQ(d->axis(), r.axis);
+            EXPECT_EQ(d->arrival(), r.arrival);
+            EXPECT_EQ(d->opposite().door(), r.oppositeDoor);
+        }
+    }
+    for (int n : {0, 5, -1}) EXPECT_FALSE(Direction::fromWalk(n)) << n;
+    for (int n : {0, 3, 5, 16, -1}) EXPECT_FALSE(Direction::fromDoor(n)) << n;
+    for (int n : {4, -1}) EXPECT_FALSE(Direction::fromSide(n)) << n;
+    for (const char* tag : {"Door3", "door1", "Door", ""}) EXPECT_FALSE(Direction::fromDoorTag(tag)) << tag;
+}
 
 TEST_F(MapScene, MaskFiveShowsTwoDoorsAndWallsUpTheOthers) {
     rc->EmptyDekosets = {makeSet("Empty15", 15)};

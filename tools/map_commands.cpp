@@ -1,5 +1,6 @@
 #include "tools/map_commands.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kFirstSeed = 1;
 constexpr int kLastSeed = 999;  // a new game draws its seed from 1 to 999
+constexpr size_t kShownProblems = 40;
 
 struct MapOptions {
     std::string tables;  // empty: the shipped tables
@@ -47,7 +49,10 @@ int runCheck(const MapOptions& o, std::ostream& out, std::ostream& err) {
     if (o.allSeeds) {
         add(checkSeeds(lists, *tables, kStartColumn, kStartRow, kFirstSeed, kLastSeed));
     }
-    for (const auto& p : problems) out << p << "\n";
+    // A screenful: a broken table can give a problem for every value.
+    const size_t shown = std::min(problems.size(), kShownProblems);
+    for (size_t i = 0; i < shown; ++i) out << problems[i] << "\n";
+    if (problems.size() > shown) out << "... and " << problems.size() - shown << " more\n";
     if (problems.empty()) out << "map check: no problems" << (o.allSeeds ? " on seeds 1 to 999" : "") << "\n";
     out.flush();
     return problems.empty() ? 0 : 1;

@@ -10,7 +10,7 @@ class Dekoset : public eng::ComponentOf<Dekoset> {
 public:
     int32_t Doormask = 0;  // sum of the door codes of this set's doors
     int32_t currDoormask = 0;
-    std::array<eng::Object*, 4> Doors{};  // by side: +x, -z, -x, +z
+    std::array<eng::Object*, 4> Doors{};  // by Direction::side(): +x, -z, -x, +z
     std::array<eng::Object*, 4> Walls{};
 
     void start() override;

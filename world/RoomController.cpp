@@ -1,8 +1,6 @@
 #include "world/RoomController.h"
 
-#include <cctype>
-#include <charconv>
-#include <climits>
+#include <optional>
 
 #include "dialogue/PosZwilling.h"
 #include "engine/audio/audio.h"
@@ -18,66 +16,14 @@
 #include "game/DebugLabel.h"
 #include "game/Game.h"
 #include "world/Dekoset.h"
-
-namespace {
-
-constexpr const char* kIdError = "GANGSTER ERROR (RoomController - 142): ";
-constexpr const char* kDoorError = "GANGSTER ERROR (RoomController - 186): ";
-
-std::vector<std::string> splitKeepEmpty(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    size_t begin = 0;
-    for (;;) {
-        const size_t at = text.find(sep, begin);
-        if (at == std::string::npos) {
-            out.push_back(text.substr(begin));
-            return out;
-        }
-        out.push_back(text.substr(begin, at - begin));
-        begin = at + 1;
-    }
-}
-
-// A decimal 32-bit integer with optional white space around it and an
-// optional sign; anything else is an error with a reason.
-bool parseInt32(const std::string& piece, int32_t& value, std::string& why) {
-    size_t b = 0, e = piece.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(piece[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(piece[e - 1]))) --e;
-    std::string core = piece.substr(b, e - b);
-    if (!core.empty() && core[0] == '+') core.erase(0, 1);
-    bool digits = !core.empty();
-    for (size_t i = (!core.empty() && core[0] == '-') ? 1 : 0; i < core.size(); ++i)
-        if (!std::isdigit(static_cast<unsigned char>(core[i]))) digits = false;
-    if (core == "-") digits = false;
-    if (!digits) {
-        why = "\"" + piece + "\" is not a whole number";
-        return false;
-    }
-    long long v = 0;
-    auto [ptr, ec] = std::from_chars(core.data(), core.data() + core.size(), v);
-    if (ec != std::errc() || ptr != core.data() + core.size() || v < INT32_MIN || v > INT32_MAX) {
-        why = "\"" + piece + "\" is outside the 32-bit range";
-        return false;
-    }
-    value = static_cast<int32_t>(v);
-    return true;
-}
-
-std::string cellText(int column, int row) {
-    return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") lies outside the 30 x 20 grid";
-}
-
-}  // namespace
+#include "world/Direction.h"
+#include "world/MapTable.h"
 
 // --- start-up and the tables ---------------------------------------------------
 
 void RoomController::StartRoomController() {
     m_audio = object().getComponent<eng::AudioSource>();
-    if (RNGSeed == 0) {
-        eng::SeededRandom clock(eng::random::clockSeed());
-        RNGSeed = clock.range(1, 1000);
-    }
+    RNGSeed = mapbuild::seedOrFresh(RNGSeed);
     rng = eng::SeededRandom(static_cast<uint64_t>(RNGSeed));
     tmp = true;
     Data = object().getComponent<Game>();
@@ -86,8 +32,8 @@ void RoomController::StartRoomController() {
 
 void RoomController::LoadCSV() {
     const std::string base = eng::io::streamingAssetsPath();
-    startCoroutine(OnResponseIDs(base + "/Map1_Raeume.csv"));
-    startCoroutine(OnResponseDoors(base + "/Map1_Tueren.csv"));
+    startCoroutine(OnResponseIDs(base + "/" + maptable::kRoomIdsFile));
+    startCoroutine(OnResponseDoors(base + "/" + maptable::kDoorsFile));
 }
 
 eng::Task RoomController::OnResponseIDs(std::string _path) {
@@ -111,59 +57,13 @@ eng::Task RoomController::Fetch(std::string path, void (RoomController::*loaded)
 }
 
 void RoomController::RoomIDsLoaded(const std::string& _str) {
-    RoomIDFile1 = splitKeepEmpty(_str, '\n');
+    RoomIDFile1 = maptable::splitLines(_str);
     RoomIDs = true;
 }
 
 void RoomController::RoomDoorsLoaded(const std::string& _str) {
-    RoomDoorsFile1 = splitKeepEmpty(_str, '\n');
+    RoomDoorsFile1 = maptable::splitLines(_str);
     RoomDoors = true;
-}
-
-void RoomController::ReadRoomIds() {
-    for (size_t r = 0; r < RoomIDFile1.size(); ++r) {
-        const std::string& line = RoomIDFile1[r];
-        if (line.empty()) break;
-        int c = 0;
-        for (const std::string& piece : splitKeepEmpty(line, ',')) {
-            int32_t value = 0;
-            std::string why;
-            if (!parseInt32(piece, value, why)) {
-                eng::log::info(kIdError + why);
-                continue;
-            }
-            if (!InsideGrid(c, static_cast<int>(r))) {
-                eng::log::info(kIdError + cellText(c, static_cast<int>(r)));
-                continue;
-            }
-            roomIDs[c][r] = value;
-            ++c;
-        }
-    }
-}
-
-void RoomController::ReadDoors() {
-    for (size_t r = 0; r < RoomDoorsFile1.size(); ++r) {
-        const std::string& line = RoomDoorsFile1[r];
-        if (line.empty()) break;
-        const auto pieces = splitKeepEmpty(line, ',');
-        for (size_t c = 0; c < pieces.size(); ++c) {
-            const int column = static_cast<int>(c), row = static_cast<int>(r);
-            if (!InsideGrid(column, row)) {
-                eng::log::info(kDoorError + cellText(column, row));
-                break;
-            }
-            auto room = std::make_shared<Room>();
-            map[c][r] = room;
-            int32_t value = 0;
-            std::string why;
-            if (!parseInt32(pieces[c], value, why)) {
-                eng::log::info(kDoorError + why);
-                break;
-            }
-            room->DoorMask = value;
-        }
-    }
 }
 
 // --- the build -----------------------------------------------------------------
@@ -182,104 +82,13 @@ void RoomController::update() {
     RoomIDs = false;
 }
 
-int32_t RoomController::Draw(int32_t n) {
-    const int32_t k = rng.below(n);
-    ++rndCount;
-    return k;
-}
-
-void RoomController::KeepLimited(std::vector<std::array<int, 2>>& cells, int keep) {
-    for (int i = 0; i < keep; ++i) {
-        if (cells.empty()) {
-            eng::log::error("The room-id table holds too few cells of a limited kind");
-            break;
-        }
-        // The bound is the count minus one: the last cell is never taken
-        // while two or more remain.
-        const int32_t k = Draw(static_cast<int32_t>(cells.size()) - 1);
-        cells.erase(cells.begin() + k);
-    }
-    for (const auto& cell : cells) roomIDs[cell[0]][cell[1]] = 1;
-}
-
 void RoomController::loadMap() {
-    roomIDs = {};
-    map = {};
-    ReadRoomIds();
-    for (int row = 0; row < kRows; ++row)
-        for (int column = 0; column < kColumns; ++column)
-            if (roomIDs[column][row] <= 0) map[column][row] = std::make_shared<Room>();
-    ReadDoors();
-
-    // The cells of each limited id, collected before any is thinned.
-    std::array<std::vector<std::array<int, 2>>, kLimitedIds.size()> limited;
-    for (int column = 0; column < kColumns; ++column)
-        for (int row = 0; row < kRows; ++row)
-            for (size_t k = 0; k < kLimitedIds.size(); ++k)
-                if (roomIDs[column][row] == kLimitedIds[k].first) limited[k].push_back({column, row});
-    for (size_t k = 0; k < kLimitedIds.size(); ++k) KeepLimited(limited[k], kLimitedIds[k].second);
-
-    for (int column = 0; column < kColumns; ++column)
-        for (int row = 0; row < kRows; ++row) {
-            const std::shared_ptr<Room>& room = map[column][row];
-            if (!room || room->DoorMask == 0) continue;
-            std::vector<eng::TemplatePtr> candidates;
-            for (const auto& t : SourceFor(roomIDs[column][row]))
-                if (t && Fits(MaskOf(t), room->DoorMask)) candidates.push_back(t);
-            if (!candidates.empty()) {
-                room->dekosetprefab = candidates[static_cast<size_t>(Draw(static_cast<int32_t>(candidates.size())))];
-            } else if (auto fixed = FixedRoomIndex(room->DoorMask)) {
-                if (*fixed < static_cast<int>(SpezailRooms.size()))
-                    room->dekosetprefab = SpezailRooms[static_cast<size_t>(*fixed)];
-                else
-                    eng::log::error("No fixed room " + std::to_string(*fixed) + " for door value " +
-                                    std::to_string(room->DoorMask));
-            }
-        }
+    const mapbuild::Sets sets{EmptyDekosets, EnemyDekosets, SpecialDekosets, NPCDekosets, SpezailRooms};
+    mapbuild::Built built = mapbuild::build(RoomIDFile1, RoomDoorsFile1, sets, rng);
+    roomIDs = built.roomIDs;
+    map = std::move(built.map);
+    rndCount += built.draws;
     built_ = true;
-}
-
-std::optional<size_t> RoomController::SpecialIndex(int32_t id) {
-    if (id >= 2 && id <= 15) return static_cast<size_t>(id - 2);
-    if (id == 19) return 14;
-    if (id >= 23 && id <= 26) return static_cast<size_t>(id - 23 + 15);
-    if (id == 28) return 19;
-    return std::nullopt;
-}
-
-std::vector<eng::TemplatePtr> RoomController::SourceFor(int32_t id) const {
-    if (id == 1) return EmptyDekosets;
-    if (id >= 16 && id <= 18) return NPCDekosets;
-    if (id >= 20 && id <= 22) return EnemyDekosets;
-    if (auto index = SpecialIndex(id); index && *index < SpecialDekosets.size()) return {SpecialDekosets[*index]};
-    return {};
-}
-
-int32_t RoomController::MaskOf(const eng::TemplatePtr& set) {
-    const auto* d = set ? set->root().getComponent<Dekoset>() : nullptr;
-    return d ? d->Doormask : 0;
-}
-
-bool RoomController::Fits(int32_t t, int32_t m) {
-    int counted = 0;
-    for (int k = 3; k >= 0; --k) {
-        const bool cellHas = (m >> k) == 1;
-        if (cellHas) {
-            ++counted;
-            if (k >= 1) m -= 1 << k;
-        }
-        const bool templateHas = (t >> k) == 1;
-        if (templateHas && k >= 1) t -= 1 << k;
-        if (cellHas && !templateHas) return false;
-    }
-    return counted > 0;
-}
-
-std::optional<int> RoomController::FixedRoomIndex(int32_t v) {
-    if (v == 20) return 0;
-    if (v == 21) return 1;
-    if (v >= 24 && v <= 32) return v - 22;
-    return std::nullopt;
 }
 
 // --- showing rooms ---------------------------------------------------------------
@@ -302,10 +111,15 @@ void RoomController::LoadRoom(const Room& _room) {
             d->Doors[side]->setActive(false);
             if (d->Walls[side]) d->Walls[side]->setActive(true);
         };
+        // Sides 3, 2, 1 by shifting, side 0 by what is left: a fixed-room
+        // value (20 to 32) closes none.
         int32_t m = _room.DoorMask;
-        if ((m >> 3) > 0) m -= 8; else close(3);
-        if ((m >> 2) > 0) m -= 4; else close(2);
-        if ((m >> 1) > 0) m -= 2; else close(1);
+        for (int side = 3; side >= 1; --side) {
+            if ((m >> side) > 0)
+                m -= Direction::fromSide(side)->door();
+            else
+                close(side);
+        }
         if (m <= 0) close(0);
     }
     instance.setActive(true);
@@ -333,13 +147,13 @@ void RoomController::UpdateAmbience() {
 void RoomController::ChangeRoom(int _direction) {
     for (eng::Object* bullet : world().findObjectsWithTag("bullet")) world().destroy(*bullet);
 
+    // Any other value than a door code leaves the target on the current cell.
     auto target = std::make_shared<std::vector<int32_t>>(*currRoom);
-    switch (_direction) {
-        case 1: (*target)[0] += 1; if (lastDirection == 4) UselastRoom = true; break;
-        case 2: (*target)[1] += 1; if (lastDirection == 8) UselastRoom = true; break;
-        case 4: (*target)[0] -= 1; if (lastDirection == 1) UselastRoom = true; break;
-        case 8: (*target)[1] -= 1; if (lastDirection == 2) UselastRoom = true; break;
-        default: break;
+    const std::optional<Direction> way = Direction::fromDoor(_direction);
+    if (way) {
+        (*target)[0] += way->step().column;
+        (*target)[1] += way->step().row;
+        if (lastDirection == way->opposite().door()) UselastRoom = true;
     }
     lastDirection = _direction;
 
@@ -362,15 +176,7 @@ void RoomController::ChangeRoom(int _direction) {
         LoadRoom(*room);
     }
 
-    if (player) {
-        switch (_direction) {
-            case 1: player->setPosition({-3.5f, 0.022f, 0.f}); break;
-            case 2: player->setPosition({0.f, 0.022f, 3.5f}); break;
-            case 4: player->setPosition({3.5f, 0.022f, 0.f}); break;
-            case 8: player->setPosition({0.f, 0.022f, -3.5f}); break;
-            default: break;
-        }
-    }
+    if (player && way) player->setPosition(way->arrival());
     if (Data) Data->SaveCurrRoomStats();
 }
 

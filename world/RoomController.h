@@ -1,11 +1,10 @@
 #pragma once
-// The map: reads the two tables, builds the 30 x 20 grid of rooms from a
-// seed, shows one room at a time and moves through doors.
+// The map: fetches the two tables, has the grid of rooms built from them and
+// the seed (world/MapBuilder.h), shows one room at a time and moves through
+// doors.
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <utility>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "engine/core/random.h"
 #include "engine/core/ref.h"
 #include "engine/core/template.h"
+#include "world/MapBuilder.h"
 #include "world/Room.h"
 
 namespace eng {
@@ -23,11 +23,11 @@ class Game;
 
 class RoomController : public eng::ComponentOf<RoomController> {
 public:
-    static constexpr int kColumns = 30;
-    static constexpr int kRows = 20;
+    static constexpr int kColumns = mapbuild::kColumns;
+    static constexpr int kRows = mapbuild::kRows;
     using Cell = std::shared_ptr<std::vector<int32_t>>;  // {column, row}, replaced, never changed in place
     template <class T>
-    using Grid = std::array<std::array<T, kRows>, kColumns>;  // [column][row]
+    using Grid = mapbuild::Grid<T>;
 
     eng::SeededRandom rng;
     int32_t RNGSeed = 0;
@@ -74,21 +74,7 @@ public:
     void ReloadRoom();
     void ApplyGameDataToRoom(eng::Object& _activeRoom, bool _lastRoom);
 
-    // The fit test of a template's door mask against a cell's.
-    static bool Fits(int32_t templateMask, int32_t cellMask);
-    // The door mask a set's Dekoset declares (0 without one).
-    static int32_t MaskOf(const eng::TemplatePtr& set);
-    static bool InsideGrid(int column, int row) {
-        return column >= 0 && column < kColumns && row >= 0 && row < kRows;
-    }
-    // The index into SpecialDekosets of a room id that names one special set.
-    static std::optional<size_t> SpecialIndex(int32_t id);
-    // The thinned ids, in the order they are thinned, with how many cells keep each.
-    static constexpr std::array<std::pair<int32_t, int>, 4> kLimitedIds{{{6, 1}, {4, 1}, {9, 3}, {7, 2}}};
-    // The index into SpezailRooms for a fixed-room door value, if it is one.
-    static std::optional<int> FixedRoomIndex(int32_t doorValue);
-    // The source list of templates for a room id (empty when it has none).
-    std::vector<eng::TemplatePtr> SourceFor(int32_t id) const;
+    static bool InsideGrid(int column, int row) { return mapbuild::insideGrid(column, row); }
 
     bool MapBuilt() const { return built_; }
 
@@ -101,11 +87,7 @@ public:
 
 private:
     eng::Task Fetch(std::string path, void (RoomController::*loaded)(const std::string&));
-    void ReadRoomIds();
-    void ReadDoors();
     void UpdateAmbience();  // the street ambience plays in streets only
-    void KeepLimited(std::vector<std::array<int, 2>>& cells, int keep);
-    int32_t Draw(int32_t n);
     bool built_ = false;
     Cell activeRoomCell_;  // the cells the two instances belong to
     Cell lastRoomCell_;
