@@ -135,11 +135,12 @@ GameRun::GameRun(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> 
     if (!options.inputScript.empty()) {
         if (auto events = loadInputScript(options.inputScript, &error_)) script_ = std::move(*events);
     }
+    if (error_.empty()) error_ = missingGameData();
+    // Last, so that a refused run leaves no empty record behind.
     if (error_.empty() && !options.record.empty()) {
         record_.open(options.record, std::ios::trunc);
         if (!record_) error_ = "cannot write the input record " + options.record;
     }
-    if (error_.empty()) error_ = missingGameData();
     if (!error_.empty()) return;
 
     SceneSettings settings;
