@@ -25,6 +25,22 @@ constexpr const char* kRenderSystem = "OpenGL 3+ Rendering Subsystem";
 
 }  // namespace
 
+std::optional<ScreenSize> screenSize(std::string* noScreen) {
+    // OGRE's GL renderer draws through GLX, so only an X display will do,
+    // whatever else SDL might open (SDL_VIDEODRIVER still has the last word).
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *noScreen = SDL_GetError();
+        if (noScreen->empty()) *noScreen = "no video device";
+        return std::nullopt;
+    }
+    std::optional<ScreenSize> size;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) size = ScreenSize{mode.w, mode.h};
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the window's context starts its own
+    return size;
+}
+
 AppWindow::AppWindow(const WindowOptions& options) : OgreBites::ApplicationContextSDL("tolvane"), options_(options) {}
 
 AppWindow::~AppWindow() { close(); }

@@ -5,6 +5,7 @@
 #include <OgreApplicationContext.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace Ogre {
@@ -23,6 +24,16 @@ struct WindowOptions {
     bool fullscreen = false;
     bool vsync = true;
 };
+
+struct ScreenSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The size of the screen a window opens on. Without a screen: nothing, and
+// the reason in *noScreen; nothing with *noScreen left empty when there is a
+// screen whose size cannot be told.
+std::optional<ScreenSize> screenSize(std::string* noScreen);
 
 class AppWindow : public OgreBites::ApplicationContext {
 public:

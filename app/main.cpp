@@ -4,9 +4,9 @@
 
 #include "app/openal_backend.h"
 #include "app/play_windowed.h"
+#include "app/session/cli.h"
+#include "app/session/game_run.h"
 #include "engine/core/world.h"
-#include "tools/cli.h"
-#include "tools/game_run.h"
 
 namespace {
 
@@ -48,10 +48,8 @@ private:
     eng::Vec2 pointer_{0.f};
 };
 
-tolvane::app::DeveloperFlags g_flags;
-
 int playWindowed(const tolvane::PlayOptions& options) {
-    return tolvane::app::playInWindow(options, g_flags, [](const tolvane::PlayOptions& o) -> std::unique_ptr<GameHost> {
+    return tolvane::app::playInWindow(options, [](const tolvane::PlayOptions& o) -> std::unique_ptr<GameHost> {
         auto host = std::make_unique<GameRunHost>(o);
         if (!host->ok()) {
             std::cerr << "tolvane: " << host->error() << "\n";
@@ -63,7 +61,4 @@ int playWindowed(const tolvane::PlayOptions& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    g_flags = tolvane::app::takeDeveloperFlags(argc, argv);
-    return tolvane::runCommandLine(argc, argv, playWindowed);
-}
+int main(int argc, char** argv) { return tolvane::runCommandLine(argc, argv, playWindowed); }

@@ -2,10 +2,8 @@
 
 #include <OgreException.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "app/app_window.h"
@@ -16,46 +14,47 @@ namespace tolvane::app {
 
 namespace {
 
-constexpr int kDefaultBenchFrames = 300;
 // A benchmark run without --frames warms up this long first.
 constexpr long kBenchWarmUpFrames = 60;
 
-}  // namespace
-
-DeveloperFlags takeDeveloperFlags(int& argc, char** argv) {
-    DeveloperFlags flags;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--bench-render") {
-            flags.benchFrames = kDefaultBenchFrames;
-        } else if (arg.starts_with("--bench-render=")) {
-            flags.benchFrames = std::max(1, std::atoi(arg.c_str() + std::strlen("--bench-render=")));
-        } else {
-            argv[kept++] = argv[i];
-        }
-    }
-    argc = kept;
-    argv[argc] = nullptr;
-    return flags;
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
 }
 
-int playInWindow(const PlayOptions& given, const DeveloperFlags& flags, const HostFactory& game) {
+}  // namespace
+
+int playInWindow(const PlayOptions& given, const HostFactory& game) {
     PlayOptions options = given;
-    if (flags.benchFrames && !options.frames) options.frames = kBenchWarmUpFrames;
+    if (options.benchRenderFrames && !options.frames) options.frames = kBenchWarmUpFrames;
+
+    // Said here, since OGRE's own errors for these name neither the screen nor the size.
+    std::string noScreen;
+    const std::optional<ScreenSize> screen = screenSize(&noScreen);
+    if (!noScreen.empty()) {
+        std::cerr << "tolvane: there is no screen to open a window on (" << oneLine(noScreen)
+                  << "); --headless plays without one\n";
+        return 1;
+    }
+    if (screen && (options.width > screen->width || options.height > screen->height)) {
+        std::cerr << "tolvane: a " << options.width << "x" << options.height << " window does not fit the "
+                  << screen->width << "x" << screen->height << " screen; choose a smaller --resolution\n";
+        return 2;
+    }
 
     LoopOptions loop;
     loop.fixedStep = options.frames.has_value() || !options.inputScript.empty();
     loop.frameTime = options.frameTime;
     loop.acceptInput = options.inputScript.empty();
     loop.screenshot = options.screenshot;
-    loop.benchFrames = flags.benchFrames;
+    loop.benchFrames = options.benchRenderFrames;
 
     WindowOptions window;
     window.width = options.width;
     window.height = options.height;
     window.fullscreen = options.fullscreen;
-    window.vsync = !loop.fixedStep && !flags.benchFrames;
+    window.vsync = !loop.fixedStep && !options.benchRenderFrames;
 
     try {
         AppWindow app(window);
@@ -73,10 +72,10 @@ int playInWindow(const PlayOptions& given, const DeveloperFlags& flags, const Ho
         app.close();
         return status;
     } catch (const Ogre::Exception& e) {
-        std::cerr << "tolvane: the window could not be opened: " << e.getDescription()
-                  << "\n(without a screen, --headless plays with no window)\n";
+        std::cerr << "tolvane: the window could not be opened (" << oneLine(e.getDescription())
+                  << "); --headless plays without one\n";
     } catch (const std::exception& e) {
-        std::cerr << "tolvane: " << e.what() << "\n";
+        std::cerr << "tolvane: " << oneLine(e.what()) << "\n";
     }
     return 1;
 }

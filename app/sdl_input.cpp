@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "app/session/key_names.h"
+
 namespace tolvane::app {
 
 int engineMouseButton(uint8_t sdlButton) {
@@ -47,8 +49,9 @@ WindowEvents pumpEvents(InputSink& sink, bool acceptInput) {
             case SDL_KEYUP: {
                 // Held keys repeat; the game wants one press.
                 if (!acceptInput || e.key.repeat) break;
+                // Only the keys a script can name, so that every recorded run replays.
                 const char* name = SDL_GetKeyName(e.key.keysym.sym);
-                if (!name || !*name) break;
+                if (!name || !isKeyName(name)) break;
                 if (e.type == SDL_KEYDOWN)
                     sink.keyDown(name);
                 else

@@ -1,6 +1,7 @@
 #pragma once
 // The window's events, translated for the game: keys by their SDL names
-// ("A", "Left", "Return", "Space", "Escape", "1"), mouse buttons as
+// ("A", "Left", "Return", "Space", "Escape", "1"; those of keyNames() and
+// no others), mouse buttons as
 // 0 left, 1 right, 2 middle, positions in window pixels from the top left.
 #include <cstdint>
 #include <string>

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/session/game_run.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/io/folders.h"
-#include "tools/game_run.h"
 
 namespace {
 

@@ -109,11 +109,11 @@ void PlayerController::update() {
         if (street) {
             m_audio->setClip(ClipStreetSteps);
             m_audio->pitch = 1.05f;
-            m_audio->volume = eng::random::range(0.03f, 0.08f);
+            m_audio->volume = world().random().rangeInclusive(0.03f, 0.08f);
         } else {
             m_audio->setClip(Clipstep);
             m_audio->pitch = 0.82f;
-            m_audio->volume = eng::random::range(0.25f, 0.35f);
+            m_audio->volume = world().random().rangeInclusive(0.25f, 0.35f);
         }
         m_audio->play();
     }

@@ -3,15 +3,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
+#include "app/session/game_run.h"
 #include "engine/audio/audio.h"
 #include "game/GameData.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/io/folders.h"
 #include "player/PlayerController.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/temp_dir.h"
-#include "tools/game_run.h"
 #include "world/RoomController.h"
 
 using tolvane::InputEvent;
@@ -19,11 +21,11 @@ using tolvane::parseInputScript;
 
 TEST(InputScript, ReadsEventsAndSkipsCommentsAndBlankLines) {
     std::string error;
-    const auto events = parseInputScript("# walk\n0.5 down D\n\n 1.25 up D \r\n2 click 640 360\n3 press 10 700\n3.5 release 10 700\n1.0 down Left\n", &error);
+    const auto events = parseInputScript("# walk\n0.5 down D\n1.0 down Left\n\n 1.25 up D \r\n2 click 640 360\n3 press 10 700\n3.5 release 10 700\n", &error);
     EXPECT_EQ(error, "");
     ASSERT_EQ(events.size(), 6u);
     EXPECT_EQ(events[0].key, "D");
-    EXPECT_EQ(events[1].key, "Left");  // sorted by time
+    EXPECT_EQ(events[1].key, "Left");
     EXPECT_EQ(events[2].kind, InputEvent::Up);
     EXPECT_DOUBLE_EQ(events[2].time, 1.25);
     EXPECT_EQ(events[3].kind, InputEvent::Click);
@@ -40,15 +42,34 @@ TEST(InputScript, ReadsEventsAndSkipsCommentsAndBlankLines) {
     }
 }
 
-TEST(InputScript, AMalformedLineIsReportedWithItsNumber) {
-    const char* bad[] = {"0.5 down D\nsoon down D\n", "0.5 down D\n1 hop D\n", "0.5 down D\n1 down\n",
-                         "0.5 down D\n1 click 5\n", "0.5 down D\n-1 up D\n"};
-    for (const char* text : bad) {
-        std::string error;
-        EXPECT_TRUE(parseInputScript(text, &error).empty()) << text;
-        EXPECT_NE(error.find("line 2"), std::string::npos) << error;
-    }
+struct BadScript {
+    const char* name;
+    const char* text;
+    const char* why;  // part of the error after "line 2: "
+};
+
+class InputScriptRefusal : public ::testing::TestWithParam<BadScript> {};
+
+TEST_P(InputScriptRefusal, AMalformedLineIsReportedWithItsNumber) {
+    std::string error;
+    EXPECT_TRUE(parseInputScript(GetParam().text, &error).empty());
+    EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
+    EXPECT_NE(error.find(GetParam().why), std::string::npos) << error;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    InputScript, InputScriptRefusal,
+    ::testing::Values(BadScript{"NotATime", "0.5 down D\nsoon down D\n", "expected a time"},
+                      BadScript{"UnknownEvent", "0.5 down D\n1 hop D\n", "unknown event \"hop\""},
+                      BadScript{"NoKey", "0.5 down D\n1 down\n", "a key name is missing"},
+                      BadScript{"ClickWithoutY", "0.5 down D\n1 click 5\n", "click wants X and Y"},
+                      BadScript{"NegativeTime", "0.5 down D\n-1 up D\n", "expected a time"},
+                      // Names the window never sends would replay as nothing.
+                      BadScript{"LowerCaseKey", "0.5 down D\n1 down d\n", "unknown key \"d\"; did you mean \"D\"?"},
+                      BadScript{"ShoutedKey", "0.5 down D\n1 down ESCAPE\n", "did you mean \"Escape\"?"},
+                      BadScript{"NotAnSdlName", "0.5 down D\n1 down Enter\n", "unknown key \"Enter\"; keys are named as SDL"},
+                      BadScript{"TimeGoesBack", "2 down D\n1.5 up D\n", "time 1.5 comes before 2"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 
@@ -123,6 +144,50 @@ TEST_F(Runs, ARecordedRunReplaysToTheSamePlace) {
     EXPECT_EQ(replay.cell, live.cell);
 }
 
+TEST_F(Runs, ARecordOfAReplayedScriptReplaysTheSameRun) {
+    const auto record = (dir.path() / "record.txt").string();
+    const RunResult scripted = run(write("walk.txt", "0.5 down D\n1.5 down W\n1.7 up W\n3.2 up D\n"), record);
+    std::string error;
+    const auto recorded = tolvane::loadInputScript(record, &error);
+    ASSERT_TRUE(recorded) << error;
+    EXPECT_EQ(recorded->size(), 4u);
+    const RunResult replay = run(record);
+    EXPECT_EQ(replay.position, scripted.position);
+    EXPECT_EQ(replay.cell, scripted.cell);
+}
+
+TEST_F(Runs, TwoRunsInOneProcessDrawFromTheirOwnGenerators) {
+    auto start = [] {
+        tolvane::PlayOptions o;
+        o.headless = true;
+        o.seed = 5;
+        return std::make_unique<tolvane::GameRun>(o, std::make_unique<eng::SilentAudioBackend>());
+    };
+    // The footstep volume after each frame of a walk up and down the room.
+    auto step = [](tolvane::GameRun& r, std::vector<float>& volumes) {
+        const long f = r.framesRun();
+        if (f == 20) r.keyDown("W");
+        if (f == 80) r.keyUp("W");
+        if (f == 90) r.keyDown("S");
+        if (f == 150) r.keyUp("S");
+        r.frame(1.f / 60.f);
+        volumes.push_back(r.world().findObjectOfType<PlayerController>()->m_audio->volume);
+    };
+    std::vector<float> alone, a, b;
+    {
+        auto run = start();
+        for (int i = 0; i < 180; ++i) step(*run, alone);
+    }
+    EXPECT_GT(std::set<float>(alone.begin(), alone.end()).size(), 3u);
+    auto first = start(), second = start();
+    for (int i = 0; i < 180; ++i) {
+        step(*first, a);
+        step(*second, b);
+    }
+    EXPECT_EQ(a, alone);
+    EXPECT_EQ(b, alone);
+}
+
 TEST_F(Runs, HoldingAnOnScreenArrowWalksLikeTheKey) {
     // The right arrow: 72 px square, its bottom left corner 190 px in and 110 px up.
     const auto button = run(write("button.txt", "0.5 press 226 574\n1.5 release 226 574\n"));
@@ -173,3 +238,50 @@ TEST_F(Runs, AContinuedGameRebuildsTheMapItWasSavedOn) {
     EXPECT_EQ(s.world().findObjectOfType<RoomController>()->RNGSeed, seed);
     EXPECT_EQ(templateNames(s), before);
 }
+
+namespace {
+
+// A game data folder with every file the check asks for; the files' contents
+// do not matter to it.
+class GameDataCheck : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(assets.path() / "StreamingAssets");
+        std::filesystem::create_directories(assets.path() / "rooms");
+        for (const char* file : {"StreamingAssets/Map1_Raeume.csv", "StreamingAssets/Map1_Tueren.csv", "rooms/lists.json"})
+            std::ofstream(assets.path() / file) << "0\n";
+        eng::io::setPersistentDataPathOverride(data.path());
+    }
+    void TearDown() override { eng::io::setPersistentDataPathOverride({}); }
+
+    testing_support::TempDir assets, data;
+    testing_support::EnvGuard env{"TOLVANE_ASSETS_DIR", assets.str()};
+};
+
+}  // namespace
+
+TEST_F(GameDataCheck, AllPresentPasses) { EXPECT_EQ(tolvane::missingGameData(), ""); }
+
+TEST_P(GameDataCheck, AMissingOrUnreadableFileStopsTheRunBeforeTheGameStarts) {
+    const auto missing = assets.path() / GetParam();
+    for (const bool unreadable : {false, true}) {
+        std::filesystem::remove_all(missing);
+        if (unreadable) std::filesystem::create_directory(missing);  // there, but no file to read
+        const std::string error = tolvane::missingGameData();
+        EXPECT_EQ(error.rfind("the game data is missing: cannot read " + missing.string(), 0), 0u) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+
+        tolvane::PlayOptions o;
+        o.headless = true;
+        tolvane::GameRun s(o, std::make_unique<eng::SilentAudioBackend>());
+        EXPECT_FALSE(s.ok());
+        EXPECT_EQ(s.error(), error);
+        EXPECT_EQ(s.world().findObjectOfType<RoomController>(true), nullptr);
+        s.quit();
+        EXPECT_FALSE(std::filesystem::exists(data.path() / "SaveFile.xml"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GameDataCheck,
+                         ::testing::Values("StreamingAssets/Map1_Raeume.csv", "StreamingAssets/Map1_Tueren.csv",
+                                           "rooms/lists.json", "rooms"));

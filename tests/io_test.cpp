@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/env_guard.h"
 #include "tests/support/temp_dir.h"
 
 #include <fcntl.h>
@@ -15,7 +16,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -27,6 +27,7 @@ using eng::io::testing::FailAt;
 
 namespace {
 
+using testing_support::EnvGuard;
 using testing_support::TempDir;
 
 void writeFile(const fs::path& p, const std::string& bytes) {
@@ -39,32 +40,6 @@ std::vector<std::string> namesIn(const fs::path& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// Sets environment variables for one test and puts the old values back.
-class EnvGuard {
-public:
-    void set(const char* name, const std::optional<std::string>& value) {
-        if (!saved_.count(name)) {
-            const char* old = std::getenv(name);
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvGuard() {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
 
 // A clean environment: HOME in a temp folder, no XDG or game variables.
 class ioFolders : public ::testing::Test {
@@ -390,13 +365,11 @@ TEST(ioTextRequest, CompletesOnlyWhenPolled) {
 TEST(ioTextRequest, CompletesAtTheFirstPollInReproducibleRuns) {
     TempDir tmp;
     writeFile(tmp / "map.csv", "1,2,3\n");
-    eng::io::setRequestsCompleteOnFirstPoll(true);
     for (const std::string name : {"map.csv", "missing.csv"}) {
-        eng::io::TextRequest r((tmp / name).string());
+        eng::io::TextRequest r((tmp / name).string(), /*completeOnFirstPoll=*/true);
         r.poll();
         EXPECT_TRUE(r.isDone()) << name;
     }
-    eng::io::setRequestsCompleteOnFirstPoll(false);
 }
 
 TEST(ioTextRequest, FileAddressIsDecoded) {

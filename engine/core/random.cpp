@@ -50,15 +50,6 @@ float SeededRandom::rangeInclusive(float a, float b) {
 
 namespace random {
 
-SeededRandom& shared() {
-    static SeededRandom generator(clockSeed());
-    return generator;
-}
-
-void setSharedSeed(uint64_t seed) { shared().seed(seed); }
-float range(float a, float b) { return shared().rangeInclusive(a, b); }
-int32_t range(int32_t a, int32_t b) { return shared().range(a, b); }
-
 uint64_t clockSeed() {
     return static_cast<uint64_t>(
         std::chrono::steady_clock::now().time_since_epoch().count());

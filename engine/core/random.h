@@ -1,6 +1,7 @@
 #pragma once
 // Random numbers. SeededRandom is a PCG32 generator with its own bounded
 // draw, so a seed gives the same sequence with every compiler and library.
+// Gameplay draws come from the World's generator (World::random()).
 #include <cstdint>
 
 namespace eng {
@@ -23,15 +24,7 @@ private:
     uint64_t inc_ = 0;
 };
 
-// The engine's shared generator for gameplay randomness (footstep volumes,
-// wandering). Seeded once per run so that a replayed run is the same run.
 namespace random {
-SeededRandom& shared();
-void setSharedSeed(uint64_t seed);
-// Uniform float in [a, b], both bounds included.
-float range(float a, float b);
-// Uniform integer in [a, b), as the integer range of the shared generator.
-int32_t range(int32_t a, int32_t b);
 // A seed taken from the clock, for generators the game seeds from time.
 uint64_t clockSeed();
 }  // namespace random

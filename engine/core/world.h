@@ -25,6 +25,7 @@
 
 #include "engine/core/coroutine.h"
 #include "engine/core/object.h"
+#include "engine/core/random.h"
 #include "engine/core/template.h"
 #include "engine/core/time.h"
 
@@ -117,6 +118,15 @@ public:
     const std::string& sceneName() const { return sceneName_; }
     int sceneBuildIndex() const;
 
+    // --- the run's settings, chosen by the session before the first frame --
+    // The generator for gameplay randomness (footstep volumes, wandering);
+    // seeded per run, so that a replayed run is the same run.
+    SeededRandom& random() { return random_; }
+    // File requests of the game complete at their first poll: runs at a fixed
+    // frame time then do the same thing on every machine.
+    bool requestsCompleteOnFirstPoll() const { return requestsCompleteOnFirstPoll_; }
+    void setRequestsCompleteOnFirstPoll(bool complete) { requestsCompleteOnFirstPoll_ = complete; }
+
     // --- application notifications ------------------------------------------
     void notifyPause(bool paused);
     void notifyQuit();
@@ -196,6 +206,8 @@ private:
     std::string sceneName_;
     std::string pendingScene_;
     bool quitRequested_ = false;
+    SeededRandom random_;
+    bool requestsCompleteOnFirstPoll_ = false;
 
     std::vector<std::unique_ptr<System>> systems_;
     std::unordered_map<std::type_index, System*> systemIndex_;

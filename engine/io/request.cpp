@@ -141,7 +141,8 @@ std::optional<std::string> filePathFromAddress(std::string_view address, std::st
     return path;
 }
 
-TextRequest::TextRequest(std::string address) : address_(std::move(address)), shared_(std::make_shared<Shared>()) {
+TextRequest::TextRequest(std::string address, bool completeOnFirstPoll)
+    : address_(std::move(address)), shared_(std::make_shared<Shared>()), completeOnFirstPoll_(completeOnFirstPoll) {
     std::string why;
     auto path = filePathFromAddress(address_, &why);
     if (!path) {
@@ -178,16 +179,10 @@ TextRequest::~TextRequest() {
         worker_.detach();  // it keeps its own reference to the shared state
 }
 
-namespace {
-std::atomic<bool> g_waitOnPoll{false};
-}  // namespace
-
-void setRequestsCompleteOnFirstPoll(bool wait) { g_waitOnPoll = wait; }
-
 void TextRequest::poll() {
     if (done_) return;
     // A reproducible run must not depend on how fast the worker was.
-    if (g_waitOnPoll && worker_.joinable()) worker_.join();
+    if (completeOnFirstPoll_ && worker_.joinable()) worker_.join();
     std::lock_guard lock(shared_->mutex);
     if (!shared_->finished) return;
     text_ = std::move(shared_->text);

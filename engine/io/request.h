@@ -15,14 +15,12 @@ namespace eng::io {
 // other hosts and bad escapes give nothing, with the reason in *why.
 std::optional<std::string> filePathFromAddress(std::string_view address, std::string* why = nullptr);
 
-// When set, poll() waits for the read to finish, so that a request always
-// completes at its first poll: scripted and headless runs at a fixed frame
-// time then do the same thing on every machine.
-void setRequestsCompleteOnFirstPoll(bool wait);
-
 class TextRequest {
 public:
-    explicit TextRequest(std::string address);
+    // With `completeOnFirstPoll`, poll() waits for the read to finish, so
+    // that the request completes at its first poll: scripted and headless
+    // runs at a fixed frame time then do the same thing on every machine.
+    explicit TextRequest(std::string address, bool completeOnFirstPoll = false);
     // Does not wait for a read that is still in flight (it may be blocked on
     // a pipe or a slow disk); the worker finishes on its own and its result
     // is dropped.
@@ -46,6 +44,7 @@ private:
     std::string address_;
     std::shared_ptr<Shared> shared_;
     std::thread worker_;
+    bool completeOnFirstPoll_ = false;
     bool done_ = false;
     std::string text_;
     std::string error_;

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "engine/core/log.h"
-#include "engine/io/request.h"
 
 namespace testing_support {
 
@@ -12,7 +11,7 @@ SceneDriver::SceneDriver(float frameTime) : frameTime_(frameTime) {
     input_ = &world_.addSystem<eng::Input>();
     // File requests finish at their first poll: tests step frames faster
     // than a loaded machine may read a file.
-    eng::io::setRequestsCompleteOnFirstPoll(true);
+    world_.setRequestsCompleteOnFirstPoll(true);
 }
 
 void SceneDriver::step(int frames) {

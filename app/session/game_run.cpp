@@ -1,22 +1,37 @@
-#include "tools/game_run.h"
+#include "app/session/game_run.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cctype>
 #include <iostream>
 #include <iomanip>
 #include <sstream>
 
+#include "app/session/key_names.h"
+#include "content/map_check.h"
+#include "content/rooms.h"
 #include "content/scene_tolvane.h"
 #include "content/sounds.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/io/files.h"
-#include "engine/io/request.h"
+#include "engine/io/folders.h"
 #include "engine/physics/physics_world.h"
 #include "engine/ui/ui_system.h"
 
 namespace tolvane {
+
+namespace {
+
+// A near miss of a key name, such as "d" for "D" or "ESCAPE" for "Escape".
+std::string_view keyNamedAlike(std::string_view name) {
+    auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    for (std::string_view known : keyNames())
+        if (std::ranges::equal(known, name, {}, lower, lower)) return known;
+    return {};
+}
+
+}  // namespace
 
 std::vector<InputEvent> parseInputScript(const std::string& text, std::string* error) {
     std::vector<InputEvent> events;
@@ -24,7 +39,7 @@ std::vector<InputEvent> parseInputScript(const std::string& text, std::string* e
     std::string line;
     int number = 0;
     auto fail = [&](const std::string& why) {
-        if (error) *error = "input script line " + std::to_string(number) + ": " + why;
+        if (error) *error = "line " + std::to_string(number) + ": " + why;
         return std::vector<InputEvent>{};
     };
     while (std::getline(lines, line)) {
@@ -41,16 +56,43 @@ std::vector<InputEvent> parseInputScript(const std::string& text, std::string* e
             std::getline(in >> std::ws, e.key);
             while (!e.key.empty() && (e.key.back() == ' ' || e.key.back() == '\t')) e.key.pop_back();
             if (e.key.empty()) return fail("a key name is missing");
+            if (!isKeyName(e.key)) {
+                const std::string_view alike = keyNamedAlike(e.key);
+                return fail("unknown key \"" + e.key + "\"" +
+                            (alike.empty() ? std::string("; keys are named as SDL names them (A, 1, Left, Return, "
+                                                         "Space, Escape, F1 ...)")
+                                           : "; did you mean \"" + std::string(alike) + "\"?"));
+            }
         } else if (kind == "click" || kind == "press" || kind == "release") {
             e.kind = kind == "click" ? InputEvent::Click : (kind == "press" ? InputEvent::Press : InputEvent::Release);
             if (!(in >> e.x >> e.y)) return fail(kind + " wants X and Y");
         } else {
             return fail("unknown event \"" + kind + "\"");
         }
+        // Events play in the order written; a time that goes back is a slip.
+        if (!events.empty() && e.time < events.back().time) {
+            std::ostringstream why;
+            why << "time " << e.time << " comes before " << events.back().time
+                << " of an earlier line; events go in time order";
+            return fail(why.str());
+        }
         events.push_back(std::move(e));
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const InputEvent& a, const InputEvent& b) { return a.time < b.time; });
+    return events;
+}
+
+std::optional<std::vector<InputEvent>> loadInputScript(const std::string& path, std::string* error) {
+    auto text = eng::io::readWholeFile(path);
+    if (!text) {
+        if (error) *error = "cannot read the input script " + path;
+        return std::nullopt;
+    }
+    std::string why;
+    auto events = parseInputScript(*text, &why);
+    if (!why.empty()) {
+        if (error) *error = "input script " + path + " " + why;
+        return std::nullopt;
+    }
     return events;
 }
 
@@ -67,13 +109,22 @@ std::string formatInputEvent(const InputEvent& e) {
     return out.str();
 }
 
+std::string missingGameData() {
+    std::string why;
+    const std::string lists = eng::io::joinPath(roomsFolder(), "lists.json");
+    if (readMapTables(eng::io::streamingAssetsPath(), &why)) {
+        if (eng::io::readWholeFile(lists)) return {};
+        why = "cannot read " + lists;
+    }
+    return "the game data is missing: " + why +
+           " (TOLVANE_ASSETS_DIR names the folder that holds StreamingAssets/ and rooms/)";
+}
+
 GameRun::GameRun(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> audio) : options_(options) {
-    // A fixed seed for the shared generator makes a replayed run the same run.
-    eng::random::setSharedSeed(options.seed ? static_cast<uint64_t>(*options.seed) + 1000u
-                                            : eng::random::clockSeed());
+    // A fixed seed for the run's generator makes a replayed run the same run.
+    world_.random().seed(options.seed ? static_cast<uint64_t>(*options.seed) + 1000u : eng::random::clockSeed());
     // Runs at a fixed frame time repeat exactly only if file requests do too.
-    if (options.headless || options.frames || !options.inputScript.empty())
-        eng::io::setRequestsCompleteOnFirstPoll(true);
+    world_.setRequestsCompleteOnFirstPoll(options.headless || options.frames || !options.inputScript.empty());
     input_ = &world_.addSystem<eng::Input>();
     input_->setScreenSize(options.width, options.height);
     world_.addSystem<eng::UiSystem>(world_);
@@ -82,17 +133,15 @@ GameRun::GameRun(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> 
     registerGameSounds(*audio_);
 
     if (!options.inputScript.empty()) {
-        auto text = eng::io::readWholeFile(options.inputScript);
-        if (!text) {
-            error_ = "cannot read the input script " + options.inputScript;
-        } else {
-            script_ = parseInputScript(*text, &error_);
-        }
+        if (auto events = loadInputScript(options.inputScript, &error_)) script_ = std::move(*events);
     }
-    if (!options.record.empty()) {
+    if (error_.empty()) error_ = missingGameData();
+    // Last, so that a refused run leaves no empty record behind.
+    if (error_.empty() && !options.record.empty()) {
         record_.open(options.record, std::ios::trunc);
         if (!record_) error_ = "cannot write the input record " + options.record;
     }
+    if (!error_.empty()) return;
 
     SceneSettings settings;
     settings.seed = options.seed.value_or(0);
@@ -106,7 +155,7 @@ GameRun::~GameRun() = default;
 void GameRun::record(InputEvent e) {
     if (!record_.is_open()) return;
     // The event lands in the coming frame.
-    e.time = world_.time().time + pendingDt_;
+    e.time = world_.time().time + std::min(pendingDt_, world_.time().maximumDeltaTime);
     record_ << formatInputEvent(e) << '\n';
     record_.flush();
 }
@@ -125,20 +174,16 @@ void GameRun::apply(const InputEvent& e) {
                 input_->mouseButtonUp();
             break;
     }
-}
-
-void GameRun::keyDown(const std::string& key) { live({0, InputEvent::Down, key}); }
-void GameRun::keyUp(const std::string& key) { live({0, InputEvent::Up, key}); }
-void GameRun::click(float x, float y) { live({0, InputEvent::Click, {}, x, y}); }
-void GameRun::mouseButton(bool down, float x, float y) {
-    live({0, down ? InputEvent::Press : InputEvent::Release, {}, x, y});
-}
-void GameRun::mouseMove(float x, float y) { input_->mouseMove({x, y}); }
-
-void GameRun::live(const InputEvent& e) {
-    apply(e);
     record(e);
 }
+
+void GameRun::keyDown(const std::string& key) { apply({0, InputEvent::Down, key}); }
+void GameRun::keyUp(const std::string& key) { apply({0, InputEvent::Up, key}); }
+void GameRun::click(float x, float y) { apply({0, InputEvent::Click, {}, x, y}); }
+void GameRun::mouseButton(bool down, float x, float y) {
+    apply({0, down ? InputEvent::Press : InputEvent::Release, {}, x, y});
+}
+void GameRun::mouseMove(float x, float y) { input_->mouseMove({x, y}); }
 
 void GameRun::frame(float dt) {
     pendingDt_ = dt;

@@ -13,18 +13,23 @@ struct PlayOptions {
     bool fullscreen = false;
     bool headless = false;
     std::optional<long> frames;          // stop after this many frames
-    std::optional<int> seed;             // map seed of a new game
-    std::string screenshot;              // PNG of the last frame
+    std::optional<int> seed;             // map seed of a new game, 1 to 999
+    std::string screenshot;              // PNG of the last frame (windowed only)
     std::string inputScript;             // timed input events to replay
     std::string record;                  // where to write what the player did
     float frameTime = 1.f / 60.f;        // fixed frame time of headless runs
     bool continueGame = false;           // continue the saved game
+    // For our own measurements, off the help users see (--bench-render[=N]):
+    // after the run, time this many frames of the scene and of an empty one.
+    std::optional<int> benchRenderFrames;
 };
 
 using PlayFunction = std::function<int(const PlayOptions&)>;
 
-// Parses argv and runs the chosen command. `windowed` plays with a window;
-// when it is empty (a build without one) every play is headless.
+// Parses argv and runs the chosen command; the exit status. A bad command
+// line is refused with one line on stderr and status 2; missing game data
+// with status 1. `windowed` plays with a window; when it is empty (a build
+// without one) every play is headless.
 int runCommandLine(int argc, char** argv, const PlayFunction& windowed);
 
 // Plays without window or sound device.

@@ -4,12 +4,13 @@
 // and a record of what the player did.
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/session/cli.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
-#include "tools/cli.h"
 
 namespace eng {
 class AudioBackend;
@@ -29,13 +30,22 @@ struct InputEvent {
 // Parses a script: one event per line ("0.50 down D", "1.2 up Escape",
 // "3 click 640 360", and "press X Y" / "release X Y" for a mouse button held
 // at a point, as on an on-screen button); blank lines and lines starting
-// with # are skipped.
-// A malformed line is an error naming its number.
+// with # are skipped. Keys are those of keyNames(); times never go back.
+// A malformed line gives no events and an error naming its number.
 std::vector<InputEvent> parseInputScript(const std::string& text, std::string* error);
+// Reads and parses the script file; nothing, and one line saying why, when
+// it cannot be read or is malformed.
+std::optional<std::vector<InputEvent>> loadInputScript(const std::string& path, std::string* error);
 std::string formatInputEvent(const InputEvent& e);
+
+// Empty when the game data (the two map tables, the room sets' lists.json)
+// can be read; else one line naming what is missing and where it was looked for.
+std::string missingGameData();
 
 class GameRun {
 public:
+    // A run whose script, record or game data cannot be used is not ok():
+    // its error says why, and the game scene never starts (so nothing is saved).
     GameRun(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> audio);
     ~GameRun();
     GameRun(const GameRun&) = delete;
@@ -47,7 +57,7 @@ public:
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
 
-    // Live input from the player (recorded when asked).
+    // Live input from the player; it is recorded when asked, as scripted input is.
     void keyDown(const std::string& key);
     void keyUp(const std::string& key);
     void click(float x, float y);
@@ -63,8 +73,7 @@ public:
     void quit();
 
 private:
-    void apply(const InputEvent& e);
-    void live(const InputEvent& e);  // from the player: applied and recorded
+    void apply(const InputEvent& e);  // applied and recorded
     void record(InputEvent e);
 
     PlayOptions options_;

@@ -1,0 +1,119 @@
+#include "app/session/cli.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <iostream>
+
+#include "app/session/game_run.h"
+#include "engine/io/folders.h"
+#include "tools/commands.h"
+
+namespace tolvane {
+
+namespace {
+
+constexpr int kBadCommandLine = 2;
+constexpr int kCannotPlay = 1;
+constexpr int kDefaultBenchFrames = 300;
+
+int refuse(const std::string& why, int status = kBadCommandLine) {
+    std::cerr << "tolvane: " << why << "\n";
+    return status;
+}
+
+// "WxH", both whole numbers above zero, and nothing after them.
+bool parseResolution(const std::string& text, int& w, int& h) {
+    const char* end = text.data() + text.size();
+    auto [x, e1] = std::from_chars(text.data(), end, w);
+    if (e1 != std::errc() || x == end || *x != 'x') return false;
+    auto [rest, e2] = std::from_chars(x + 1, end, h);
+    return e2 == std::errc() && rest == end && w > 0 && h > 0;
+}
+
+// Why these options cannot be played, or empty. `hasWindow` is false for a
+// headless run, whether asked for or the only kind this build has.
+std::string refusal(const PlayOptions& play, bool hasWindow, bool headlessAsked) {
+    if (play.seed && (*play.seed < 1 || *play.seed > 999))
+        return "--seed wants a whole number from 1 to 999, not " + std::to_string(*play.seed);
+    if (play.frames && *play.frames < 0) return "--frames wants a number of frames, not " + std::to_string(*play.frames);
+    if (play.benchRenderFrames && *play.benchRenderFrames < 1) return "--bench-render wants 1 or more frames";
+    const std::pair<const char*, bool> windowOnly[] = {{"--screenshot", !play.screenshot.empty()},
+                                                       {"--bench-render", play.benchRenderFrames.has_value()}};
+    for (const auto& [option, given] : windowOnly) {
+        if (!given || hasWindow) continue;
+        return std::string(option) +
+               (headlessAsked ? " needs a window, and --headless plays without one"
+                              : " needs a window, and this build has none");
+    }
+    if (!play.inputScript.empty()) {
+        std::string why;
+        if (!loadInputScript(play.inputScript, &why)) return why;
+    }
+    return {};
+}
+
+}  // namespace
+
+int runCommandLine(int argc, char** argv, const PlayFunction& windowed) {
+    CLI::App app{"Tolvane: a detective adventure in the gangster underworld of the 1920s"};
+    app.require_subcommand(0, 1);
+
+    PlayOptions play;
+    std::string resolution;
+    std::string dataDir;
+    bool windowedFlag = false;
+    auto addPlayOptions = [&](CLI::App& cmd) {
+        cmd.add_option("--resolution", resolution, "window size, WxH (default 1280x720)");
+        cmd.add_flag("--fullscreen", play.fullscreen, "fill the screen");
+        cmd.add_flag("--windowed", windowedFlag, "play in a window (the default)");
+        cmd.add_flag("--headless", play.headless, "no window and no sound device");
+        cmd.add_option("--frames", play.frames, "stop after this many frames");
+        cmd.add_option("--seed", play.seed, "map seed of a new game, 1 to 999 (default: one is drawn)");
+        cmd.add_option("--screenshot", play.screenshot, "write a PNG of the last frame");
+        cmd.add_option("--input-script", play.inputScript, "replay timed input events from a file");
+        cmd.add_option("--record", play.record, "write the input of this run to a file");
+        cmd.add_flag("--continue", play.continueGame, "continue the saved game");
+        cmd.add_option("--data-dir", dataDir, "folder of the save file (default $XDG_DATA_HOME/tolvane)");
+        // No group: kept out of the help.
+        cmd.add_option("--bench-render", play.benchRenderFrames)
+            ->expected(0, 1)
+            ->default_str(std::to_string(kDefaultBenchFrames))
+            ->group("");
+    };
+    addPlayOptions(app);
+    CLI::App* playCmd = app.add_subcommand("play", "play the game (the default)");
+    addPlayOptions(*playCmd);
+
+    int exitCode = 0;
+    addToolCommands(app, exitCode);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        return refuse(std::string(e.what()) + " (see --help)");
+    }
+    if (!dataDir.empty()) eng::io::setPersistentDataPathOverride(dataDir);
+
+    const bool playing = app.get_subcommands().empty() || playCmd->parsed();
+    if (!playing) return exitCode;
+
+    if (!resolution.empty() && !parseResolution(resolution, play.width, play.height))
+        return refuse("--resolution wants WxH, for example 1280x720, not " + resolution);
+    if (windowedFlag) play.fullscreen = false;
+    const bool headless = play.headless || !windowed;
+    if (auto why = refusal(play, !headless, play.headless); !why.empty()) return refuse(why);
+    // Before any window opens: without its data the game would play a black void.
+    if (auto missing = missingGameData(); !missing.empty()) return refuse(missing, kCannotPlay);
+    if (headless) {
+        if (!play.headless) std::cerr << "tolvane: this build has no window; running headless\n";
+        return playHeadless(play);
+    }
+    return windowed(play);
+}
+
+}  // namespace tolvane

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace testing_support {
+
+// Sets environment variables for one test and puts the old values back.
+class EnvGuard {
+public:
+    EnvGuard() = default;
+    EnvGuard(const char* name, const std::optional<std::string>& value) { set(name, value); }
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+
+    void set(const char* name, const std::optional<std::string>& value) {
+        if (!saved_.count(name)) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvGuard() {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,13 @@
+#include "tools/commands.h"
+
+#include "tools/map_commands.h"
+#include "tools/save_commands.h"
+
+namespace tolvane {
+
+void addToolCommands(CLI::App& app, int& exitCode) {
+    addSaveCommands(app, exitCode);
+    addMapCommands(app, exitCode);
+}
+
+}  // namespace tolvane
