@@ -87,8 +87,15 @@ void Game::LoadState(const GameData& data) {
             rooms[column][row] = (data.rooms && i < data.rooms->size()) ? (*data.rooms)[i] : 0;
         }
 
-    boxPosition = data.boxPostion;
-    boxRoom = RoomController::UsableCell(data.boxRoom) ? data.boxRoom : newCell(kBoxStartCell[0], kBoxStartCell[1]);
+    if (data.box) {
+        // Carried, as PickBox records it: a cell in the record would show a
+        // second box in that room.
+        boxRoom = newCell(0, 0);
+        boxPosition = eng::Vec3(0.f);
+    } else {
+        boxPosition = data.boxPostion;
+        boxRoom = RoomController::UsableCell(data.boxRoom) ? data.boxRoom : newCell(kBoxStartCell[0], kBoxStartCell[1]);
+    }
 }
 
 void Game::SaveState(GameData& data) const {

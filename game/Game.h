@@ -57,7 +57,8 @@ public:
     int32_t CurrentRoomValue() const;
 
     // Game's own part of a save record: the room state grid (copied) and the
-    // box's place (the cell array itself).
+    // box's place (the cell array itself). A record whose player carries the
+    // box puts it in no cell, whatever cell the record names.
     void SaveState(GameData& data) const;
     void LoadState(const GameData& data);
 

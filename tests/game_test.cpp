@@ -322,3 +322,24 @@ TEST_F(GameScene, AnIncompleteRecordTakesNewGameValuesForWhatIsMissing) {
     game->SaveCurrRoomStats();
     EXPECT_EQ(game->CurrRoom->rooms->size(), 600u);
 }
+
+namespace {
+
+// The cell a record names for a box the player carries (empty: no cell).
+class GameSceneCarryingTheBox : public GameScene, public ::testing::WithParamInterface<std::vector<int32_t>> {};
+
+}  // namespace
+
+TEST_P(GameSceneCarryingTheBox, ContinuingPutsTheBoxInNoCell) {
+    GameData d = sampleRecord();
+    d.box = true;
+    d.boxRoom = GetParam().empty() ? nullptr : std::make_shared<std::vector<int32_t>>(GetParam());
+    ASSERT_TRUE(d.SaveXml(savePath));
+    build(true);
+    EXPECT_TRUE(player->CarryingBox);
+    EXPECT_EQ(*game->boxRoom, cell(0, 0));
+    EXPECT_EQ(game->boxPosition, eng::Vec3(0.f));
+}
+
+INSTANTIATE_TEST_SUITE_P(AbsentInsideOrOutsideTheMap, GameSceneCarryingTheBox,
+                         ::testing::Values(std::vector<int32_t>{}, cell(5, 6), cell(12, 15), cell(30, 2)));
