@@ -60,7 +60,9 @@ Game::Record Game::LoadSavedRecord(const std::string& file) {
                 if (backup) eng::log::error("Continuing from the backup save " + candidate);
                 return std::make_shared<GameData>(std::move(*data));
             }
-            return nullptr;  // no file: LoadXml has said so
+            // No file (LoadXml has said so) is a new game; a file that is
+            // not a record is as unreadable as a damaged one.
+            if (!eng::io::fileExists(candidate)) return nullptr;
         } catch (const std::exception& e) {
             eng::log::error("The save file " + candidate + " cannot be read: " + e.what());
         }

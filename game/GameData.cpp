@@ -174,6 +174,13 @@ struct Reader {
     }
 };
 
+// A well-formed document whose root is another element: not a save record at
+// all, which LoadXml answers with nothing rather than an error.
+class WrongRootError : public GameDataReadError {
+public:
+    using GameDataReadError::GameDataReadError;
+};
+
 template <class T>
 bool sameValue(const T& a, const T& b) {
     return a == b;
@@ -230,7 +237,8 @@ GameData GameData::FromXmlString(std::string_view xml) {
     }
     if (!root) throw GameDataReadError("no GameData element");
     if (std::string_view(root.name()) != "GameData")
-        r.src.fail(root, std::string("the document holds <") + root.name() + ">, not <GameData>");
+        throw WrongRootError(r.src.where(root.offset_debug()) + "the document holds <" + root.name() +
+                             ">, not <GameData>");
 
     GameData g;
     for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
@@ -257,6 +265,9 @@ std::optional<GameData> GameData::LoadXml(const std::string& path) {
     if (!bytes) throw GameDataReadError(path + ": the file cannot be read");
     try {
         return FromXmlString(*bytes);
+    } catch (const WrongRootError& e) {
+        eng::log::error("GameData.LoadXml(" + path + "): " + e.what());
+        return std::nullopt;
     } catch (const GameDataReadError& e) {
         throw GameDataReadError(path + ": " + e.what());
     }

@@ -46,8 +46,9 @@ struct GameData {
     ItemList inventory;
     IntArray currRoom;  // column, row
 
-    // Nothing (and an error log line) when there is no file at `path`.
-    // Throws GameDataReadError when the file is not a GameData document.
+    // Nothing (and an error log line) when there is no file at `path`, or
+    // when the file is well-formed XML whose root is not <GameData>. Throws
+    // GameDataReadError when the file is not well-formed or its values are bad.
     static std::optional<GameData> LoadXml(const std::string& path);
 
     // Replaces the file atomically; a good previous save is kept beside it as

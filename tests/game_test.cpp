@@ -303,6 +303,29 @@ TEST_F(GameScene, AnUnreadableSaveWithoutBackupStartsANewGame) {
     EXPECT_EQ(eng::io::readWholeFile(savePath).value_or(""), "garbage");
 }
 
+TEST_F(GameScene, ASaveThatIsNoRecordFallsBackToTheBackup) {
+    GameData older = sampleRecord();
+    older.HP = 2;
+    ASSERT_TRUE(older.SaveXml(savePath));
+    ASSERT_TRUE(sampleRecord().SaveXml(savePath));  // older is now the backup
+    { std::ofstream(savePath) << "<SaveData><HP>5</HP></SaveData>"; }
+    Capture cap;
+    build(true);
+    EXPECT_TRUE(cap.contains("<SaveData>"));
+    EXPECT_TRUE(cap.contains("Continuing from the backup save " + savePath + ".bak"));
+    ASSERT_TRUE(game->CurrRoom);
+    EXPECT_EQ(player->PlayerCurrHP, 2);
+}
+
+TEST_F(GameScene, WithoutASaveTheBackupIsNotTried) {
+    ASSERT_TRUE(sampleRecord().SaveXml(savePath + ".bak"));
+    Capture cap;
+    build(true);
+    EXPECT_TRUE(cap.contains("File does not exists!"));
+    EXPECT_FALSE(cap.contains("backup"));
+    EXPECT_FALSE(game->CurrRoom);
+}
+
 TEST_F(GameScene, AnIncompleteRecordTakesNewGameValuesForWhatIsMissing) {
     GameData partial;
     partial.randomSeed = 5;

@@ -1,5 +1,7 @@
 #include "tools/save_commands.h"
 
+#include "engine/io/files.h"
+
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -59,7 +61,10 @@ namespace {
 std::optional<GameData> load(const std::string& file, std::ostream& err) {
     try {
         std::optional<GameData> data = GameData::LoadXml(file);
-        if (!data) err << "error: no save file at " << oneLine(file) << "\n";
+        if (!data && eng::io::fileExists(file))
+            err << "error: " << oneLine(file) << " holds no GameData record\n";
+        else if (!data)
+            err << "error: no save file at " << oneLine(file) << "\n";
         return data;
     } catch (const GameDataReadError& e) {
         err << "error: " << oneLine(e.what()) << "\n";
