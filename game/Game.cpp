@@ -50,7 +50,7 @@ void Game::start() {
 }
 
 // The record to continue from: the save file, else its backup. An unreadable
-// file is left where it is, so nothing is lost before the player saves again.
+// file is left where it is; the next save moves it aside before writing.
 Game::Record Game::LoadSavedRecord(const std::string& file) {
     for (const std::string& candidate : {file, file + ".bak"}) {
         const bool backup = candidate != file;

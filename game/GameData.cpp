@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <system_error>
 
 namespace {
@@ -281,8 +282,10 @@ bool GameData::SaveXml(const std::string& path) const {
     try {
         const std::string xml = ToXmlString();
 
-        // Keep the previous save if it is a good one; a damaged one must not
-        // push a good backup out.
+        // A good previous save becomes the backup; a damaged one must not
+        // push a good backup out, and is moved aside rather than lost.
+        const std::string aside = path + ".unreadable";
+        bool movedAside = false;
         if (eng::io::fileExists(path)) {
             std::optional<std::string> previous = eng::io::readWholeFile(path);
             bool readable = false;
@@ -294,12 +297,28 @@ bool GameData::SaveXml(const std::string& path) const {
                 }
             }
             std::string why;
-            if (readable && !eng::io::replaceFileAtomically(path + ".bak", *previous, &why))
-                eng::log::error("GameData.SaveXml(" + path + "): previous save not kept as backup (" + why + ")");
+            if (readable) {
+                if (!eng::io::replaceFileAtomically(path + ".bak", *previous, &why))
+                    eng::log::error("GameData.SaveXml(" + path + "): previous save not kept as backup (" + why + ")");
+            } else {
+                std::error_code ec;
+                std::filesystem::rename(path, aside, ec);  // replaces an older one
+                movedAside = !ec;
+                if (ec)
+                    eng::log::error("GameData.SaveXml(" + path + "): the unreadable save cannot be moved to " + aside +
+                                    " (" + ec.message() + ")");
+            }
         }
 
         std::string why;
-        if (!eng::io::replaceFileAtomically(path, xml, &why)) return failed(why);
+        if (!eng::io::replaceFileAtomically(path, xml, &why)) {
+            // The slot stays as it was, unreadable file and all.
+            std::error_code ec;
+            if (movedAside) std::filesystem::rename(aside, path, ec);
+            return failed(why);
+        }
+        if (movedAside)
+            eng::log::error("GameData.SaveXml(" + path + "): the unreadable save was moved to " + aside);
         return true;
     } catch (const std::exception& e) {
         return failed(e.what());

@@ -52,8 +52,9 @@ struct GameData {
     static std::optional<GameData> LoadXml(const std::string& path);
 
     // Replaces the file atomically; a good previous save is kept beside it as
-    // path + ".bak". On failure logs the reason, leaves the previous file as
-    // it was and returns false.
+    // path + ".bak", an unreadable one is moved aside to path + ".unreadable".
+    // On failure logs the reason, leaves the previous file as it was and
+    // returns false.
     bool SaveXml(const std::string& path) const;
 
     std::string ToXmlString() const;  // throws std::invalid_argument for an unknown item

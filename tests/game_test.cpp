@@ -348,6 +348,26 @@ TEST_F(GameScene, AnIncompleteRecordTakesNewGameValuesForWhatIsMissing) {
 
 namespace {
 
+class GameSceneOverUnreadableSlot : public GameScene, public ::testing::WithParamInterface<const char*> {};
+
+}  // namespace
+
+TEST_P(GameSceneOverUnreadableSlot, TheFirstSaveOfTheNewGameKeepsTheOldFileAside) {
+    { std::ofstream(savePath) << GetParam(); }
+    build(true);
+    EXPECT_FALSE(game->CurrRoom);  // a new game
+    Capture cap;
+    game->GameSave();
+    EXPECT_EQ(eng::io::readWholeFile(savePath + ".unreadable").value_or(""), GetParam());
+    EXPECT_EQ(cap.count(savePath + ".unreadable"), 1);
+    EXPECT_TRUE(saved().rooms);
+}
+
+INSTANTIATE_TEST_SUITE_P(NotWellFormedOrAnotherRoot, GameSceneOverUnreadableSlot,
+                         ::testing::Values("garbage", "<SaveData><HP>5</HP></SaveData>"));
+
+namespace {
+
 // The cell a record names for a box the player carries (empty: no cell).
 class GameSceneCarryingTheBox : public GameScene, public ::testing::WithParamInterface<std::vector<int32_t>> {};
 

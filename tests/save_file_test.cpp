@@ -522,6 +522,54 @@ TEST_F(saveSlot, DamagedPreviousFileDoesNotReplaceAGoodBackup) {
     EXPECT_EQ(GameData::LoadXml(path), next);
 }
 
+// Slots that exist but hold no readable record; each is moved aside by the
+// next save instead of being written over, replacing the one moved before.
+const char* const kUnreadableSlots[] = {"<GameData><HP>oops", "<SaveData><HP>5</HP></SaveData>", "",
+                                        "<GameData><box>maybe</box></GameData>"};
+
+TEST_F(saveSlot, AnUnreadableSlotIsMovedAsideBeforeTheFirstWrite) {
+    for (const char* contents : kUnreadableSlots) {
+        SCOPED_TRACE(contents);
+        writeFile(path, contents);
+        eng::log::Capture cap;
+        ASSERT_TRUE(fullRecord().SaveXml(path));
+        EXPECT_EQ(eng::io::readWholeFile(path + ".unreadable"), contents);
+        EXPECT_EQ(GameData::LoadXml(path), fullRecord());
+        EXPECT_EQ(cap.count(path + ".unreadable"), 1);
+        EXPECT_EQ(cap.count("GameData.SaveXml(" + path + "): the unreadable save was moved to " + path +
+                            ".unreadable"),
+                  1);
+
+        // The slot is good now: the next save keeps it as the backup and
+        // leaves the file moved aside alone.
+        ASSERT_TRUE(GameData{}.SaveXml(path));
+        EXPECT_EQ(eng::io::readWholeFile(path + ".unreadable"), contents);
+        EXPECT_EQ(GameData::LoadXml(bak), fullRecord());
+    }
+    EXPECT_EQ(namesIn(tmp.path()),
+              (std::vector<std::string>{"SaveFile.xml", "SaveFile.xml.bak", "SaveFile.xml.unreadable"}));
+}
+
+TEST_F(saveSlot, AGoodOrMissingSlotIsWrittenWithoutMovingAnythingAside) {
+    eng::log::Capture cap;
+    ASSERT_TRUE(fullRecord().SaveXml(path));  // missing
+    ASSERT_TRUE(fullRecord().SaveXml(path));  // good
+    EXPECT_FALSE(cap.contains(".unreadable"));
+    EXPECT_EQ(namesIn(tmp.path()), (std::vector<std::string>{"SaveFile.xml", "SaveFile.xml.bak"}));
+}
+
+TEST_F(saveSlot, AFailedWriteLeavesAnUnreadableSlotWhereItWas) {
+    writeFile(path, "<GameData><HP>oops");
+    eng::log::Capture cap;
+    {
+        eng::io::testing::ScopedFailAt fail(FailAt::Write);
+        EXPECT_FALSE(fullRecord().SaveXml(path));
+    }
+    EXPECT_EQ(eng::io::readWholeFile(path), "<GameData><HP>oops");
+    EXPECT_FALSE(fs::exists(path + ".unreadable"));
+    EXPECT_FALSE(cap.contains("moved to"));
+}
+
 class saveSlotFailure : public saveSlot, public ::testing::WithParamInterface<FailAt> {};
 
 TEST_P(saveSlotFailure, LogsOnceAndLeavesThePreviousFile) {
