@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/component.h"
+#include "game/GameData.h"
 
 class riddleController : public eng::ComponentOf<riddleController> {
 public:
@@ -15,4 +16,22 @@ public:
     int32_t Gun = 0;
     bool SaveOpened = false;
     bool PlatteFound = false;
+
+    // The riddle's part of a save record.
+    void SaveState(GameData& data) const {
+        data.Money = MoneyFound;
+        data.HealthPacks = HealthPacks;
+        data.SavePassword = SavePasswordfound;
+        data.BouncerPassword = BouncePasswordfound;
+        data.SaveOpened = SaveOpened;
+        data.PlatteFound = PlatteFound;
+    }
+    void LoadState(const GameData& data) {
+        MoneyFound = data.Money;
+        HealthPacks = data.HealthPacks;
+        SavePasswordfound = data.SavePassword;
+        BouncePasswordfound = data.BouncerPassword;
+        SaveOpened = data.SaveOpened;
+        PlatteFound = data.PlatteFound;
+    }
 };

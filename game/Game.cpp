@@ -18,11 +18,6 @@ namespace {
 constexpr std::array<int32_t, 2> kBoxStartCell{12, 15};
 const eng::Vec3 kBoxStartPosition{0.f, 0.25f, 0.f};
 
-// A usable cell: two entries inside the grid.
-bool usableCell(const GameData::IntArray& cell) {
-    return cell && cell->size() >= 2 && RoomController::InsideGrid((*cell)[0], (*cell)[1]);
-}
-
 GameData::IntArray newCell(int32_t column, int32_t row) {
     return std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{column, row});
 }
@@ -55,7 +50,7 @@ void Game::start() {
 }
 
 // The record to continue from: the save file, else its backup. An unreadable
-// file is left where it is, so nothing is lost before the player saves again.
+// file is left where it is; the next save moves it aside before writing.
 Game::Record Game::LoadSavedRecord(const std::string& file) {
     for (const std::string& candidate : {file, file + ".bak"}) {
         const bool backup = candidate != file;
@@ -65,7 +60,9 @@ Game::Record Game::LoadSavedRecord(const std::string& file) {
                 if (backup) eng::log::error("Continuing from the backup save " + candidate);
                 return std::make_shared<GameData>(std::move(*data));
             }
-            return nullptr;  // no file: LoadXml has said so
+            // No file (LoadXml has said so) is a new game; a file that is
+            // not a record is as unreadable as a damaged one.
+            if (!eng::io::fileExists(candidate)) return nullptr;
         } catch (const std::exception& e) {
             eng::log::error("The save file " + candidate + " cannot be read: " + e.what());
         }
@@ -76,43 +73,40 @@ Game::Record Game::LoadSavedRecord(const std::string& file) {
 
 void Game::LoadData(const GameData& _data) {
     gameData = std::make_shared<GameData>(_data);
+    LoadState(_data);
+    if (rc) rc->LoadState(_data);
+    if (player) player->LoadState(_data);
+    if (riddle) riddle->LoadState(_data);
+    startCoroutine(WaitForUILoad());
+}
 
+void Game::LoadState(const GameData& data) {
     // A record may lack parts or hold too few entries: what is missing reads
     // as nothing recorded, and the file itself is left as it is.
     for (int column = 0; column < kColumns; ++column)
         for (int row = 0; row < kRows; ++row) {
             const size_t i = static_cast<size_t>(column * kRows + row);
-            rooms[column][row] = (_data.rooms && i < _data.rooms->size()) ? (*_data.rooms)[i] : 0;
+            rooms[column][row] = (data.rooms && i < data.rooms->size()) ? (*data.rooms)[i] : 0;
         }
 
-    if (rc) {
-        rc->RNGSeed = _data.randomSeed;
-        if (usableCell(_data.currRoom))
-            rc->currRoom = _data.currRoom;
-        else
-            eng::log::error("The saved current cell is missing or outside the map; using the start cell");
+    if (data.box) {
+        // Carried, as PickBox records it: a cell in the record would show a
+        // second box in that room.
+        boxRoom = newCell(0, 0);
+        boxPosition = eng::Vec3(0.f);
+    } else {
+        boxPosition = data.boxPostion;
+        boxRoom = RoomController::UsableCell(data.boxRoom) ? data.boxRoom : newCell(kBoxStartCell[0], kBoxStartCell[1]);
     }
-    if (player) {
-        player->PlayerCurrHP = _data.HP;
-        player->GunCurrBullets = _data.currBullets;
-        player->CarryingBox = _data.box;
-        player->ActiveItems = _data.inventory ? _data.inventory : std::make_shared<std::vector<Items>>();
-        player->object().setPosition(_data.playerPos);
-    }
-    if (riddle) {
-        riddle->MoneyFound = _data.Money;
-        riddle->HealthPacks = _data.HealthPacks;
-        riddle->SavePasswordfound = _data.SavePassword;
-        riddle->BouncePasswordfound = _data.BouncerPassword;
-        riddle->SaveOpened = _data.SaveOpened;
-        riddle->PlatteFound = _data.PlatteFound;
-    }
-    startCoroutine(WaitForUILoad());
-    boxPosition = _data.boxPostion;
-    if (usableCell(_data.boxRoom))
-        boxRoom = _data.boxRoom;
-    else
-        boxRoom = newCell(kBoxStartCell[0], kBoxStartCell[1]);
+}
+
+void Game::SaveState(GameData& data) const {
+    data.rooms = std::make_shared<std::vector<int32_t>>(kColumns * kRows);
+    for (int column = 0; column < kColumns; ++column)
+        for (int row = 0; row < kRows; ++row)
+            (*data.rooms)[static_cast<size_t>(column * kRows + row)] = rooms[column][row];
+    data.boxRoom = boxRoom;
+    data.boxPostion = boxPosition;
 }
 
 eng::Task Game::WaitForUILoad() {
@@ -123,31 +117,10 @@ eng::Task Game::WaitForUILoad() {
 void Game::SaveCurrRoomStats() {
     LastRoom = CurrRoom;
     auto snap = std::make_shared<GameData>();
-    if (rc) {
-        snap->randomSeed = rc->RNGSeed;
-        snap->currRoom = rc->currRoom;
-    }
-    snap->rooms = std::make_shared<std::vector<int32_t>>(kColumns * kRows);
-    for (int column = 0; column < kColumns; ++column)
-        for (int row = 0; row < kRows; ++row)
-            (*snap->rooms)[static_cast<size_t>(column * kRows + row)] = rooms[column][row];
-    if (player) {
-        snap->HP = player->PlayerCurrHP;
-        snap->currBullets = player->GunCurrBullets;
-        snap->box = player->CarryingBox;
-        snap->inventory = player->ActiveItems;
-        snap->playerPos = player->object().position();
-    }
-    if (riddle) {
-        snap->Money = riddle->MoneyFound;
-        snap->HealthPacks = riddle->HealthPacks;
-        snap->SavePassword = riddle->SavePasswordfound;
-        snap->BouncerPassword = riddle->BouncePasswordfound;
-        snap->SaveOpened = riddle->SaveOpened;
-        snap->PlatteFound = riddle->PlatteFound;
-    }
-    snap->boxRoom = boxRoom;
-    snap->boxPostion = boxPosition;
+    SaveState(*snap);
+    if (rc) rc->SaveState(*snap);
+    if (player) player->SaveState(*snap);
+    if (riddle) riddle->SaveState(*snap);
     CurrRoom = snap;
 }
 
@@ -209,12 +182,12 @@ void Game::PickBox() {
 }
 
 int32_t* Game::CurrentCellValue() {
-    if (!rc || !usableCell(rc->currRoom)) return nullptr;
+    if (!rc || !RoomController::UsableCell(rc->currRoom)) return nullptr;
     return &rooms[(*rc->currRoom)[0]][(*rc->currRoom)[1]];
 }
 
 int32_t Game::CurrentRoomValue() const {
-    if (!rc || !usableCell(rc->currRoom)) return 0;
+    if (!rc || !RoomController::UsableCell(rc->currRoom)) return 0;
     return rooms[(*rc->currRoom)[0]][(*rc->currRoom)[1]];
 }
 

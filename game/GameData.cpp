@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <system_error>
 
 namespace {
@@ -34,23 +35,40 @@ void addInt(pugi::xml_node parent, const char* name, int32_t value) {
     addText(parent, name, buf);
 }
 
-void addBool(pugi::xml_node parent, const char* name, bool value) { addText(parent, name, value ? "true" : "false"); }
-
 void addFloat(pugi::xml_node parent, const char* name, float value) {
     addText(parent, name, GameDataFloatText(value).c_str());
 }
 
-void addArray(pugi::xml_node parent, const char* name, const GameData::IntArray& values) {
+void addValue(pugi::xml_node parent, const char* name, int32_t value) { addInt(parent, name, value); }
+
+void addValue(pugi::xml_node parent, const char* name, bool value) {
+    addText(parent, name, value ? "true" : "false");
+}
+
+void addValue(pugi::xml_node parent, const char* name, const GameData::IntArray& values) {
     if (!values) return;
     pugi::xml_node node = parent.append_child(name);
     for (int32_t v : *values) addInt(node, "int", v);
 }
 
-void addPoint(pugi::xml_node parent, const char* name, const glm::vec3& p) {
+void addValue(pugi::xml_node parent, const char* name, const glm::vec3& p) {
     pugi::xml_node node = parent.append_child(name);
     addFloat(node, "x", p.x);
     addFloat(node, "y", p.y);
     addFloat(node, "z", p.z);
+}
+
+void addValue(pugi::xml_node parent, const char* name, const GameData::ItemList& items) {
+    if (!items) return;
+    pugi::xml_node list = parent.append_child(name);
+    for (Items item : *items) {
+        std::string_view itemName = ItemName(item);
+        // Never write a file that could not be read back.
+        if (itemName.empty())
+            throw std::invalid_argument("the inventory holds an unknown item (" +
+                                        std::to_string(static_cast<int>(item)) + ")");
+        addText(list, "Items", std::string(itemName).c_str());
+    }
 }
 
 // ---- reading ----
@@ -115,21 +133,24 @@ struct Reader {
     int32_t readInt(pugi::xml_node node) { return readNumber<int32_t>(node, "a 32-bit whole number"); }
     float readFloat(pugi::xml_node node) { return readNumber<float>(node, "a number"); }
 
-    bool readBool(pugi::xml_node node) {
+    // One overload per value kind of kGameDataFields.
+    void read(pugi::xml_node node, int32_t& out) { out = readInt(node); }
+
+    void read(pugi::xml_node node, bool& out) {
         std::string_view t = textOf(node, scratch);
-        if (t == "true" || t == "1") return true;
-        if (t == "false" || t == "0") return false;
-        src.fail(node, std::string("<") + node.name() + "> holds " + quotedText(t) + ", not true or false");
+        if (t == "true" || t == "1") out = true;
+        else if (t == "false" || t == "0") out = false;
+        else src.fail(node, std::string("<") + node.name() + "> holds " + quotedText(t) + ", not true or false");
     }
 
-    GameData::IntArray readArray(pugi::xml_node node) {
+    void read(pugi::xml_node node, GameData::IntArray& out) {
         auto values = std::make_shared<std::vector<int32_t>>();
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
             if (c.type() == pugi::node_element && std::strcmp(c.name(), "int") == 0) values->push_back(readInt(c));
-        return values;
+        out = std::move(values);
     }
 
-    glm::vec3 readPoint(pugi::xml_node node) {
+    void read(pugi::xml_node node, glm::vec3& out) {
         glm::vec3 p{0.0f};
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element) continue;
@@ -138,10 +159,10 @@ struct Reader {
             else if (n == "y") p.y = readFloat(c);
             else if (n == "z") p.z = readFloat(c);
         }
-        return p;
+        out = p;
     }
 
-    GameData::ItemList readItems(pugi::xml_node node) {
+    void read(pugi::xml_node node, GameData::ItemList& out) {
         auto items = std::make_shared<std::vector<Items>>();
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element || std::strcmp(c.name(), "Items") != 0) continue;
@@ -150,12 +171,24 @@ struct Reader {
             if (!item) src.fail(c, "<Items> holds " + quotedText(t) + ", not a known item");
             items->push_back(*item);
         }
-        return items;
+        out = std::move(items);
     }
 };
 
+// A well-formed document whose root is another element: not a save record at
+// all, which LoadXml answers with nothing rather than an error.
+class WrongRootError : public GameDataReadError {
+public:
+    using GameDataReadError::GameDataReadError;
+};
+
 template <class T>
-bool sameContent(const std::shared_ptr<std::vector<T>>& a, const std::shared_ptr<std::vector<T>>& b) {
+bool sameValue(const T& a, const T& b) {
+    return a == b;
+}
+
+template <class T>
+bool sameValue(const std::shared_ptr<std::vector<T>>& a, const std::shared_ptr<std::vector<T>>& b) {
     if (!a || !b) return !a && !b;
     return a == b || *a == *b;
 }
@@ -182,32 +215,7 @@ std::string GameData::ToXmlString() const {
     pugi::xml_node root = doc.append_child("GameData");
     root.append_attribute("xmlns:xsi") = kXsiNamespace;
     root.append_attribute("xmlns:xsd") = kXsdNamespace;
-    addInt(root, "randomSeed", randomSeed);
-    addArray(root, "rooms", rooms);
-    addInt(root, "HP", HP);
-    addInt(root, "currBullets", currBullets);
-    addInt(root, "Money", Money);
-    addInt(root, "HealthPacks", HealthPacks);
-    addBool(root, "box", box);
-    addBool(root, "SavePassword", SavePassword);
-    addBool(root, "BouncerPassword", BouncerPassword);
-    addBool(root, "SaveOpened", SaveOpened);
-    addBool(root, "PlatteFound", PlatteFound);
-    addArray(root, "boxRoom", boxRoom);
-    addPoint(root, "boxPostion", boxPostion);
-    addPoint(root, "playerPos", playerPos);
-    if (inventory) {
-        pugi::xml_node list = root.append_child("inventory");
-        for (Items item : *inventory) {
-            std::string_view name = ItemName(item);
-            // Never write a file that could not be read back.
-            if (name.empty())
-                throw std::invalid_argument("the inventory holds an unknown item (" +
-                                            std::to_string(static_cast<int>(item)) + ")");
-            addText(list, "Items", std::string(name).c_str());
-        }
-    }
-    addArray(root, "currRoom", currRoom);
+    ForEachGameDataField([&](const auto& field) { addValue(root, field.name, this->*field.member); });
 
     StringWriter writer;
     writer.out.reserve(rooms ? 12000 : 1024);
@@ -230,29 +238,21 @@ GameData GameData::FromXmlString(std::string_view xml) {
     }
     if (!root) throw GameDataReadError("no GameData element");
     if (std::string_view(root.name()) != "GameData")
-        r.src.fail(root, std::string("the document holds <") + root.name() + ">, not <GameData>");
+        throw WrongRootError(r.src.where(root.offset_debug()) + "the document holds <" + root.name() +
+                             ">, not <GameData>");
 
     GameData g;
     for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
-        std::string_view n = c.name();
-        if (n == "randomSeed") g.randomSeed = r.readInt(c);
-        else if (n == "rooms") g.rooms = r.readArray(c);
-        else if (n == "HP") g.HP = r.readInt(c);
-        else if (n == "currBullets") g.currBullets = r.readInt(c);
-        else if (n == "Money") g.Money = r.readInt(c);
-        else if (n == "HealthPacks") g.HealthPacks = r.readInt(c);
-        else if (n == "box") g.box = r.readBool(c);
-        else if (n == "SavePassword") g.SavePassword = r.readBool(c);
-        else if (n == "BouncerPassword") g.BouncerPassword = r.readBool(c);
-        else if (n == "SaveOpened") g.SaveOpened = r.readBool(c);
-        else if (n == "PlatteFound") g.PlatteFound = r.readBool(c);
-        else if (n == "boxRoom") g.boxRoom = r.readArray(c);
-        else if (n == "boxPostion") g.boxPostion = r.readPoint(c);
-        else if (n == "playerPos") g.playerPos = r.readPoint(c);
-        else if (n == "inventory") g.inventory = r.readItems(c);
-        else if (n == "currRoom") g.currRoom = r.readArray(c);
-        // Anything else comes from a newer or older game: skipped.
+        // Anything not in the table comes from a newer or older game: skipped.
+        const std::string_view name = c.name();
+        bool known = false;
+        ForEachGameDataField([&](const auto& field) {
+            if (!known && name == field.name) {
+                r.read(c, g.*field.member);
+                known = true;
+            }
+        });
     }
     return g;
 }
@@ -266,6 +266,9 @@ std::optional<GameData> GameData::LoadXml(const std::string& path) {
     if (!bytes) throw GameDataReadError(path + ": the file cannot be read");
     try {
         return FromXmlString(*bytes);
+    } catch (const WrongRootError& e) {
+        eng::log::error("GameData.LoadXml(" + path + "): " + e.what());
+        return std::nullopt;
     } catch (const GameDataReadError& e) {
         throw GameDataReadError(path + ": " + e.what());
     }
@@ -279,8 +282,10 @@ bool GameData::SaveXml(const std::string& path) const {
     try {
         const std::string xml = ToXmlString();
 
-        // Keep the previous save if it is a good one; a damaged one must not
-        // push a good backup out.
+        // A good previous save becomes the backup; a damaged one must not
+        // push a good backup out, and is moved aside rather than lost.
+        const std::string aside = path + ".unreadable";
+        bool movedAside = false;
         if (eng::io::fileExists(path)) {
             std::optional<std::string> previous = eng::io::readWholeFile(path);
             bool readable = false;
@@ -292,12 +297,28 @@ bool GameData::SaveXml(const std::string& path) const {
                 }
             }
             std::string why;
-            if (readable && !eng::io::replaceFileAtomically(path + ".bak", *previous, &why))
-                eng::log::error("GameData.SaveXml(" + path + "): previous save not kept as backup (" + why + ")");
+            if (readable) {
+                if (!eng::io::replaceFileAtomically(path + ".bak", *previous, &why))
+                    eng::log::error("GameData.SaveXml(" + path + "): previous save not kept as backup (" + why + ")");
+            } else {
+                std::error_code ec;
+                std::filesystem::rename(path, aside, ec);  // replaces an older one
+                movedAside = !ec;
+                if (ec)
+                    eng::log::error("GameData.SaveXml(" + path + "): the unreadable save cannot be moved to " + aside +
+                                    " (" + ec.message() + ")");
+            }
         }
 
         std::string why;
-        if (!eng::io::replaceFileAtomically(path, xml, &why)) return failed(why);
+        if (!eng::io::replaceFileAtomically(path, xml, &why)) {
+            // The slot stays as it was, unreadable file and all.
+            std::error_code ec;
+            if (movedAside) std::filesystem::rename(aside, path, ec);
+            return failed(why);
+        }
+        if (movedAside)
+            eng::log::error("GameData.SaveXml(" + path + "): the unreadable save was moved to " + aside);
         return true;
     } catch (const std::exception& e) {
         return failed(e.what());
@@ -305,10 +326,7 @@ bool GameData::SaveXml(const std::string& path) const {
 }
 
 bool operator==(const GameData& a, const GameData& b) {
-    return a.randomSeed == b.randomSeed && sameContent(a.rooms, b.rooms) && a.HP == b.HP &&
-           a.currBullets == b.currBullets && a.Money == b.Money && a.HealthPacks == b.HealthPacks &&
-           a.box == b.box && a.SavePassword == b.SavePassword && a.BouncerPassword == b.BouncerPassword &&
-           a.SaveOpened == b.SaveOpened && a.PlatteFound == b.PlatteFound && sameContent(a.boxRoom, b.boxRoom) &&
-           a.boxPostion == b.boxPostion && a.playerPos == b.playerPos && sameContent(a.inventory, b.inventory) &&
-           sameContent(a.currRoom, b.currRoom);
+    bool same = true;
+    ForEachGameDataField([&](const auto& field) { same = same && sameValue(a.*field.member, b.*field.member); });
+    return same;
 }

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 // A save document that cannot be read as a GameData record.
@@ -45,13 +46,15 @@ struct GameData {
     ItemList inventory;
     IntArray currRoom;  // column, row
 
-    // Nothing (and an error log line) when there is no file at `path`.
-    // Throws GameDataReadError when the file is not a GameData document.
+    // Nothing (and an error log line) when there is no file at `path`, or
+    // when the file is well-formed XML whose root is not <GameData>. Throws
+    // GameDataReadError when the file is not well-formed or its values are bad.
     static std::optional<GameData> LoadXml(const std::string& path);
 
     // Replaces the file atomically; a good previous save is kept beside it as
-    // path + ".bak". On failure logs the reason, leaves the previous file as
-    // it was and returns false.
+    // path + ".bak", an unreadable one is moved aside to path + ".unreadable".
+    // On failure logs the reason, leaves the previous file as it was and
+    // returns false.
     bool SaveXml(const std::string& path) const;
 
     std::string ToXmlString() const;  // throws std::invalid_argument for an unknown item
@@ -60,6 +63,41 @@ struct GameData {
     // Field by field; arrays and items by content, absent only equals absent.
     friend bool operator==(const GameData& a, const GameData& b);
 };
+
+// One stored field: its element name and the member holding it. The member's
+// type is its value kind: int32_t, bool, IntArray, glm::vec3 or ItemList.
+template <class T>
+struct GameDataField {
+    const char* name;
+    T GameData::*member;
+};
+
+// Every stored field in file order. Writing, reading, comparing and the JSON
+// dump all walk this one list; a field added here is added everywhere.
+inline constexpr std::tuple kGameDataFields{
+    GameDataField<int32_t>{"randomSeed", &GameData::randomSeed},
+    GameDataField<GameData::IntArray>{"rooms", &GameData::rooms},
+    GameDataField<int32_t>{"HP", &GameData::HP},
+    GameDataField<int32_t>{"currBullets", &GameData::currBullets},
+    GameDataField<int32_t>{"Money", &GameData::Money},
+    GameDataField<int32_t>{"HealthPacks", &GameData::HealthPacks},
+    GameDataField<bool>{"box", &GameData::box},
+    GameDataField<bool>{"SavePassword", &GameData::SavePassword},
+    GameDataField<bool>{"BouncerPassword", &GameData::BouncerPassword},
+    GameDataField<bool>{"SaveOpened", &GameData::SaveOpened},
+    GameDataField<bool>{"PlatteFound", &GameData::PlatteFound},
+    GameDataField<GameData::IntArray>{"boxRoom", &GameData::boxRoom},
+    GameDataField<glm::vec3>{"boxPostion", &GameData::boxPostion},
+    GameDataField<glm::vec3>{"playerPos", &GameData::playerPos},
+    GameDataField<GameData::ItemList>{"inventory", &GameData::inventory},
+    GameDataField<GameData::IntArray>{"currRoom", &GameData::currRoom},
+};
+
+// Calls f(field) for every field of kGameDataFields, in order.
+template <class F>
+constexpr void ForEachGameDataField(F&& f) {
+    std::apply([&](const auto&... field) { (f(field), ...); }, kGameDataFields);
+}
 
 // Shortest text that reads back to the same float, without an exponent for
 // ordinary magnitudes: 0, 0.25, -3.5, 0.022.

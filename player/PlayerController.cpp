@@ -14,6 +14,7 @@
 #include "engine/ui/controls.h"
 #include "dialogue/riddleController.h"
 #include "game/Game.h"
+#include "game/GameData.h"
 #include "world/Direction.h"
 #include "world/RoomController.h"
 
@@ -189,4 +190,20 @@ void PlayerController::UpdateUI() {
                 }
         }
     }
+}
+
+void PlayerController::SaveState(GameData& data) const {
+    data.HP = PlayerCurrHP;
+    data.currBullets = GunCurrBullets;
+    data.box = CarryingBox;
+    data.inventory = ActiveItems;
+    data.playerPos = object().position();
+}
+
+void PlayerController::LoadState(const GameData& data) {
+    PlayerCurrHP = data.HP;
+    GunCurrBullets = data.currBullets;
+    CarryingBox = data.box;
+    ActiveItems = data.inventory ? data.inventory : std::make_shared<std::vector<Items>>();
+    object().setPosition(data.playerPos);
 }

@@ -18,6 +18,7 @@ class AudioClip;
 class UiJoystick;
 class UiText;
 }  // namespace eng
+struct GameData;
 class RoomController;
 class riddleController;
 class DialogueUI;
@@ -87,6 +88,12 @@ public:
     void KeyDownMovement(int _buttonID);
     // Redraws the health icons and the gun button.
     void UpdateUI();
+
+    // The player's part of a save record: health, bullets, the carried box,
+    // the items and where it stands. The record gets the live item list
+    // itself, and loading gives the record's list to the player.
+    void SaveState(GameData& data) const;
+    void LoadState(const GameData& data);
 
     void remapRefs(const eng::RefRemap& r) override {
         r(HPFull);

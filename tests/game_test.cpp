@@ -303,6 +303,29 @@ TEST_F(GameScene, AnUnreadableSaveWithoutBackupStartsANewGame) {
     EXPECT_EQ(eng::io::readWholeFile(savePath).value_or(""), "garbage");
 }
 
+TEST_F(GameScene, ASaveThatIsNoRecordFallsBackToTheBackup) {
+    GameData older = sampleRecord();
+    older.HP = 2;
+    ASSERT_TRUE(older.SaveXml(savePath));
+    ASSERT_TRUE(sampleRecord().SaveXml(savePath));  // older is now the backup
+    { std::ofstream(savePath) << "<SaveData><HP>5</HP></SaveData>"; }
+    Capture cap;
+    build(true);
+    EXPECT_TRUE(cap.contains("<SaveData>"));
+    EXPECT_TRUE(cap.contains("Continuing from the backup save " + savePath + ".bak"));
+    ASSERT_TRUE(game->CurrRoom);
+    EXPECT_EQ(player->PlayerCurrHP, 2);
+}
+
+TEST_F(GameScene, WithoutASaveTheBackupIsNotTried) {
+    ASSERT_TRUE(sampleRecord().SaveXml(savePath + ".bak"));
+    Capture cap;
+    build(true);
+    EXPECT_TRUE(cap.contains("File does not exists!"));
+    EXPECT_FALSE(cap.contains("backup"));
+    EXPECT_FALSE(game->CurrRoom);
+}
+
 TEST_F(GameScene, AnIncompleteRecordTakesNewGameValuesForWhatIsMissing) {
     GameData partial;
     partial.randomSeed = 5;
@@ -322,3 +345,44 @@ TEST_F(GameScene, AnIncompleteRecordTakesNewGameValuesForWhatIsMissing) {
     game->SaveCurrRoomStats();
     EXPECT_EQ(game->CurrRoom->rooms->size(), 600u);
 }
+
+namespace {
+
+class GameSceneOverUnreadableSlot : public GameScene, public ::testing::WithParamInterface<const char*> {};
+
+}  // namespace
+
+TEST_P(GameSceneOverUnreadableSlot, TheFirstSaveOfTheNewGameKeepsTheOldFileAside) {
+    { std::ofstream(savePath) << GetParam(); }
+    build(true);
+    EXPECT_FALSE(game->CurrRoom);  // a new game
+    Capture cap;
+    game->GameSave();
+    EXPECT_EQ(eng::io::readWholeFile(savePath + ".unreadable").value_or(""), GetParam());
+    EXPECT_EQ(cap.count(savePath + ".unreadable"), 1);
+    EXPECT_TRUE(saved().rooms);
+}
+
+INSTANTIATE_TEST_SUITE_P(NotWellFormedOrAnotherRoot, GameSceneOverUnreadableSlot,
+                         ::testing::Values("garbage", "<SaveData><HP>5</HP></SaveData>"));
+
+namespace {
+
+// The cell a record names for a box the player carries (empty: no cell).
+class GameSceneCarryingTheBox : public GameScene, public ::testing::WithParamInterface<std::vector<int32_t>> {};
+
+}  // namespace
+
+TEST_P(GameSceneCarryingTheBox, ContinuingPutsTheBoxInNoCell) {
+    GameData d = sampleRecord();
+    d.box = true;
+    d.boxRoom = GetParam().empty() ? nullptr : std::make_shared<std::vector<int32_t>>(GetParam());
+    ASSERT_TRUE(d.SaveXml(savePath));
+    build(true);
+    EXPECT_TRUE(player->CarryingBox);
+    EXPECT_EQ(*game->boxRoom, cell(0, 0));
+    EXPECT_EQ(game->boxPosition, eng::Vec3(0.f));
+}
+
+INSTANTIATE_TEST_SUITE_P(AbsentInsideOrOutsideTheMap, GameSceneCarryingTheBox,
+                         ::testing::Values(std::vector<int32_t>{}, cell(5, 6), cell(12, 15), cell(30, 2)));

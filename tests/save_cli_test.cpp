@@ -126,6 +126,8 @@ TEST_P(saveShowFails, WithOneErrorLineAndStatusOne) {
 INSTANTIATE_TEST_SUITE_P(saveCommand, saveShowFails,
                          ::testing::Values(Unreadable{"Missing", nullptr, "no save file"},
                                            Unreadable{"NotXml", "garbage", "error"},
+                                           Unreadable{"OtherRoot", "<SaveData><HP>5</HP></SaveData>",
+                                                      "holds no GameData record"},
                                            Unreadable{"BadValue", "<GameData>\n<HP>\nlots\n</HP></GameData>",
                                                       "<HP>"}),
                          [](const auto& info) { return std::string(info.param.label); });

@@ -445,6 +445,48 @@ TEST_F(saveSlot, LoadOfDamagedFileThrowsNamingTheFile) {
     }
 }
 
+// What LoadXml makes of a file that exists: a well-formed document of another
+// root is no record at all; anything else that fails to read is an error.
+struct ExistingFileCase {
+    const char* label;
+    std::string contents;
+    const char* rootNamed;  // nullptr: LoadXml throws instead
+};
+
+void PrintTo(const ExistingFileCase& c, std::ostream* os) { *os << c.label; }
+
+class saveLoadOfExistingFile : public saveSlot, public ::testing::WithParamInterface<ExistingFileCase> {};
+
+TEST_P(saveLoadOfExistingFile, GivesNothingForAnotherRootAndThrowsOtherwise) {
+    writeFile(path, GetParam().contents);
+    eng::log::Capture cap;
+    if (!GetParam().rootNamed) {
+        EXPECT_THROW(GameData::LoadXml(path), GameDataReadError);
+        EXPECT_TRUE(cap.texts(eng::log::Channel::Error).empty());
+        return;
+    }
+    std::optional<GameData> got;
+    ASSERT_NO_THROW(got = GameData::LoadXml(path));
+    EXPECT_EQ(got, std::nullopt);
+    const auto errors = cap.texts(eng::log::Channel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("GameData.LoadXml(" + path + "): ", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find(GetParam().rootNamed), std::string::npos) << errors[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    saveSlot, saveLoadOfExistingFile,
+    ::testing::Values(
+        ExistingFileCase{"OtherRoot", "<?xml version=\"1.0\"?>\n<SaveData><HP>5</HP></SaveData>\n", "<SaveData>"},
+        ExistingFileCase{"RootInOtherCase", "<gameData><HP>5</HP></gameData>", "<gameData>"},
+        ExistingFileCase{"PrefixedRoot", "<s:GameData xmlns:s=\"urn:x\"/>", "<s:GameData>"},
+        ExistingFileCase{"NotWellFormed", "<SaveData><HP>5</SaveData>", nullptr},
+        ExistingFileCase{"TwoRoots", "<SaveData/><GameData/>", nullptr},
+        ExistingFileCase{"NoElement", "just text", nullptr},
+        ExistingFileCase{"Empty", "", nullptr},
+        ExistingFileCase{"GameDataWithBadValue", "<GameData><HP>lots</HP></GameData>", nullptr}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(saveSlot, SaveThenLoadGivesTheSameRecord) {
     ASSERT_TRUE(fullRecord().SaveXml(path));
     EXPECT_EQ(GameData::LoadXml(path), fullRecord());
@@ -478,6 +520,54 @@ TEST_F(saveSlot, DamagedPreviousFileDoesNotReplaceAGoodBackup) {
     ASSERT_TRUE(next.SaveXml(path));
     EXPECT_EQ(eng::io::readWholeFile(bak), goodBackup);
     EXPECT_EQ(GameData::LoadXml(path), next);
+}
+
+// Slots that exist but hold no readable record; each is moved aside by the
+// next save instead of being written over, replacing the one moved before.
+const char* const kUnreadableSlots[] = {"<GameData><HP>oops", "<SaveData><HP>5</HP></SaveData>", "",
+                                        "<GameData><box>maybe</box></GameData>"};
+
+TEST_F(saveSlot, AnUnreadableSlotIsMovedAsideBeforeTheFirstWrite) {
+    for (const char* contents : kUnreadableSlots) {
+        SCOPED_TRACE(contents);
+        writeFile(path, contents);
+        eng::log::Capture cap;
+        ASSERT_TRUE(fullRecord().SaveXml(path));
+        EXPECT_EQ(eng::io::readWholeFile(path + ".unreadable"), contents);
+        EXPECT_EQ(GameData::LoadXml(path), fullRecord());
+        EXPECT_EQ(cap.count(path + ".unreadable"), 1);
+        EXPECT_EQ(cap.count("GameData.SaveXml(" + path + "): the unreadable save was moved to " + path +
+                            ".unreadable"),
+                  1);
+
+        // The slot is good now: the next save keeps it as the backup and
+        // leaves the file moved aside alone.
+        ASSERT_TRUE(GameData{}.SaveXml(path));
+        EXPECT_EQ(eng::io::readWholeFile(path + ".unreadable"), contents);
+        EXPECT_EQ(GameData::LoadXml(bak), fullRecord());
+    }
+    EXPECT_EQ(namesIn(tmp.path()),
+              (std::vector<std::string>{"SaveFile.xml", "SaveFile.xml.bak", "SaveFile.xml.unreadable"}));
+}
+
+TEST_F(saveSlot, AGoodOrMissingSlotIsWrittenWithoutMovingAnythingAside) {
+    eng::log::Capture cap;
+    ASSERT_TRUE(fullRecord().SaveXml(path));  // missing
+    ASSERT_TRUE(fullRecord().SaveXml(path));  // good
+    EXPECT_FALSE(cap.contains(".unreadable"));
+    EXPECT_EQ(namesIn(tmp.path()), (std::vector<std::string>{"SaveFile.xml", "SaveFile.xml.bak"}));
+}
+
+TEST_F(saveSlot, AFailedWriteLeavesAnUnreadableSlotWhereItWas) {
+    writeFile(path, "<GameData><HP>oops");
+    eng::log::Capture cap;
+    {
+        eng::io::testing::ScopedFailAt fail(FailAt::Write);
+        EXPECT_FALSE(fullRecord().SaveXml(path));
+    }
+    EXPECT_EQ(eng::io::readWholeFile(path), "<GameData><HP>oops");
+    EXPECT_FALSE(fs::exists(path + ".unreadable"));
+    EXPECT_FALSE(cap.contains("moved to"));
 }
 
 class saveSlotFailure : public saveSlot, public ::testing::WithParamInterface<FailAt> {};

@@ -19,6 +19,7 @@
 #include "player/PlayerController.h"
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
+#include "ui/UIMain.h"
 #include "world/Dekoset.h"
 #include "world/Direction.h"
 #include "world/MapBuilder.h"
@@ -731,4 +732,21 @@ TEST_F(MapScene, TheBoxFollowsThePlayersChanges) {
     ASSERT_TRUE(rc->boxtmp);
     EXPECT_EQ(rc->boxtmp->parent(), shown());
     EXPECT_EQ(rc->boxtmp->position(), eng::Vec3(-2.f, 0.25f, 0.5f));
+}
+
+TEST_F(MapScene, AContinuedGameWithTheBoxCarriedShowsNoSecondBox) {
+    // A record that carries the box but names no cell for it, in the cell
+    // where a new game's box waits.
+    GameData d;
+    d.box = true;
+    d.currRoom = std::make_shared<Cell>(Cell{12, 15});
+    ASSERT_TRUE(d.SaveXml((dir.path() / "SaveFile.xml").string()));
+    driver.world().createObject("UIMain").addComponent<UIMain>().LoadGame = true;
+    build(gridText(1), gridText(0, {{12, 15, 1}, {13, 15, 4}}));
+    driver.step();  // the room's Dekoset reapplies the recorded state
+    ASSERT_EQ(cellNow(), (Cell{12, 15}));
+    ASSERT_TRUE(shown());
+    EXPECT_TRUE(player->CarryingBox);
+    EXPECT_FALSE(rc->boxtmp);
+    for (auto* k : shown()->children()) EXPECT_FALSE(k->compareTag("Collectable")) << k->name();
 }

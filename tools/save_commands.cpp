@@ -1,7 +1,10 @@
 #include "tools/save_commands.h"
 
+#include "engine/io/files.h"
+
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 namespace tolvane {
 namespace {
@@ -10,13 +13,31 @@ namespace {
 // rather than as the nearest double's 0.02199999988079071.
 double jsonNumber(float value) { return std::strtod(GameDataFloatText(value).c_str(), nullptr); }
 
-nlohmann::ordered_json arrayOrNull(const GameData::IntArray& values) {
+// One overload per value kind of kGameDataFields; absent arrays and lists are null.
+nlohmann::ordered_json toJson(int32_t value) { return value; }
+nlohmann::ordered_json toJson(bool value) { return value; }
+
+nlohmann::ordered_json toJson(const GameData::IntArray& values) {
     if (!values) return nullptr;
     return nlohmann::ordered_json(*values);
 }
 
-nlohmann::ordered_json point(const glm::vec3& p) {
+nlohmann::ordered_json toJson(const glm::vec3& p) {
     return {{"x", jsonNumber(p.x)}, {"y", jsonNumber(p.y)}, {"z", jsonNumber(p.z)}};
+}
+
+// Items by name, a value outside the enum by its number.
+nlohmann::ordered_json toJson(const GameData::ItemList& items) {
+    if (!items) return nullptr;
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (Items item : *items) {
+        std::string_view name = ItemName(item);
+        if (name.empty())
+            out.push_back(static_cast<int>(item));
+        else
+            out.push_back(std::string(name));
+    }
+    return out;
 }
 
 // Error lines stay single lines even when they quote file contents.
@@ -30,34 +51,7 @@ std::string oneLine(std::string text) {
 
 nlohmann::ordered_json saveToJson(const GameData& g) {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    j["randomSeed"] = g.randomSeed;
-    j["rooms"] = arrayOrNull(g.rooms);
-    j["HP"] = g.HP;
-    j["currBullets"] = g.currBullets;
-    j["Money"] = g.Money;
-    j["HealthPacks"] = g.HealthPacks;
-    j["box"] = g.box;
-    j["SavePassword"] = g.SavePassword;
-    j["BouncerPassword"] = g.BouncerPassword;
-    j["SaveOpened"] = g.SaveOpened;
-    j["PlatteFound"] = g.PlatteFound;
-    j["boxRoom"] = arrayOrNull(g.boxRoom);
-    j["boxPostion"] = point(g.boxPostion);
-    j["playerPos"] = point(g.playerPos);
-    if (g.inventory) {
-        nlohmann::ordered_json items = nlohmann::ordered_json::array();
-        for (Items item : *g.inventory) {
-            std::string_view name = ItemName(item);
-            if (name.empty())
-                items.push_back(static_cast<int>(item));
-            else
-                items.push_back(std::string(name));
-        }
-        j["inventory"] = std::move(items);
-    } else {
-        j["inventory"] = nullptr;
-    }
-    j["currRoom"] = arrayOrNull(g.currRoom);
+    ForEachGameDataField([&](const auto& field) { j[field.name] = toJson(g.*field.member); });
     return j;
 }
 
@@ -67,7 +61,10 @@ namespace {
 std::optional<GameData> load(const std::string& file, std::ostream& err) {
     try {
         std::optional<GameData> data = GameData::LoadXml(file);
-        if (!data) err << "error: no save file at " << oneLine(file) << "\n";
+        if (!data && eng::io::fileExists(file))
+            err << "error: " << oneLine(file) << " holds no GameData record\n";
+        else if (!data)
+            err << "error: no save file at " << oneLine(file) << "\n";
         return data;
     } catch (const GameDataReadError& e) {
         err << "error: " << oneLine(e.what()) << "\n";

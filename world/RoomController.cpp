@@ -15,11 +15,25 @@
 #include "engine/physics/rigidbody.h"
 #include "game/DebugLabel.h"
 #include "game/Game.h"
+#include "game/GameData.h"
 #include "world/Dekoset.h"
 #include "world/Direction.h"
 #include "world/MapTable.h"
 
 // --- start-up and the tables ---------------------------------------------------
+
+void RoomController::SaveState(GameData& data) const {
+    data.randomSeed = RNGSeed;
+    data.currRoom = currRoom;
+}
+
+void RoomController::LoadState(const GameData& data) {
+    RNGSeed = data.randomSeed;
+    if (UsableCell(data.currRoom))
+        currRoom = data.currRoom;
+    else
+        eng::log::error("The saved current cell is missing or outside the map; using the start cell");
+}
 
 void RoomController::StartRoomController() {
     m_audio = object().getComponent<eng::AudioSource>();

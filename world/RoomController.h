@@ -20,6 +20,7 @@ class AudioSource;
 class UiText;
 }  // namespace eng
 class Game;
+struct GameData;
 
 class RoomController : public eng::ComponentOf<RoomController> {
 public:
@@ -75,6 +76,16 @@ public:
     void ApplyGameDataToRoom(eng::Object& _activeRoom, bool _lastRoom);
 
     static bool InsideGrid(int column, int row) { return mapbuild::insideGrid(column, row); }
+    // Two entries naming a cell inside the grid.
+    static bool UsableCell(const Cell& cell) {
+        return cell && cell->size() >= 2 && InsideGrid((*cell)[0], (*cell)[1]);
+    }
+
+    // The map's part of a save record: the seed and the current cell (the
+    // array itself). A saved cell that is missing or off the map leaves the
+    // current cell as it is.
+    void SaveState(GameData& data) const;
+    void LoadState(const GameData& data);
 
     bool MapBuilt() const { return built_; }
 
