@@ -64,7 +64,7 @@ Game::Record Game::LoadSavedRecord(const std::string& file) {
             // not a record is as unreadable as a damaged one.
             if (!eng::io::fileExists(candidate)) return nullptr;
         } catch (const std::exception& e) {
-            eng::log::error("The save file " + candidate + " cannot be read: " + e.what());
+            eng::log::problem(eng::log::Channel::Error, "The save file " + candidate + " cannot be read: " + e.what());
         }
     }
     eng::log::error("No readable save; starting a new game");

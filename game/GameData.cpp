@@ -276,7 +276,8 @@ std::optional<GameData> GameData::LoadXml(const std::string& path) {
 
 bool GameData::SaveXml(const std::string& path) const {
     auto failed = [&](const std::string& why) {
-        eng::log::error("GameData.SaveXml(" + path + ") (Line 69): Unable to save file (Exception: " + why + ")");
+        eng::log::problem(eng::log::Channel::Error,
+                          "GameData.SaveXml(" + path + ") (Line 69): Unable to save file (Exception: " + why + ")");
         return false;
     };
     try {

@@ -66,6 +66,8 @@ eng::Task RoomController::Fetch(std::string path, void (RoomController::*loaded)
         co_await eng::NextFrame();
         request.poll();
     } while (!request.isDone());
+    if (!request.error().empty())
+        eng::log::problem(eng::log::Channel::Error, "Cannot read a map table: " + request.error());
     (this->*loaded)(request.text());
     if (loaded == &RoomController::RoomIDsLoaded) showDebugText(debugText, request.text());
 }

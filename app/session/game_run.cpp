@@ -206,7 +206,7 @@ void GameRun::quit() {
 }
 
 int playHeadless(const PlayOptions& options) {
-    std::cerr << "tolvane: playing headless (no window, no sound device)\n";
+    eng::log::info("Playing headless (no window, no sound device)");
     GameRun run(options, std::make_unique<eng::SilentAudioBackend>());
     if (!run.ok()) {
         std::cerr << "tolvane: " << run.error() << "\n";
