@@ -77,6 +77,7 @@ int runCommandLine(int argc, char** argv, const PlayFunction& windowed) {
         cmd.add_option("--record", play.record, "write the input of this run to a file");
         cmd.add_flag("--continue", play.continueGame, "continue the saved game");
         cmd.add_option("--data-dir", dataDir, "folder of the save file (default $XDG_DATA_HOME/tolvane)");
+        cmd.add_option("--trace", play.trace, "write the run's events to a file, one JSON object a line");
         cmd.add_flag("--verbose", verbose, "show every log line on the terminal, not only problems");
         // No group: kept out of the help.
         cmd.add_option("--bench-render", play.benchRenderFrames)

@@ -14,6 +14,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/trace.h"
 #include "engine/io/files.h"
 #include "engine/io/folders.h"
 #include "engine/physics/physics_world.h"
@@ -142,6 +143,13 @@ GameRun::GameRun(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> 
         if (!record_) error_ = "cannot write the input record " + options.record;
     }
     if (!error_.empty()) return;
+
+    // Before the first scene, so that its load is traced too.
+    auto& trace = world_.addSystem<eng::Trace>(world_);
+    if (std::string why; !options.trace.empty() && !trace.open(options.trace, &why)) {
+        error_ = "cannot write the trace file " + options.trace + " (" + why + ")";
+        return;
+    }
 
     SceneSettings settings;
     settings.seed = options.seed.value_or(0);

@@ -11,11 +11,12 @@ printf '0.3 down Escape\n0.4 up Escape\n' > "$work/save.txt"
 
 LP_NUM_THREADS=2 ALSOFT_DRIVERS=alsa xvfb-run -a -s "-screen 0 640x360x24" \
   "$BIN" --seed 5 --data-dir "$work/data" --input-script "$work/save.txt" --frames 60 \
-  --resolution 640x360 > "$work/window.txt" 2>&1 || {
+  --resolution 640x360 --trace "$work/trace.jsonl" > "$work/window.txt" 2>&1 || {
     cat "$work/window.txt"; echo "the game did not run"; exit 1; }
 if grep -v -x -F "[log] No sound device: playing without sound" "$work/window.txt"; then
   echo "the terminal showed more than problems"; exit 1
 fi
+grep -q '"event":"save","ok":true' "$work/trace.jsonl" || { echo "the windowed run traced no save"; exit 1; }
 
 "$BIN" --headless --seed 5 --data-dir "$work/data" --input-script "$work/save.txt" --frames 60 \
   --verbose > "$work/verbose.txt" 2>&1
