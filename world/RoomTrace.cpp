@@ -19,8 +19,12 @@ eng::Trace::Members objectMembers(const eng::Object& o) {
         if (name.starts_with("eng::")) continue;
         (c->enabled() ? kinds : off).push_back(name);
     }
-    return {{"name", o.name()}, {"tag", o.tag()},       {"kinds", std::move(kinds)},
-            {"off", std::move(off)}, {"at", eng::Trace::point(o.position())}, {"active", o.activeInHierarchy()}};
+    return {{"name", o.name()},
+            {"tag", o.tag()},
+            {"kinds", std::move(kinds)},
+            {"off", std::move(off)},
+            {"at", eng::Trace::point(o.position())},
+            {"active", o.activeInHierarchy()}};
 }
 
 void collect(const eng::Object& o, eng::Trace::Members& out) {
