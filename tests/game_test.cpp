@@ -359,12 +359,15 @@ class GameSceneOverUnreadableSlot : public GameScene, public ::testing::WithPara
 
 TEST_P(GameSceneOverUnreadableSlot, TheFirstSaveOfTheNewGameKeepsTheOldFileAside) {
     { std::ofstream(savePath) << GetParam(); }
+    Capture opening;
     build(true);
     EXPECT_FALSE(game->CurrRoom);  // a new game
+    EXPECT_EQ(opening.problems().size(), 1u) << "the unreadable save is shown once";
     Capture cap;
     game->GameSave();
     EXPECT_EQ(eng::io::readWholeFile(savePath + ".unreadable").value_or(""), GetParam());
     EXPECT_EQ(cap.count(savePath + ".unreadable"), 1);
+    EXPECT_EQ(cap.problems().size(), 1u) << "and so is where it went";
     EXPECT_TRUE(saved().rooms);
 }
 
