@@ -2,8 +2,12 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -12,6 +16,28 @@
 #include "engine/core/log.h"
 
 namespace {
+
+// ALSA's own lines (a machine without a sound card gets eight of them) go to
+// the log like ours, in ALSA's own form: the log file, and the terminal only
+// with --verbose.
+void alsaToLog(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    std::string out = "ALSA lib " + std::string(file ? file : "?") + ":" + std::to_string(line) + ":(" +
+                      (function ? function : "?") + ") " + text;
+    if (err) out += std::string(": ") + snd_strerror(err);
+    eng::log::info(out);
+}
+
+// Before the first call into either library: OpenAL Soft reads its log
+// level when it first starts up, and prints its errors itself.
+void quietSoundLibraries() {
+    snd_lib_error_set_handler(alsaToLog);
+    if (eng::log::terminal() != eng::log::Terminal::Everything) setenv("ALSOFT_LOGLEVEL", "0", 0);
+}
 
 // Each voice is a source playing straight to the listener: the game's
 // sounds are not placed in space.
@@ -201,16 +227,17 @@ private:
 }  // namespace
 
 std::unique_ptr<eng::AudioBackend> makeOpenALBackendOrSilent() {
+    quietSoundLibraries();
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) {
-        eng::log::info("No sound device: playing without sound");
+        eng::log::problem(eng::log::Channel::Log, "No sound device: playing without sound");
         return std::make_unique<eng::SilentAudioBackend>();
     }
     ALCcontext* context = alcCreateContext(device, nullptr);
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
-        eng::log::info("Sound device would not start: playing without sound");
+        eng::log::problem(eng::log::Channel::Log, "Sound device would not start: playing without sound");
         return std::make_unique<eng::SilentAudioBackend>();
     }
     const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);

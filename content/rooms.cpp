@@ -233,7 +233,7 @@ RoomLists loadRoomLists(const std::string& roomsDir, std::vector<std::string>* e
         if (errorsOut)
             errorsOut->insert(errorsOut->end(), errors.begin(), errors.end());
         else
-            for (const auto& e : errors) eng::log::error(e);
+            for (const auto& e : errors) eng::log::problem(eng::log::Channel::Error, e);
         return lists;
     };
 

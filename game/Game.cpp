@@ -1,10 +1,12 @@
 #include "game/Game.h"
 
+#include <filesystem>
 #include <string_view>
 
 #include "dialogue/riddleController.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "engine/io/files.h"
 #include "engine/io/folders.h"
@@ -44,6 +46,7 @@ void Game::start() {
             eng::log::error("Lade SPIELSTAND MOBILE");
             showDebugText(DebugText, "Lade SPIELSTAND MOBILE");
         }
+        if (auto* t = eng::traceOf(world())) t->emit("load", {{"ok", CurrRoom != nullptr}});
         if (CurrRoom) LoadData(*CurrRoom);
     }
     if (rc) rc->StartRoomController();
@@ -64,7 +67,7 @@ Game::Record Game::LoadSavedRecord(const std::string& file) {
             // not a record is as unreadable as a damaged one.
             if (!eng::io::fileExists(candidate)) return nullptr;
         } catch (const std::exception& e) {
-            eng::log::error("The save file " + candidate + " cannot be read: " + e.what());
+            eng::log::problem(eng::log::Channel::Error, "The save file " + candidate + " cannot be read: " + e.what());
         }
     }
     eng::log::error("No readable save; starting a new game");
@@ -149,6 +152,8 @@ void Game::WriteSaveStats(const GameData& _data) {
     }
     // Only a save that reached the disk is reported as one.
     if (saved) eng::log::error("Successfully wrote save file");
+    if (auto* t = eng::traceOf(world()))
+        t->emit("save", {{"ok", saved}, {"file", std::filesystem::path(path).filename().string()}});
 }
 
 void Game::SaveOnDeath() {

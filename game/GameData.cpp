@@ -267,7 +267,7 @@ std::optional<GameData> GameData::LoadXml(const std::string& path) {
     try {
         return FromXmlString(*bytes);
     } catch (const WrongRootError& e) {
-        eng::log::error("GameData.LoadXml(" + path + "): " + e.what());
+        eng::log::problem(eng::log::Channel::Error, "GameData.LoadXml(" + path + "): " + e.what());
         return std::nullopt;
     } catch (const GameDataReadError& e) {
         throw GameDataReadError(path + ": " + e.what());
@@ -276,7 +276,8 @@ std::optional<GameData> GameData::LoadXml(const std::string& path) {
 
 bool GameData::SaveXml(const std::string& path) const {
     auto failed = [&](const std::string& why) {
-        eng::log::error("GameData.SaveXml(" + path + ") (Line 69): Unable to save file (Exception: " + why + ")");
+        eng::log::problem(eng::log::Channel::Error,
+                          "GameData.SaveXml(" + path + ") (Line 69): Unable to save file (Exception: " + why + ")");
         return false;
     };
     try {
@@ -305,8 +306,9 @@ bool GameData::SaveXml(const std::string& path) const {
                 std::filesystem::rename(path, aside, ec);  // replaces an older one
                 movedAside = !ec;
                 if (ec)
-                    eng::log::error("GameData.SaveXml(" + path + "): the unreadable save cannot be moved to " + aside +
-                                    " (" + ec.message() + ")");
+                    eng::log::problem(eng::log::Channel::Error,
+                                      "GameData.SaveXml(" + path + "): the unreadable save cannot be moved to " +
+                                          aside + " (" + ec.message() + ")");
             }
         }
 
@@ -318,7 +320,8 @@ bool GameData::SaveXml(const std::string& path) const {
             return failed(why);
         }
         if (movedAside)
-            eng::log::error("GameData.SaveXml(" + path + "): the unreadable save was moved to " + aside);
+            eng::log::problem(eng::log::Channel::Error,
+                              "GameData.SaveXml(" + path + "): the unreadable save was moved to " + aside);
         return true;
     } catch (const std::exception& e) {
         return failed(e.what());

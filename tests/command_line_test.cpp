@@ -57,6 +57,8 @@ protected:
     bool saved() const { return std::filesystem::exists(dir / "data" / "SaveFile.xml"); }
 
     testing_support::TempDir dir;
+    // A run opens its log file: here, not in the player's home.
+    testing_support::EnvGuard stateFolder{"TOLVANE_STATE_DIR", (dir / "state").string()};
 };
 
 struct Refused {

@@ -815,4 +815,5 @@ TEST_F(Manifest, WithoutAnErrorListProblemsGoToTheErrorLog) {
     loadRoomLists(dir.path().string(), nullptr);
     EXPECT_EQ(capture.texts(eng::log::Channel::Error).size(), 1u);
     EXPECT_TRUE(capture.contains("broken.json"));
+    EXPECT_EQ(capture.problems().size(), 1u) << "unreadable game data is shown on the terminal";
 }

@@ -214,6 +214,7 @@ TEST_F(GameScene, PauseAndQuitSaveTheMomentButResumingWritesNothing) {
     EXPECT_EQ(cap.texts(eng::log::Channel::Error),
               (std::vector<std::string>{"Start writing save file", "IS NOT EDITOR", "IS NOT STANDALONE",
                                         "Successfully wrote save file"}));
+    EXPECT_TRUE(cap.problems().empty()) << "an ordinary save keeps the terminal quiet";
     EXPECT_EQ(saved().playerPos, eng::Vec3(1.f, 0.022f, -2.f));
     fs::remove(savePath);
     driver.world().notifyQuit();
@@ -227,6 +228,8 @@ TEST_F(GameScene, AFailedWriteIsNotReportedAsSuccess) {
     game->GameSave();
     EXPECT_TRUE(cap.contains("Unable to save file"));
     EXPECT_FALSE(cap.contains("Successfully wrote save file"));
+    ASSERT_EQ(cap.problems().size(), 1u);
+    EXPECT_NE(cap.problems()[0].find("Unable to save file"), std::string::npos);
 }
 
 TEST_F(GameScene, ContinuingRestoresTheRecordIntoTheGame) {
@@ -299,6 +302,8 @@ TEST_F(GameScene, AnUnreadableSaveWithoutBackupStartsANewGame) {
     Capture cap;
     build(true);
     EXPECT_TRUE(cap.contains("cannot be read"));
+    ASSERT_EQ(cap.problems().size(), 1u);
+    EXPECT_NE(cap.problems()[0].find("cannot be read"), std::string::npos);
     EXPECT_FALSE(game->CurrRoom);
     EXPECT_EQ(eng::io::readWholeFile(savePath).value_or(""), "garbage");
 }
@@ -354,12 +359,15 @@ class GameSceneOverUnreadableSlot : public GameScene, public ::testing::WithPara
 
 TEST_P(GameSceneOverUnreadableSlot, TheFirstSaveOfTheNewGameKeepsTheOldFileAside) {
     { std::ofstream(savePath) << GetParam(); }
+    Capture opening;
     build(true);
     EXPECT_FALSE(game->CurrRoom);  // a new game
+    EXPECT_EQ(opening.problems().size(), 1u) << "the unreadable save is shown once";
     Capture cap;
     game->GameSave();
     EXPECT_EQ(eng::io::readWholeFile(savePath + ".unreadable").value_or(""), GetParam());
     EXPECT_EQ(cap.count(savePath + ".unreadable"), 1);
+    EXPECT_EQ(cap.problems().size(), 1u) << "and so is where it went";
     EXPECT_TRUE(saved().rooms);
 }
 

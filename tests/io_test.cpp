@@ -45,8 +45,8 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 class ioFolders : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "TOLVANE_DATA_DIR", "TOLVANE_CONFIG_DIR",
-                                 "TOLVANE_ASSETS_DIR"})
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "TOLVANE_DATA_DIR",
+                                 "TOLVANE_CONFIG_DIR", "TOLVANE_STATE_DIR", "TOLVANE_ASSETS_DIR"})
             env.set(name, std::nullopt);
         env.set("HOME", tmp.path().string());
         eng::io::setPersistentDataPathOverride({});
@@ -69,17 +69,20 @@ void PrintTo(const XdgCase& c, std::ostream* os) { *os << c.label; }
 
 class ioXdgRules : public ioFolders, public ::testing::WithParamInterface<XdgCase> {};
 
-TEST_P(ioXdgRules, DataAndConfigFollowTheSameRules) {
+TEST_P(ioXdgRules, DataConfigAndStateFollowTheSameRules) {
     const XdgCase& c = GetParam();
     std::optional<std::string> value = c.value;
     if (value && value->rfind("@", 0) == 0) value = (tmp.path() / value->substr(1)).string();
     env.set("XDG_DATA_HOME", value);
     env.set("XDG_CONFIG_HOME", value);
+    env.set("XDG_STATE_HOME", value);
 
     const fs::path dataBase = c.used ? fs::path(*value) : tmp.path() / ".local/share";
     const fs::path configBase = c.used ? fs::path(*value) : tmp.path() / ".config";
     EXPECT_EQ(eng::io::persistentDataPath(), (dataBase / "tolvane").string());
     EXPECT_EQ(eng::io::configPath(), (configBase / "tolvane").string());
+    const fs::path stateBase = c.used ? fs::path(*value) : tmp.path() / ".local/state";
+    EXPECT_EQ(eng::io::statePath(), (stateBase / "tolvane").string());
     EXPECT_TRUE(fs::is_directory(dataBase / "tolvane")) << "created on first use";
 }
 
@@ -112,10 +115,13 @@ TEST_F(ioFolders, RelativeOverrideIsPinnedToTheStartingFolder) {
     EXPECT_EQ(eng::io::persistentDataPath(), (tmp / "saves").string());
 }
 
-TEST_F(ioFolders, ConfigEnvironmentBeatsXdg) {
+TEST_F(ioFolders, ConfigAndStateEnvironmentBeatsXdg) {
     env.set("XDG_CONFIG_HOME", (tmp / "xdg").string());
     env.set("TOLVANE_CONFIG_DIR", (tmp / "cfg").string());
     EXPECT_EQ(eng::io::configPath(), (tmp / "cfg").string());
+    env.set("XDG_STATE_HOME", (tmp / "xdg").string());
+    env.set("TOLVANE_STATE_DIR", (tmp / "state").string());
+    EXPECT_EQ(eng::io::statePath(), (tmp / "state").string());
 }
 
 TEST_F(ioFolders, AssetsEnvironmentOverridesAndStreamingAssetsIsInside) {

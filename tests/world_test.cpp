@@ -7,10 +7,13 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "dialogue/PosZwilling.h"
 #include "dialogue/riddleController.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 #include "engine/io/folders.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -749,4 +752,59 @@ TEST_F(MapScene, AContinuedGameWithTheBoxCarriedShowsNoSecondBox) {
     EXPECT_TRUE(player->CarryingBox);
     EXPECT_FALSE(rc->boxtmp);
     for (auto* k : shown()->children()) EXPECT_FALSE(k->compareTag("Collectable")) << k->name();
+}
+
+// --- the trace ---------------------------------------------------------------------
+
+TEST_F(MapScene, TheTraceListsEachRoomEnteredOnceAsItStandsAfterItsStateIsReapplied) {
+    auto twinRoom = makeSet("Twins", 15, "NPCRoom", {"NPC", "NPC"});
+    eng::Object& twin = *twinRoom->root().children().back();
+    twin.addComponent<PosZwillingPWDialogue>();
+    twin.addComponent<PosZwillingAfterPW>().setEnabled(false);
+    twin.addComponent<eng::BoxCollider>();  // the engine's own: not listed
+    eng::Object& bag = twinRoom->create("Bag", &twin);  // deeper down, and hidden
+    bag.setTag("Collectable");
+    bag.setLocalPosition({0.5f, 0.022f, -1.f});
+    bag.setActive(false);
+    rc->NPCDekosets = {twinRoom};
+
+    const std::string file = (dir.path() / "trace.jsonl").string();
+    ASSERT_TRUE(driver.world().addSystem<eng::Trace>(driver.world()).open(file));
+    build(gridText(0, {{1, 1, 1}, {2, 1, 16}}), gridText(0, {{1, 1, 1}, {2, 1, 4}}));
+    game->rooms[2][1] = 1;  // the character left, the twin changed form
+    driver.step();
+    rc->ChangeRoom(1);  // a fresh room: traced once it has first run
+    driver.step(2);
+    rc->ChangeRoom(4);  // the kept rooms, straight back and forth
+    rc->ChangeRoom(1);
+    driver.step(2);
+
+    std::vector<nlohmann::json> rooms;
+    std::ifstream in(file);
+    std::vector<std::string> events;
+    for (std::string line; std::getline(in, line);) {
+        const auto e = nlohmann::json::parse(line);
+        events.push_back(e["event"]);
+        if (e["event"] == "room") rooms.push_back(e);
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"start", "room", "room", "room", "room"}));
+    ASSERT_EQ(rooms.size(), 4u);
+    const std::vector<std::pair<Cell, int>> entered{{{1, 1}, 0}, {{2, 1}, 1}, {{1, 1}, 4}, {{2, 1}, 1}};
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        EXPECT_EQ(rooms[i]["cell"].get<Cell>(), entered[i].first) << i;
+        EXPECT_EQ(rooms[i]["door"], entered[i].second) << i;
+    }
+    EXPECT_EQ(rooms[1]["set"], "Twins");
+    for (size_t i : {1u, 3u}) {
+        const nlohmann::json& objects = rooms[i]["objects"];
+        ASSERT_EQ(objects.size(), 3u) << i;
+        EXPECT_EQ(objects[0]["tag"], "NPC");
+        EXPECT_EQ(objects[0]["active"], false) << "the character who left is hidden";
+        EXPECT_EQ(objects[1]["kinds"], nlohmann::json::array({"PosZwillingAfterPW"}));
+        EXPECT_EQ(objects[1]["off"], nlohmann::json::array({"PosZwillingPWDialogue"}));
+        EXPECT_EQ(objects[1]["active"], true);
+        EXPECT_EQ(objects[2]["name"], "Bag");
+        EXPECT_EQ(objects[2]["active"], false);
+        EXPECT_EQ(objects[2]["at"], nlohmann::json::array({0.5, 0.022, -1.0}));
+    }
 }

@@ -6,6 +6,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "engine/io/files.h"
 #include "engine/io/folders.h"
@@ -19,6 +20,7 @@
 #include "world/Dekoset.h"
 #include "world/Direction.h"
 #include "world/MapTable.h"
+#include "world/RoomTrace.h"
 
 // --- start-up and the tables ---------------------------------------------------
 
@@ -66,6 +68,8 @@ eng::Task RoomController::Fetch(std::string path, void (RoomController::*loaded)
         co_await eng::NextFrame();
         request.poll();
     } while (!request.isDone());
+    if (!request.error().empty())
+        eng::log::problem(eng::log::Channel::Error, "Cannot read a map table: " + request.error());
     (this->*loaded)(request.text());
     if (loaded == &RoomController::RoomIDsLoaded) showDebugText(debugText, request.text());
 }
@@ -83,8 +87,11 @@ void RoomController::RoomDoorsLoaded(const std::string& _str) {
 // --- the build -----------------------------------------------------------------
 
 void RoomController::update() {
+    if (roomTraceDoor_ && RoomStateReapplied()) TraceRoom();
     if (!(RoomDoors && RoomIDs && tmp)) return;
     loadMap();
+    if (auto* t = eng::traceOf(world()))
+        t->emit("start", {{"seed", RNGSeed}, {"continued", Data && Data->gameData != nullptr}});
     const int column = (*currRoom)[0], row = (*currRoom)[1];
     const std::shared_ptr<Room> start = InsideGrid(column, row) ? map[column][row] : nullptr;
     if (start && start->dekosetprefab)
@@ -109,6 +116,7 @@ void RoomController::loadMap() {
 
 void RoomController::LoadRoom(const Room& _room) {
     if (!_room.dekosetprefab) return;
+    if (roomTraceDoor_) TraceRoom();
     if (activeRoom) {
         if (lastRoom) world().destroy(*lastRoom);
         activeRoom->setActive(false);
@@ -138,15 +146,32 @@ void RoomController::LoadRoom(const Room& _room) {
     }
     instance.setActive(true);
     UpdateAmbience();
+    // Traced once the fresh room has first run and reapplied its state.
+    if (eng::traceOf(world())) roomTraceDoor_ = lastDirection;
 }
 
 void RoomController::ReloadRoom() {
+    if (roomTraceDoor_) TraceRoom();
     if (activeRoom) activeRoom->setActive(false);
     std::swap(activeRoom, lastRoom);
     std::swap(activeRoomCell_, lastRoomCell_);
     if (activeRoom) activeRoom->setActive(true);
     // Stepping back into a street through the kept room is entering it too.
     UpdateAmbience();
+    // Showing the kept room has reapplied its state (its Dekoset's enable).
+    TraceRoom();
+}
+
+bool RoomController::RoomStateReapplied() const {
+    const auto* d = activeRoom ? activeRoom->getComponent<Dekoset>() : nullptr;
+    return !d || d->started() || !d->isActiveAndEnabled();
+}
+
+void RoomController::TraceRoom() {
+    const int32_t door = roomTraceDoor_.value_or(lastDirection);
+    roomTraceDoor_.reset();
+    if (!activeRoom || !activeRoomCell_) return;
+    if (auto* t = eng::traceOf(world())) t->emit("room", roomTraceMembers(*activeRoom, *activeRoomCell_, door));
 }
 
 void RoomController::UpdateAmbience() {

@@ -102,4 +102,9 @@ private:
     bool built_ = false;
     Cell activeRoomCell_;  // the cells the two instances belong to
     Cell lastRoomCell_;
+    // The trace's room event waits for the entered room's reapplication;
+    // set while it waits, holding the door code it was entered by.
+    std::optional<int32_t> roomTraceDoor_;
+    bool RoomStateReapplied() const;
+    void TraceRoom();
 };

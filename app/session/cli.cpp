@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/session/game_run.h"
+#include "engine/core/log.h"
 #include "engine/io/folders.h"
 #include "tools/commands.h"
 
@@ -63,6 +64,7 @@ int runCommandLine(int argc, char** argv, const PlayFunction& windowed) {
     std::string resolution;
     std::string dataDir;
     bool windowedFlag = false;
+    bool verbose = false;
     auto addPlayOptions = [&](CLI::App& cmd) {
         cmd.add_option("--resolution", resolution, "window size, WxH (default 1280x720)");
         cmd.add_flag("--fullscreen", play.fullscreen, "fill the screen");
@@ -75,6 +77,8 @@ int runCommandLine(int argc, char** argv, const PlayFunction& windowed) {
         cmd.add_option("--record", play.record, "write the input of this run to a file");
         cmd.add_flag("--continue", play.continueGame, "continue the saved game");
         cmd.add_option("--data-dir", dataDir, "folder of the save file (default $XDG_DATA_HOME/tolvane)");
+        cmd.add_option("--trace", play.trace, "write the run's events to a file, one JSON object a line");
+        cmd.add_flag("--verbose", verbose, "show every log line on the terminal, not only problems");
         // No group: kept out of the help.
         cmd.add_option("--bench-render", play.benchRenderFrames)
             ->expected(0, 1)
@@ -101,6 +105,12 @@ int runCommandLine(int argc, char** argv, const PlayFunction& windowed) {
 
     const bool playing = app.get_subcommands().empty() || playCmd->parsed();
     if (!playing) return exitCode;
+
+    // A run keeps its log in a file; the terminal shows the problems only.
+    const std::string logFile = eng::io::joinPath(eng::io::statePath(), "tolvane.log");
+    if (std::string why; !eng::log::openFile(logFile, &why))
+        std::cerr << "tolvane: cannot write the log file " << logFile << " (" << why << ")\n";
+    if (!verbose) eng::log::setTerminal(eng::log::Terminal::Problems);
 
     if (!resolution.empty() && !parseResolution(resolution, play.width, play.height))
         return refuse("--resolution wants WxH, for example 1280x720, not " + resolution);

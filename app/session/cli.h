@@ -17,6 +17,7 @@ struct PlayOptions {
     std::string screenshot;              // PNG of the last frame (windowed only)
     std::string inputScript;             // timed input events to replay
     std::string record;                  // where to write what the player did
+    std::string trace;                   // where to write the trace of the run's events
     float frameTime = 1.f / 60.f;        // fixed frame time of headless runs
     bool continueGame = false;           // continue the saved game
     // For our own measurements, off the help users see (--bench-render[=N]):

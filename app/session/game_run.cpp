@@ -14,6 +14,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/trace.h"
 #include "engine/io/files.h"
 #include "engine/io/folders.h"
 #include "engine/physics/physics_world.h"
@@ -143,6 +144,13 @@ GameRun::GameRun(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> 
     }
     if (!error_.empty()) return;
 
+    // Before the first scene, so that its load is traced too.
+    auto& trace = world_.addSystem<eng::Trace>(world_);
+    if (std::string why; !options.trace.empty() && !trace.open(options.trace, &why)) {
+        error_ = "cannot write the trace file " + options.trace + " (" + why + ")";
+        return;
+    }
+
     SceneSettings settings;
     settings.seed = options.seed.value_or(0);
     settings.continueGame = options.continueGame;
@@ -206,7 +214,7 @@ void GameRun::quit() {
 }
 
 int playHeadless(const PlayOptions& options) {
-    std::cerr << "tolvane: playing headless (no window, no sound device)\n";
+    eng::log::info("Playing headless (no window, no sound device)");
     GameRun run(options, std::make_unique<eng::SilentAudioBackend>());
     if (!run.ok()) {
         std::cerr << "tolvane: " << run.error() << "\n";

@@ -6,6 +6,7 @@
 // then fixedUpdate, update and lateUpdate. Contact and trigger hooks arrive
 // after each physics step.
 #include <memory>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 #include <array>
@@ -64,6 +65,10 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
     bool isActiveAndEnabled() const;
+
+    // The class name as the compiler spells it ("Patroll", "eng::Rigidbody"),
+    // for traces and messages. Valid for the life of the program.
+    std::string_view className() const;
 
     // Sequences: run at once up to their first wait. They end when the
     // object is deactivated or destroyed, or when stopped here.

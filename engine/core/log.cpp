@@ -1,6 +1,7 @@
 #include "engine/core/log.h"
 
-#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/sinks/rotating_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -10,59 +11,91 @@
 namespace eng::log {
 namespace {
 
-std::mutex& captureMutex() {
-    static std::mutex m;
-    return m;
+// One lock for the captures and the outputs, so that lines from other
+// threads reach each output whole and in the same order.
+struct State {
+    std::mutex mutex;
+    std::vector<Capture*> captures;
+    Terminal terminal = Terminal::Everything;
+    std::shared_ptr<spdlog::logger> stderrLogger;
+    std::shared_ptr<spdlog::logger> fileLogger;
+};
+
+State& state() {
+    static State s;
+    return s;
 }
 
-std::vector<Capture*>& captures() {
-    static std::vector<Capture*> list;
-    return list;
-}
-
-bool& quietFlag() {
-    static bool quiet = false;
-    return quiet;
-}
-
-std::shared_ptr<spdlog::logger> makeLogger(const char* name) {
-    auto logger = spdlog::get(name);
-    if (!logger) {
-        logger = spdlog::stderr_color_mt(name);
-        logger->set_pattern("[%n] %v");
-        logger->set_level(spdlog::level::trace);
-    }
+std::shared_ptr<spdlog::logger> makeStderrLogger() {
+    auto logger = std::make_shared<spdlog::logger>("terminal", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+    logger->set_pattern("%v");
+    logger->set_level(spdlog::level::trace);
     return logger;
 }
 
 }  // namespace
 
-void write(Channel channel, std::string_view line) {
-    {
-        std::lock_guard lock(captureMutex());
-        for (Capture* c : captures()) c->lines_.push_back({channel, std::string(line)});
-    }
-    if (quietFlag()) return;
-    static auto logLogger = makeLogger("log");
-    static auto errorLogger = makeLogger("error");
-    if (channel == Channel::Log)
-        logLogger->info("{}", line);
-    else
-        errorLogger->error("{}", line);
+void writeLine(Channel channel, std::string_view line, bool isProblem) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    for (Capture* c : s.captures) c->lines_.push_back({channel, std::string(line), isProblem});
+    const char* label = channel == Channel::Log ? "[log] " : "[error] ";
+    const spdlog::level::level_enum level = channel == Channel::Log ? spdlog::level::info : spdlog::level::err;
+    if (s.fileLogger) s.fileLogger->log(level, "{}{}", label, line);
+    const bool shown = s.terminal == Terminal::Everything || (s.terminal == Terminal::Problems && isProblem);
+    if (!shown) return;
+    if (!s.stderrLogger) s.stderrLogger = makeStderrLogger();
+    s.stderrLogger->log(level, "{}{}", label, line);
 }
 
-void info(std::string_view line) { write(Channel::Log, line); }
-void error(std::string_view line) { write(Channel::Error, line); }
-void setQuiet(bool quiet) { quietFlag() = quiet; }
+void write(Channel channel, std::string_view line) { writeLine(channel, line, false); }
+void info(std::string_view line) { writeLine(Channel::Log, line, false); }
+void error(std::string_view line) { writeLine(Channel::Error, line, false); }
+void problem(Channel channel, std::string_view line) { writeLine(channel, line, true); }
+
+void setTerminal(Terminal terminal) {
+    std::lock_guard lock(state().mutex);
+    state().terminal = terminal;
+}
+
+Terminal terminal() {
+    std::lock_guard lock(state().mutex);
+    return state().terminal;
+}
+
+void setQuiet(bool quiet) { setTerminal(quiet ? Terminal::Nothing : Terminal::Everything); }
+
+bool openFile(const std::filesystem::path& file, std::string* why) {
+    std::shared_ptr<spdlog::logger> logger;
+    try {
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(), kFileBytes, kFiles - 1);
+        logger = std::make_shared<spdlog::logger>("file", std::move(sink));
+    } catch (const spdlog::spdlog_ex& e) {
+        if (why) *why = e.what();
+        return false;
+    }
+    logger->set_pattern("[%Y-%m-%d %H:%M:%S.%e] %v");
+    logger->set_level(spdlog::level::trace);
+    // A crash must not lose the lines that lead up to it.
+    logger->flush_on(spdlog::level::trace);
+    std::lock_guard lock(state().mutex);
+    state().fileLogger = std::move(logger);
+    return true;
+}
+
+void closeFile() {
+    std::lock_guard lock(state().mutex);
+    state().fileLogger.reset();
+}
 
 Capture::Capture() {
-    std::lock_guard lock(captureMutex());
-    captures().push_back(this);
+    std::lock_guard lock(state().mutex);
+    state().captures.push_back(this);
 }
 
 Capture::~Capture() {
-    std::lock_guard lock(captureMutex());
-    auto& list = captures();
+    std::lock_guard lock(state().mutex);
+    auto& list = state().captures;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
@@ -76,6 +109,13 @@ std::vector<std::string> Capture::texts(Channel channel) const {
 std::vector<std::string> Capture::texts() const {
     std::vector<std::string> out;
     for (const auto& l : lines_) out.push_back(l.text);
+    return out;
+}
+
+std::vector<std::string> Capture::problems() const {
+    std::vector<std::string> out;
+    for (const auto& l : lines_)
+        if (l.problem) out.push_back(l.text);
     return out;
 }
 

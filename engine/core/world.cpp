@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 
 namespace eng {
 
@@ -499,6 +500,7 @@ void World::performSceneLoad(const std::string& name) {
     sweepCoroutines();
     sceneName_ = name;
     it->second(*this);
+    if (auto* t = traceOf(*this)) t->emit("scene", {{"name", name}});
 }
 
 // --- application notifications -----------------------------------------------

@@ -66,6 +66,16 @@ std::string ensureFolder(const fs::path& folder) {
     return folder.string();
 }
 
+fs::path xdgOrHome(const char* xdgVariable, const fs::path& underHome) {
+    return detail::xdgBase(std::getenv(xdgVariable), homeDir(), underHome) / "tolvane";
+}
+
+// $<ownVariable>, else the XDG folder of that kind.
+std::string playerFolder(const char* ownVariable, const char* xdgVariable, const fs::path& underHome) {
+    if (const char* v = env(ownVariable)) return ensureFolder(absoluteOf(v));
+    return ensureFolder(xdgOrHome(xdgVariable, underHome));
+}
+
 }  // namespace
 
 namespace detail {
@@ -103,19 +113,14 @@ std::string persistentDataPath() {
         if (const char* v = env("TOLVANE_DATA_DIR"))
             folder = absoluteOf(v);
         else
-            folder = detail::xdgBase(std::getenv("XDG_DATA_HOME"), homeDir(), ".local/share") / "tolvane";
+            folder = xdgOrHome("XDG_DATA_HOME", ".local/share");
     }
     return ensureFolder(folder);
 }
 
-std::string configPath() {
-    fs::path folder;
-    if (const char* v = env("TOLVANE_CONFIG_DIR"))
-        folder = absoluteOf(v);
-    else
-        folder = detail::xdgBase(std::getenv("XDG_CONFIG_HOME"), homeDir(), ".config") / "tolvane";
-    return ensureFolder(folder);
-}
+std::string configPath() { return playerFolder("TOLVANE_CONFIG_DIR", "XDG_CONFIG_HOME", ".config"); }
+
+std::string statePath() { return playerFolder("TOLVANE_STATE_DIR", "XDG_STATE_HOME", ".local/state"); }
 
 std::string dataPath() {
     if (const char* v = env("TOLVANE_ASSETS_DIR")) return absoluteOf(v).string();

@@ -18,6 +18,10 @@ void setPersistentDataPathOverride(const std::filesystem::path& path);
 // $XDG_CONFIG_HOME/tolvane, $HOME/.config/tolvane.
 std::string configPath();
 
+// The player's state folder (the log file), created when asked for:
+// $TOLVANE_STATE_DIR, $XDG_STATE_HOME/tolvane, $HOME/.local/state/tolvane.
+std::string statePath();
+
 // The game data shipped with the program: $TOLVANE_ASSETS_DIR, else found
 // from the program's own location (see findDataPath).
 std::string dataPath();

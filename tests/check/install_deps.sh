@@ -11,6 +11,7 @@ declare -A PROVIDER=(
   [package:OGRE]=libogre-1.12-dev
   [package:SDL2]=libsdl2-dev
   [package:OpenAL]=libopenal-dev
+  [package:ALSA]=libasound2-dev
   [package:Fontconfig]=libfontconfig-dev
   [package:spdlog]=libspdlog-dev
   [package:pugixml]=libpugixml-dev

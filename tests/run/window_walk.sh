@@ -7,16 +7,8 @@ SRC="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-cat > "$work/walk.txt" <<'SCRIPT'
-# east through the office door, then save and leave
-0.5 down D
-3.5 up D
-4.0 down Escape
-4.1 up Escape
-SCRIPT
-
 LP_NUM_THREADS=2 ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" \
-  "$BIN" --seed 5 --data-dir "$work/data" --input-script "$work/walk.txt" \
+  "$BIN" --seed 5 --data-dir "$work/data" --input-script "$SRC/tests/run/east_and_save.txt" \
   --frames 600 --screenshot "$work/shot.png" > "$work/run.log" 2>&1 || {
     cat "$work/run.log"; echo "the game did not run"; exit 1; }
 
