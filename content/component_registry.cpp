@@ -298,7 +298,7 @@ void addRigidbody(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
 
 // Doors and Walls: four entries by side (+x, -z, -x, +z), each an object
 // name of the same file or null.
-void sideRefs(ComponentSettings& s, ObjectRefs& refs, const char* key, std::array<eng::Object*, 4>& slots) {
+void sideRefs(ComponentSettings& s, ObjectRefs& refs, const char* key, std::array<eng::Ref<eng::Object>, 4>& slots) {
     const json* v = s.raw(key);
     if (!v) return;
     if (!v->is_array() || v->size() != 4) s.fail(key, "wants four entries, by side +x, -z, -x, +z (a name or null)");
@@ -306,7 +306,7 @@ void sideRefs(ComponentSettings& s, ObjectRefs& refs, const char* key, std::arra
         const json& e = (*v)[side];
         if (e.is_null()) continue;
         if (!e.is_string()) s.fail(key, "entry " + std::to_string(side) + " wants an object name or null");
-        eng::Object** slot = &slots[side];
+        eng::Ref<eng::Object>* slot = &slots[side];
         refs.request(e.get<std::string>(), std::string(key) + "[" + std::to_string(side) + "]",
                      [slot](eng::Object& target) { *slot = &target; });
     }

@@ -396,8 +396,8 @@ void checkSet(const eng::TemplatePtr& t, std::vector<std::string>& problems) {
     for (const Direction way : Direction::all()) {
         const auto k = static_cast<size_t>(way.side());
         const std::string side = label + ": side " + std::to_string(k) + " (door " + std::to_string(way.door()) + ")";
-        const eng::Object* door = d->Doors[k];
-        const eng::Object* wall = d->Walls[k];
+        const eng::Object* door = d->Doors[k].get();
+        const eng::Object* wall = d->Walls[k].get();
         if (!(d->Doormask & way.door())) {
             if (door || wall) problems.push_back(side + " is not in the Doormask but has a door or wall piece");
             continue;

@@ -10,14 +10,9 @@ class Dekoset : public eng::ComponentOf<Dekoset> {
 public:
     int32_t Doormask = 0;  // sum of the door codes of this set's doors
     int32_t currDoormask = 0;
-    std::array<eng::Object*, 4> Doors{};  // by Direction::side(): +x, -z, -x, +z
-    std::array<eng::Object*, 4> Walls{};
+    std::array<eng::Ref<eng::Object>, 4> Doors{};  // by Direction::side(): +x, -z, -x, +z
+    std::array<eng::Ref<eng::Object>, 4> Walls{};
 
     void start() override;
     void onEnable() override;
-
-    void remapRefs(const eng::RefRemap& r) override {
-        r(Doors);
-        r(Walls);
-    }
 };

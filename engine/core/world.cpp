@@ -45,7 +45,7 @@ Object& World::createObject(std::string name, Object* parent) {
 
 namespace {
 
-class MapRemap final : public RefRemap {
+class HierarchyCopy final : public detail::CopyMap {
 public:
     std::unordered_map<const Object*, Object*> objects;
     Object* map(Object* original) const override {
@@ -53,7 +53,8 @@ public:
         auto it = objects.find(original);
         return it == objects.end() ? original : it->second;
     }
-    Component* mapComponent(Component* original) const override {
+    // A copied component sits at the same index on the copied object.
+    Component* map(Component* original) const override {
         if (!original || !original->attached()) return original;
         const Object& owner = original->object();
         auto it = objects.find(&owner);
@@ -82,10 +83,12 @@ Object& World::instantiate(const Template& tmpl, Vec3 position, Quat rotation, O
 
 Object& World::instantiateImpl(const Object& original, Object* parent, const Vec3* position,
                                const Quat* rotation) {
-    MapRemap remap;
+    HierarchyCopy map;
     std::vector<Object*> created;  // pre-order
 
     // Copy the hierarchy; no hooks yet, so references can be fixed first.
+    // The collector sees every Ref the component copies make.
+    detail::RefCollector collected;
     std::function<Object*(const Object&, Object*)> copy = [&](const Object& src, Object* dstParent) {
         auto owned = std::unique_ptr<Object>(new Object(nextId(), src.name(), this, nullptr));
         Object* dst = owned.get();
@@ -105,7 +108,7 @@ Object& World::instantiateImpl(const Object& original, Object* parent, const Vec
             clone->object_ = dst;
             dst->components_.push_back(std::move(clone));
         }
-        remap.objects[&src] = dst;
+        map.objects[&src] = dst;
         created.push_back(dst);
         for (const Object* child : src.children_) copy(*child, dst);
         return dst;
@@ -113,15 +116,13 @@ Object& World::instantiateImpl(const Object& original, Object* parent, const Vec
     // Attached only once copied, so that copying under the original itself
     // does not copy the copy.
     Object* root = copy(original, nullptr);
+    collected.remapAll(map);
     if (parent) {
         root->parent_ = parent;
         parent->children_.push_back(root);
     }
     if (position) root->setPosition(*position);
     if (rotation) root->setRotation(*rotation);
-
-    for (Object* obj : created)
-        for (auto& c : obj->components_) c->remapRefs(remap);
 
     // Activation flags for the whole copy, then the hooks, parents first.
     for (Object* obj : created)

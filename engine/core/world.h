@@ -60,8 +60,9 @@ public:
     // awake and onEnable hooks run as they are added.
     Object& createObject(std::string name, Object* parent = nullptr);
     // Copies a template hierarchy with its components and their settings;
-    // references inside the template point inside the copy. Hooks of the
-    // copy (awake, onEnable) run before this returns.
+    // every Ref the copies hold that points inside the template points
+    // inside the copy (see ref.h). Hooks of the copy (awake, onEnable) run
+    // before this returns, after the Refs are remapped.
     Object& instantiate(const Template& tmpl, Object* parent = nullptr);
     Object& instantiate(const Template& tmpl, Vec3 position, Quat rotation, Object* parent = nullptr);
     Object& instantiate(const Object& original, Object* parent = nullptr);
