@@ -130,6 +130,67 @@ TEST_F(Journal, DeactivatingAParentDisablesChildrenAndReactivatingEnablesThem) {
     EXPECT_EQ(take(), (Strings{"c.enable"}));
 }
 
+// On enable: counts the active objects tagged "Kid" and hides the one named
+// `hide`.
+class Census : public ComponentOf<Census> {
+public:
+    std::vector<size_t> counts;
+    std::string hide;
+    void onEnable() override {
+        counts.push_back(world().findObjectsWithTag("Kid").size());
+        if (Object* o = hide.empty() ? nullptr : world().find(hide)) o->setActive(false);
+    }
+};
+
+TEST_F(Journal, AShownHierarchyIsActiveBeforeItsFirstEnableHookAndHooksRunParentsFirst) {
+    SceneDriver d;
+    Object& parent = d.world().createObject("p");
+    auto& census = parent.addComponent<Census>();
+    for (const char* n : {"c1", "c2"}) {
+        Object& kid = d.world().createObject(n, &parent);
+        kid.setTag("Kid");
+        kid.addComponent<Recorder>().label = n;
+        d.world().createObject(std::string(n) + "x", &kid).addComponent<Recorder>().label = std::string(n) + "x";
+    }
+    d.step();
+    parent.setActive(false);
+    take();
+    census.hide = "c2";  // hidden by the parent's hook: its hooks never run
+    parent.setActive(true);
+    EXPECT_EQ(census.counts, (std::vector<size_t>{0, 2}));  // when added, nothing was there yet
+    EXPECT_EQ(take(), (Strings{"c1.enable", "c1x.enable"}));
+    EXPECT_FALSE(d.world().find("c2x"));
+}
+
+TEST_F(Journal, ComponentsMadeInThePerFrameStepStartBeforeTheLateHooksOfThatFrame) {
+    SceneDriver d;
+    struct Maker : ComponentOf<Maker> {
+        std::string when;
+        void update() override {
+            if (when == "update") world().createObject("u").addComponent<Recorder>().label = "u";
+        }
+        void lateUpdate() override {
+            if (when == "late") world().createObject("l").addComponent<Recorder>().label = "l";
+        }
+    };
+    auto withoutFixedSteps = [this] {
+        Strings l = take();
+        std::erase_if(l, [](const std::string& s) { return s.ends_with(".fixed"); });
+        return l;
+    };
+    auto& maker = d.world().createObject("maker").addComponent<Maker>();
+    d.step();
+    maker.when = "update";
+    d.step();
+    EXPECT_EQ(withoutFixedSteps(), (Strings{"r.awake", "r.enable", "u.start", "u.late"}));
+    maker.when = "late";  // made once the late hooks have begun: starts in the next frame
+    d.step();
+    EXPECT_EQ(withoutFixedSteps(), (Strings{"u.update", "r.awake", "r.enable", "u.late"}));
+    maker.when.clear();
+    d.step();
+    EXPECT_EQ(withoutFixedSteps(), (Strings{"l.start", "u.update", "l.update", "u.late", "l.late"}));
+}
+
 TEST_F(Journal, DestructionIsDeferredToTheEndOfTheFrame) {
     SceneDriver d;
     Object& o = d.world().createObject("o");

@@ -127,9 +127,7 @@ Object& World::instantiateImpl(const Object& original, Object* parent, const Vec
     // Activation flags for the whole copy, then the hooks, parents first.
     for (Object* obj : created)
         obj->activeInHierarchy_ = obj->activeSelf_ && (obj->parent_ ? obj->parent_->activeInHierarchy_ : true);
-    std::vector<Ref<Object>> refs(created.begin(), created.end());
-    for (auto& r : refs)
-        if (Object* obj = r.get(); obj && obj->activeInHierarchy_) onObjectActivated(*obj);
+    runActivationHooks(created);
     return *root;
 }
 
@@ -216,6 +214,12 @@ void World::onObjectActivated(Object& obj) {
     }
 }
 
+void World::runActivationHooks(const std::vector<Object*>& objects) {
+    std::vector<Ref<Object>> refs(objects.begin(), objects.end());
+    for (auto& r : refs)
+        if (Object* obj = r.get(); obj && obj->activeInHierarchy_) onObjectActivated(*obj);
+}
+
 void World::onObjectDeactivated(Object& obj) {
     for (size_t i = 0; i < obj.components_.size(); ++i) {
         Component& c = *obj.components_[i];
@@ -227,17 +231,19 @@ void World::onObjectDeactivated(Object& obj) {
     }
 }
 
-void World::runPendingStarts() {
+void World::runPendingStarts(size_t from) {
     // Start hooks may create or enable components; those start in the same
     // frame. The pass limit stops a start that keeps creating starters.
     constexpr int kMaxPasses = 64;
-    for (int pass = 0; !startQueue_.empty(); ++pass) {
+    from = std::min(from, startQueue_.size());
+    for (int pass = 0; startQueue_.size() > from; ++pass) {
         if (pass == kMaxPasses) {
             log::error("Start hooks keep creating new components; the rest start next frame");
             return;
         }
-        std::vector<Ref<Component>> queue;
-        queue.swap(startQueue_);
+        const auto first = startQueue_.begin() + static_cast<std::ptrdiff_t>(from);
+        std::vector<Ref<Component>> queue(std::make_move_iterator(first), std::make_move_iterator(startQueue_.end()));
+        startQueue_.erase(first, startQueue_.end());
         std::vector<Ref<Component>> waiting;  // disabled or inactive: they start when shown
         bool progressed = false;
         for (auto& r : queue) {
@@ -252,8 +258,8 @@ void World::runPendingStarts() {
             c->start();
             progressed = true;
         }
-        waiting.insert(waiting.end(), startQueue_.begin(), startQueue_.end());
-        startQueue_.swap(waiting);
+        // Those before `from`, then this pass's waiting ones, then the new ones.
+        startQueue_.insert(startQueue_.begin() + static_cast<std::ptrdiff_t>(from), waiting.begin(), waiting.end());
         if (!progressed) return;
     }
 }
@@ -299,8 +305,11 @@ void World::frame(float deltaTime) {
     }
 
     runPendingStarts();
+    const size_t startsWaiting = startQueue_.size();  // disabled or hidden: not this frame's
     forEachActiveComponent([](Component& c) { c.update(); });
     resumeWaiting(WaitKind::NextFrame);
+    // What the per-frame step created or showed starts before it is drawn.
+    runPendingStarts(startsWaiting);
 
     forEachActiveComponent([](Component& c) { c.lateUpdate(); });
     for (auto& s : systems_) s->draw(*this);
