@@ -122,6 +122,12 @@ protected:
     }
 
     eng::Object* shown() const { return rc->activeRoom.get(); }
+    // The first object of the shown room with this tag.
+    eng::Object* shownTagged(const std::string& tag) const {
+        for (eng::Object* k : shown()->children())
+            if (k->compareTag(tag)) return k;
+        return nullptr;
+    }
     Cell cellNow() const { return *rc->currRoom; }
 
     testing_support::TempDir dir;
@@ -698,12 +704,8 @@ TEST_F(MapScene, OtherRoomKindsReapplyTheirOwnState) {
 
     rc->ChangeRoom(1);
     driver.step();
-    eng::Object* skeleton = nullptr;
-    eng::Object* guard = nullptr;
-    for (auto* k : shown()->children()) {
-        if (k->compareTag("Skellet")) skeleton = k;
-        if (k->compareTag("Enemy")) guard = k;
-    }
+    eng::Object* skeleton = shownTagged("Skellet");
+    eng::Object* guard = shownTagged("Enemy");
     ASSERT_TRUE(skeleton && guard);
     EXPECT_EQ(skeleton->localPosition(), eng::Vec3(3.f, 0.015f, -1.5f));
     EXPECT_TRUE(skeleton->getComponent<eng::BoxCollider>()->enabled());
@@ -891,12 +893,8 @@ TEST_P(KeptArmorRoom, SteppingBackEndsWithTheSkeletonsColliderOn) {
     rc->ChangeRoom(1);
     driver.step();
     ASSERT_EQ(shown()->tag(), "Armor");
-    eng::Object* guard = nullptr;
-    eng::Object* skeleton = nullptr;
-    for (auto* k : shown()->children()) {
-        if (k->compareTag("Enemy")) guard = k;
-        if (k->compareTag("Skellet")) skeleton = k;
-    }
+    eng::Object* guard = shownTagged("Enemy");
+    eng::Object* skeleton = shownTagged("Skellet");
     ASSERT_TRUE(guard && skeleton);
     auto* collider = skeleton->getComponent<eng::BoxCollider>();
     ASSERT_TRUE(collider->enabled());
