@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/ui_system.h"
+#include "ui/Pictures.h"
 
 namespace tolvane::app {
 
@@ -182,131 +185,244 @@ void portrait(ImDrawList* dl, ImVec2 c, float r, ImU32 back, ImU32 figure, bool 
     dl->PopClipRect();
 }
 
+// --- pictures -------------------------------------------------------------------
+
+// A picture's rectangle (a, b) and the colours of its tint: the house look
+// (cream ink, brass metal) for white, the tint itself otherwise.
+struct Brush {
+    ImDrawList* dl;
+    ImVec2 a, b;
+    float s;
+    eng::Color tint;
+    bool house;
+    ImU32 inkC, metalC, dark;
+    ImVec2 c;
+    float w, h, r, line;
+
+    Brush(ImDrawList* list, ImVec2 from, ImVec2 to, float scale, eng::Color t)
+        : dl(list), a(from), b(to), s(scale), tint(t), house(isWhite(t)) {
+        inkC = col(house ? withA(kCream, t.a) : vec(t));
+        metalC = col(house ? withA(kBrass, t.a) : vec(t));
+        dark = col(kInk, 0.9f * t.a);
+        c = (a + b) * 0.5f;
+        w = b.x - a.x;
+        h = b.y - a.y;
+        r = std::min(w, h) * 0.5f;
+        line = std::max(1.5f, r * 0.08f);
+    }
+    // The tint itself, or `houseColour` in the house look.
+    ImU32 own(ImVec4 houseColour) const { return col(house ? houseColour : vec(tint)); }
+};
+
+void plainPicture(const Brush& p) { p.dl->AddRectFilled(p.a, p.b, p.own(withA(kInk, 0.86f * p.tint.a)), 6.f * p.s); }
+
+void fadePicture(const Brush& p) { p.dl->AddRectFilled(p.a, p.b, p.own(withA(kInk, p.tint.a))); }
+
+void circlePicture(const Brush& p) {
+    p.dl->AddCircleFilled(p.c, p.r, p.house ? col(kInk, 0.85f * p.tint.a) : col(vec(p.tint)), 40);
+    if (p.house) p.dl->AddCircle(p.c, p.r - p.line * 0.5f, p.metalC, 40, p.line);
+}
+
+void bubblePicture(const Brush& p) {
+    const ImVec2 tail = {p.a.x + p.w * 0.12f, p.b.y};
+    const ImU32 fill = p.own(withA(kCream, 0.95f * p.tint.a));
+    p.dl->AddRectFilled(p.a, {p.b.x, p.b.y - p.h * 0.14f}, fill, 12.f * p.s);
+    p.dl->AddTriangleFilled({tail.x, p.b.y - p.h * 0.15f}, {tail.x + p.w * 0.1f, p.b.y - p.h * 0.15f}, tail, fill);
+}
+
+// The detective in a hat, or a character without one.
+void portraitPicture(const Brush& p, bool detective) {
+    const ImVec4 back = p.house ? (detective ? scaled(kOxblood, 0.8f) : scaled(kBrass, 0.45f)) : vec(p.tint);
+    portrait(p.dl, p.c, p.r, col(back, p.tint.a), p.dark, detective);
+    p.dl->AddCircle(p.c, p.r - p.line * 0.5f, col(kBrass, p.tint.a), 40, p.line);
+}
+
+void heartPicture(const Brush& p, float filled) {
+    heart(p.dl, {p.c.x, p.c.y - p.r * 0.05f}, p.r * 0.85f, p.own(withA(ImVec4{0.72f, 0.12f, 0.1f, 1.f}, p.tint.a)),
+          p.metalC, filled);
+}
+
+void bulletPicture(const Brush& p) {
+    const float bw = p.w * 0.32f;
+    const ImVec2 c = p.c, a = p.a, b = p.b;
+    p.dl->AddRectFilled({c.x - bw * 0.5f, a.y + p.h * 0.35f}, {c.x + bw * 0.5f, b.y - p.h * 0.08f}, p.metalC, bw * 0.1f);
+    p.dl->AddCircleFilled({c.x, a.y + p.h * 0.35f}, bw * 0.5f, p.metalC, 16);
+    p.dl->AddRectFilled({c.x - bw * 0.5f, b.y - p.h * 0.2f}, {c.x + bw * 0.5f, b.y - p.h * 0.14f}, p.dark);
+}
+
+void keyPicture(const Brush& p) {
+    const ImVec2 c = p.c, a = p.a, b = p.b;
+    const float w = p.w, h = p.h, t = p.line * 1.4f;
+    p.dl->AddCircle({a.x + w * 0.28f, c.y}, p.r * 0.32f, p.metalC, 20, t);
+    p.dl->AddLine({a.x + w * 0.44f, c.y}, {b.x - w * 0.08f, c.y}, p.metalC, t);
+    p.dl->AddLine({b.x - w * 0.2f, c.y}, {b.x - w * 0.2f, c.y + h * 0.2f}, p.metalC, t);
+    p.dl->AddLine({b.x - w * 0.1f, c.y}, {b.x - w * 0.1f, c.y + h * 0.15f}, p.metalC, t);
+}
+
+void boxPicture(const Brush& p) {
+    const ImVec2 a(p.a.x + p.w * 0.15f, p.a.y + p.h * 0.15f), b(p.b.x - p.w * 0.15f, p.b.y - p.h * 0.15f);
+    p.dl->AddRectFilled(a, b, col(ImVec4{0.55f, 0.38f, 0.2f, p.tint.a}));
+    p.dl->AddRect(a, b, p.metalC, 0.f, 0, p.line);
+    p.dl->AddLine(a, b, p.metalC, p.line);
+    p.dl->AddLine({a.x, b.y}, {b.x, a.y}, p.metalC, p.line);
+}
+
+void notepadPicture(const Brush& p) {
+    const ImVec2 a(p.a.x + p.w * 0.22f, p.a.y + p.h * 0.12f), b(p.b.x - p.w * 0.22f, p.b.y - p.h * 0.1f);
+    p.dl->AddRectFilled(a, b, p.inkC, 3.f * p.s);
+    for (int k = 1; k < 5; ++k) {
+        const float y = a.y + (b.y - a.y) * static_cast<float>(k) / 5.f;
+        p.dl->AddLine({a.x + p.w * 0.08f, y}, {b.x - p.w * 0.06f, y}, col(kInk, 0.5f * p.tint.a), std::max(1.f, p.s));
+    }
+    for (int k = 0; k < 4; ++k)
+        p.dl->AddCircleFilled({a.x + (b.x - a.x) * (0.2f + 0.2f * static_cast<float>(k)), a.y}, p.r * 0.06f, p.metalC);
+}
+
+void moneyPicture(const Brush& p) {
+    const float s = p.s, alpha = p.tint.a;
+    const ImVec2 a(p.a.x + p.w * 0.08f, p.a.y + p.h * 0.28f), b(p.b.x - p.w * 0.08f, p.b.y - p.h * 0.28f);
+    p.dl->AddRectFilled(a, b, col(ImVec4{0.45f, 0.55f, 0.38f, alpha}), 2.f * s);
+    p.dl->AddRect(a + ImVec2{3.f * s, 3.f * s}, b - ImVec2{3.f * s, 3.f * s}, col(kCream, 0.7f * alpha), 0.f, 0,
+                  std::max(1.f, s));
+    p.dl->AddCircle(p.c, (b.y - a.y) * 0.3f, col(kCream, 0.8f * alpha), 16, std::max(1.f, s));
+}
+
+void vinylPicture(const Brush& p) {
+    const float alpha = p.tint.a;
+    p.dl->AddCircleFilled(p.c, p.r * 0.9f, col(ImVec4{0.05f, 0.045f, 0.04f, alpha}), 40);
+    for (int k = 0; k < 4; ++k)
+        p.dl->AddCircle(p.c, p.r * (0.45f + 0.1f * static_cast<float>(k)), col(ImVec4{0.25f, 0.22f, 0.2f, alpha}), 40,
+                        std::max(1.f, p.s * 0.8f));
+    p.dl->AddCircleFilled(p.c, p.r * 0.3f, p.own(withA(kOxblood, alpha)), 24);
+    p.dl->AddCircleFilled(p.c, p.r * 0.05f, p.dark, 8);
+}
+
+void evidencePicture(const Brush& p) {
+    const ImVec2 c = p.c;
+    const float r = p.r;
+    p.dl->AddCircle({c.x - r * 0.15f, c.y - r * 0.15f}, r * 0.45f, p.metalC, 28, p.line * 1.3f);
+    p.dl->AddLine({c.x + r * 0.17f, c.y + r * 0.17f}, {c.x + r * 0.7f, c.y + r * 0.7f}, p.metalC, p.line * 2.2f);
+}
+
+void healthpackPicture(const Brush& p) {
+    const ImVec2 c = p.c;
+    const float r = p.r;
+    const ImVec2 a(p.a.x + p.w * 0.14f, p.a.y + p.h * 0.22f), b(p.b.x - p.w * 0.14f, p.b.y - p.h * 0.14f);
+    p.dl->AddRectFilled(a, b, p.inkC, 5.f * p.s);
+    p.dl->AddRectFilled({c.x - r * 0.1f, c.y - r * 0.35f}, {c.x + r * 0.1f, c.y + r * 0.45f}, col(kOxblood, p.tint.a));
+    p.dl->AddRectFilled({c.x - r * 0.4f, c.y - r * 0.05f}, {c.x + r * 0.4f, c.y + r * 0.15f}, col(kOxblood, p.tint.a));
+}
+
+void homePicture(const Brush& p) {
+    const ImVec2 c = p.c, a = p.a, b = p.b;
+    const float w = p.w, h = p.h;
+    p.dl->AddTriangleFilled({c.x, a.y + h * 0.15f}, {b.x - w * 0.12f, c.y}, {a.x + w * 0.12f, c.y}, p.metalC);
+    p.dl->AddRectFilled({a.x + w * 0.25f, c.y}, {b.x - w * 0.25f, b.y - h * 0.15f}, p.metalC);
+    p.dl->AddRectFilled({c.x - w * 0.07f, c.y + h * 0.12f}, {c.x + w * 0.07f, b.y - h * 0.15f}, p.dark);
+}
+
+void soundPicture(const Brush& p, bool on) {
+    const ImVec2 c = p.c, a = p.a;
+    const float w = p.w, h = p.h;
+    p.dl->AddRectFilled({a.x + w * 0.18f, c.y - h * 0.12f}, {a.x + w * 0.32f, c.y + h * 0.12f}, p.metalC);
+    p.dl->AddQuadFilled({a.x + w * 0.32f, c.y - h * 0.12f}, {a.x + w * 0.5f, c.y - h * 0.3f},
+                        {a.x + w * 0.5f, c.y + h * 0.3f}, {a.x + w * 0.32f, c.y + h * 0.12f}, p.metalC);
+    if (on) {
+        for (int k = 1; k <= 2; ++k) {
+            p.dl->PathArcTo({a.x + w * 0.5f, c.y}, p.r * 0.22f * static_cast<float>(k), -kPi * 0.3f, kPi * 0.3f, 10);
+            p.dl->PathStroke(p.metalC, 0, p.line);
+        }
+    } else {
+        p.dl->AddLine({a.x + w * 0.6f, c.y - h * 0.15f}, {a.x + w * 0.82f, c.y + h * 0.15f}, p.metalC, p.line * 1.2f);
+        p.dl->AddLine({a.x + w * 0.6f, c.y + h * 0.15f}, {a.x + w * 0.82f, c.y - h * 0.15f}, p.metalC, p.line * 1.2f);
+    }
+}
+
+void keyboardPicture(const Brush& p) {
+    const ImVec2 a(p.a.x + p.w * 0.1f, p.a.y + p.h * 0.3f), b(p.b.x - p.w * 0.1f, p.b.y - p.h * 0.3f);
+    const float r = p.r;
+    p.dl->AddRect(a, b, p.metalC, 3.f * p.s, 0, p.line);
+    for (int row = 0; row < 2; ++row)
+        for (int k = 0; k < 5; ++k) {
+            const float x = a.x + (b.x - a.x) * (0.12f + 0.18f * static_cast<float>(k));
+            const float y = a.y + (b.y - a.y) * (0.33f + 0.36f * static_cast<float>(row));
+            p.dl->AddRectFilled({x - r * 0.05f, y - r * 0.05f}, {x + r * 0.05f, y + r * 0.05f}, p.metalC);
+        }
+}
+
+void mousePicture(const Brush& p) {
+    const ImVec2 c = p.c;
+    const float r = p.r;
+    p.dl->AddRect({c.x - r * 0.35f, c.y - r * 0.55f}, {c.x + r * 0.35f, c.y + r * 0.55f}, p.metalC, r * 0.3f, 0, p.line);
+    p.dl->AddLine({c.x, c.y - r * 0.55f}, {c.x, c.y - r * 0.15f}, p.metalC, p.line);
+}
+
+void joystickPicture(const Brush& p) {
+    p.dl->AddCircle(p.c, p.r * 0.9f, p.metalC, 32, p.line);
+    p.dl->AddCircleFilled(p.c, p.r * 0.35f, p.metalC, 24);
+}
+
+using Painter = void (*)(const Brush&);
+struct NamedPainter {
+    std::string_view name;
+    Painter paint;
+};
+
+// One painter per name of kPictureNames, in its order.
+constexpr NamedPainter kPainters[] = {
+    {"panel", [](const Brush& p) { panel(p.dl, p.a, p.b, p.s, p.tint, true); }},
+    {"frame", [](const Brush& p) { decoFrame(p.dl, p.a, p.b, p.s, p.house ? kBrass : vec(p.tint), p.tint.a); }},
+    {"plain", plainPicture},
+    {"fade", fadePicture},
+    {"circle", circlePicture},
+    {"bubble", bubblePicture},
+    {"portrait", [](const Brush& p) { portraitPicture(p, true); }},
+    {"portrait_npc", [](const Brush& p) { portraitPicture(p, false); }},
+    {"heart", [](const Brush& p) { heartPicture(p, 1.f); }},
+    {"hp_full", [](const Brush& p) { heartPicture(p, 1.f); }},
+    {"heart_half", [](const Brush& p) { heartPicture(p, 0.5f); }},
+    {"hp_half", [](const Brush& p) { heartPicture(p, 0.5f); }},
+    {"heart_empty", [](const Brush& p) { heartPicture(p, 0.f); }},
+    {"hp_empty", [](const Brush& p) { heartPicture(p, 0.f); }},
+    {"gun", [](const Brush& p) { gun(p.dl, p.a, p.b, p.metalC); }},
+    {"bullet", bulletPicture},
+    {"arrow_up", [](const Brush& p) { arrow(p.dl, p.c, p.r * 0.7f, 0, p.metalC); }},
+    {"arrow_down", [](const Brush& p) { arrow(p.dl, p.c, p.r * 0.7f, 2, p.metalC); }},
+    {"arrow_left", [](const Brush& p) { arrow(p.dl, p.c, p.r * 0.7f, 3, p.metalC); }},
+    {"arrow_right", [](const Brush& p) { arrow(p.dl, p.c, p.r * 0.7f, 1, p.metalC); }},
+    {"key", keyPicture},
+    {"box", boxPicture},
+    {"notepad", notepadPicture},
+    {"money", moneyPicture},
+    {"vinyl", vinylPicture},
+    {"evidence", evidencePicture},
+    {"healthpack", healthpackPicture},
+    {"home", homePicture},
+    {"sound_on", [](const Brush& p) { soundPicture(p, true); }},
+    {"sound_off", [](const Brush& p) { soundPicture(p, false); }},
+    {"keyboard", keyboardPicture},
+    {"mouse", mousePicture},
+    {"joystick", joystickPicture},
+};
+
+constexpr bool paintsExactlyTheListedPictures() {
+    if (std::size(kPainters) != kPictureNames.size()) return false;
+    for (size_t i = 0; i < kPictureNames.size(); ++i)
+        if (kPainters[i].name != kPictureNames[i]) return false;
+    return true;
+}
+static_assert(paintsExactlyTheListedPictures(), "kPainters must follow kPictureNames name by name");
+
 // Draws a named picture into (a, b); false when the name is not one we know.
 bool picture(ImDrawList* dl, const std::string& name, ImVec2 a, ImVec2 b, float s, eng::Color tint) {
-    const bool house = isWhite(tint);
-    const ImVec4 ink = house ? withA(kCream, tint.a) : vec(tint);
-    const ImVec4 metal = house ? withA(kBrass, tint.a) : vec(tint);
-    const ImU32 inkC = col(ink), metalC = col(metal), dark = col(kInk, 0.9f * tint.a);
-    const ImVec2 c = (a + b) * 0.5f;
-    const float w = b.x - a.x, h = b.y - a.y, r = std::min(w, h) * 0.5f;
-    const float line = std::max(1.5f, r * 0.08f);
-
-    if (name == "panel") {
-        panel(dl, a, b, s, tint, true);
-    } else if (name == "frame") {
-        decoFrame(dl, a, b, s, house ? kBrass : vec(tint), tint.a);
-    } else if (name == "plain") {
-        dl->AddRectFilled(a, b, col(house ? withA(kInk, 0.86f * tint.a) : vec(tint)), 6.f * s);
-    } else if (name == "fade") {
-        dl->AddRectFilled(a, b, col(house ? withA(kInk, tint.a) : vec(tint)));
-    } else if (name == "circle") {
-        dl->AddCircleFilled(c, r, house ? col(kInk, 0.85f * tint.a) : col(vec(tint)), 40);
-        if (house) dl->AddCircle(c, r - line * 0.5f, metalC, 40, line);
-    } else if (name == "bubble") {
-        const ImVec2 tail = {a.x + w * 0.12f, b.y};
-        dl->AddRectFilled(a, {b.x, b.y - h * 0.14f}, col(house ? withA(kCream, 0.95f * tint.a) : vec(tint)),
-                          12.f * s);
-        dl->AddTriangleFilled({tail.x, b.y - h * 0.15f}, {tail.x + w * 0.1f, b.y - h * 0.15f}, tail,
-                              col(house ? withA(kCream, 0.95f * tint.a) : vec(tint)));
-    } else if (name == "portrait" || name == "portrait_npc") {
-        portrait(dl, c, r, col(house ? (name == "portrait" ? scaled(kOxblood, 0.8f) : scaled(kBrass, 0.45f)) : vec(tint),
-                               tint.a),
-                 dark, name == "portrait");
-        dl->AddCircle(c, r - line * 0.5f, col(kBrass, tint.a), 40, line);
-    } else if (name == "heart" || name == "hp_full" || name == "heart_half" || name == "hp_half" ||
-               name == "heart_empty" || name == "hp_empty") {
-        const float filled = (name == "heart" || name == "hp_full") ? 1.f
-                           : (name == "heart_half" || name == "hp_half") ? 0.5f
-                                                                         : 0.f;
-        heart(dl, {c.x, c.y - r * 0.05f}, r * 0.85f, col(house ? withA(ImVec4{0.72f, 0.12f, 0.1f, 1.f}, tint.a) : vec(tint)),
-              metalC, filled);
-    } else if (name == "gun") {
-        gun(dl, a, b, metalC);
-    } else if (name == "bullet") {
-        const float bw = w * 0.32f;
-        dl->AddRectFilled({c.x - bw * 0.5f, a.y + h * 0.35f}, {c.x + bw * 0.5f, b.y - h * 0.08f}, metalC, bw * 0.1f);
-        dl->AddCircleFilled({c.x, a.y + h * 0.35f}, bw * 0.5f, metalC, 16);
-        dl->AddRectFilled({c.x - bw * 0.5f, b.y - h * 0.2f}, {c.x + bw * 0.5f, b.y - h * 0.14f}, dark);
-    } else if (name.starts_with("arrow_")) {
-        const int dir = name == "arrow_up" ? 0 : name == "arrow_right" ? 1 : name == "arrow_down" ? 2 : 3;
-        arrow(dl, c, r * 0.7f, dir, metalC);
-    } else if (name == "key") {
-        dl->AddCircle({a.x + w * 0.28f, c.y}, r * 0.32f, metalC, 20, line * 1.4f);
-        dl->AddLine({a.x + w * 0.44f, c.y}, {b.x - w * 0.08f, c.y}, metalC, line * 1.4f);
-        dl->AddLine({b.x - w * 0.2f, c.y}, {b.x - w * 0.2f, c.y + h * 0.2f}, metalC, line * 1.4f);
-        dl->AddLine({b.x - w * 0.1f, c.y}, {b.x - w * 0.1f, c.y + h * 0.15f}, metalC, line * 1.4f);
-    } else if (name == "box") {
-        const ImVec2 p(a.x + w * 0.15f, a.y + h * 0.15f), q(b.x - w * 0.15f, b.y - h * 0.15f);
-        dl->AddRectFilled(p, q, col(ImVec4{0.55f, 0.38f, 0.2f, tint.a}));
-        dl->AddRect(p, q, metalC, 0.f, 0, line);
-        dl->AddLine(p, q, metalC, line);
-        dl->AddLine({p.x, q.y}, {q.x, p.y}, metalC, line);
-    } else if (name == "notepad") {
-        const ImVec2 p(a.x + w * 0.22f, a.y + h * 0.12f), q(b.x - w * 0.22f, b.y - h * 0.1f);
-        dl->AddRectFilled(p, q, inkC, 3.f * s);
-        for (int k = 1; k < 5; ++k) {
-            const float y = p.y + (q.y - p.y) * static_cast<float>(k) / 5.f;
-            dl->AddLine({p.x + w * 0.08f, y}, {q.x - w * 0.06f, y}, col(kInk, 0.5f * tint.a), std::max(1.f, s));
-        }
-        for (int k = 0; k < 4; ++k)
-            dl->AddCircleFilled({p.x + (q.x - p.x) * (0.2f + 0.2f * static_cast<float>(k)), p.y}, r * 0.06f, metalC);
-    } else if (name == "money") {
-        const ImVec2 p(a.x + w * 0.08f, a.y + h * 0.28f), q(b.x - w * 0.08f, b.y - h * 0.28f);
-        dl->AddRectFilled(p, q, col(ImVec4{0.45f, 0.55f, 0.38f, tint.a}), 2.f * s);
-        dl->AddRect(p + ImVec2{3.f * s, 3.f * s}, q - ImVec2{3.f * s, 3.f * s}, col(kCream, 0.7f * tint.a), 0.f, 0,
-                    std::max(1.f, s));
-        dl->AddCircle(c, (q.y - p.y) * 0.3f, col(kCream, 0.8f * tint.a), 16, std::max(1.f, s));
-    } else if (name == "vinyl") {
-        dl->AddCircleFilled(c, r * 0.9f, col(ImVec4{0.05f, 0.045f, 0.04f, tint.a}), 40);
-        for (int k = 0; k < 4; ++k)
-            dl->AddCircle(c, r * (0.45f + 0.1f * static_cast<float>(k)), col(ImVec4{0.25f, 0.22f, 0.2f, tint.a}), 40,
-                          std::max(1.f, s * 0.8f));
-        dl->AddCircleFilled(c, r * 0.3f, col(house ? withA(kOxblood, tint.a) : vec(tint)), 24);
-        dl->AddCircleFilled(c, r * 0.05f, dark, 8);
-    } else if (name == "evidence") {
-        dl->AddCircle({c.x - r * 0.15f, c.y - r * 0.15f}, r * 0.45f, metalC, 28, line * 1.3f);
-        dl->AddLine({c.x + r * 0.17f, c.y + r * 0.17f}, {c.x + r * 0.7f, c.y + r * 0.7f}, metalC, line * 2.2f);
-    } else if (name == "healthpack") {
-        const ImVec2 p(a.x + w * 0.14f, a.y + h * 0.22f), q(b.x - w * 0.14f, b.y - h * 0.14f);
-        dl->AddRectFilled(p, q, inkC, 5.f * s);
-        dl->AddRectFilled({c.x - r * 0.1f, c.y - r * 0.35f}, {c.x + r * 0.1f, c.y + r * 0.45f}, col(kOxblood, tint.a));
-        dl->AddRectFilled({c.x - r * 0.4f, c.y - r * 0.05f}, {c.x + r * 0.4f, c.y + r * 0.15f}, col(kOxblood, tint.a));
-    } else if (name == "home") {
-        dl->AddTriangleFilled({c.x, a.y + h * 0.15f}, {b.x - w * 0.12f, c.y}, {a.x + w * 0.12f, c.y}, metalC);
-        dl->AddRectFilled({a.x + w * 0.25f, c.y}, {b.x - w * 0.25f, b.y - h * 0.15f}, metalC);
-        dl->AddRectFilled({c.x - w * 0.07f, c.y + h * 0.12f}, {c.x + w * 0.07f, b.y - h * 0.15f}, dark);
-    } else if (name == "sound_on" || name == "sound_off") {
-        dl->AddRectFilled({a.x + w * 0.18f, c.y - h * 0.12f}, {a.x + w * 0.32f, c.y + h * 0.12f}, metalC);
-        dl->AddQuadFilled({a.x + w * 0.32f, c.y - h * 0.12f}, {a.x + w * 0.5f, c.y - h * 0.3f},
-                          {a.x + w * 0.5f, c.y + h * 0.3f}, {a.x + w * 0.32f, c.y + h * 0.12f}, metalC);
-        if (name == "sound_on") {
-            for (int k = 1; k <= 2; ++k) {
-                dl->PathArcTo({a.x + w * 0.5f, c.y}, r * 0.22f * static_cast<float>(k), -kPi * 0.3f, kPi * 0.3f, 10);
-                dl->PathStroke(metalC, 0, line);
-            }
-        } else {
-            dl->AddLine({a.x + w * 0.6f, c.y - h * 0.15f}, {a.x + w * 0.82f, c.y + h * 0.15f}, metalC, line * 1.2f);
-            dl->AddLine({a.x + w * 0.6f, c.y + h * 0.15f}, {a.x + w * 0.82f, c.y - h * 0.15f}, metalC, line * 1.2f);
-        }
-    } else if (name == "keyboard") {
-        const ImVec2 p(a.x + w * 0.1f, a.y + h * 0.3f), q(b.x - w * 0.1f, b.y - h * 0.3f);
-        dl->AddRect(p, q, metalC, 3.f * s, 0, line);
-        for (int row = 0; row < 2; ++row)
-            for (int k = 0; k < 5; ++k) {
-                const float x = p.x + (q.x - p.x) * (0.12f + 0.18f * static_cast<float>(k));
-                const float y = p.y + (q.y - p.y) * (0.33f + 0.36f * static_cast<float>(row));
-                dl->AddRectFilled({x - r * 0.05f, y - r * 0.05f}, {x + r * 0.05f, y + r * 0.05f}, metalC);
-            }
-    } else if (name == "mouse") {
-        dl->AddRect({c.x - r * 0.35f, c.y - r * 0.55f}, {c.x + r * 0.35f, c.y + r * 0.55f}, metalC, r * 0.3f, 0, line);
-        dl->AddLine({c.x, c.y - r * 0.55f}, {c.x, c.y - r * 0.15f}, metalC, line);
-    } else if (name == "joystick") {
-        dl->AddCircle(c, r * 0.9f, metalC, 32, line);
-        dl->AddCircleFilled(c, r * 0.35f, metalC, 24);
-    } else {
-        return false;
-    }
+    static const std::unordered_map<std::string_view, Painter> byName = [] {
+        std::unordered_map<std::string_view, Painter> m;
+        for (const NamedPainter& p : kPainters) m.emplace(p.name, p.paint);
+        return m;
+    }();
+    auto it = byName.find(name);
+    if (it == byName.end()) return false;
+    it->second(Brush(dl, a, b, s, tint));
     return true;
 }
 

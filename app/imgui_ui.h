@@ -3,16 +3,11 @@
 // art-deco brass and cream on near-black, serif text. Nothing here takes
 // input; clicks go through eng::Input to the UiSystem, as in headless runs.
 //
-// Pictures the painter draws by name (UiImage::picture, UiButton::picture):
-//   panel, frame, plain, fade, circle, bubble, portrait, portrait_npc,
-//   heart (hp_full), heart_half (hp_half), heart_empty (hp_empty), gun,
-//   bullet, arrow_up, arrow_down, arrow_left, arrow_right, key, box,
-//   notepad, money, vinyl, evidence, healthpack, home, sound_on, sound_off,
-//   keyboard, mouse, joystick.
-// Any other name (a file under the assets, say) draws as a plain rounded
-// rectangle in the image's colour. A white colour means the house look
-// (brass, cream, dark fill); any other colour paints the picture in it. The
-// same holds for the faces of buttons and toggles.
+// Pictures are drawn by name (UiImage::picture, UiButton::picture), one
+// painter for each name of kPictureNames (ui/Pictures.h); any other name
+// draws as a plain rounded rectangle in the image's colour. A white colour
+// means the house look (brass, cream, dark fill); any other colour paints the
+// picture in it. The same holds for the faces of buttons and toggles.
 #include <imgui.h>
 
 #include <array>

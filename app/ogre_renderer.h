@@ -14,11 +14,10 @@
 // +size.y/2; plane in x-z facing +y (one-sided). Sizes are baked into the
 // meshes, so textures repeat once per unit whatever the size.
 //
-// Materials: `MeshRenderer::material` picks a procedural surface ("wood",
-// "brick", "plaster", "wallpaper", "cloth", "metal", "brass", "paper",
-// "glass", "leather", "skin", "stone", "velvet", "plain"; others read as
-// "plain"). A white colour shows the surface in its own hue; any other
-// colour replaces the hue and keeps the pattern. Alpha below 1 blends.
+// Materials: `MeshRenderer::material` picks a procedural surface, one of
+// eng::kMaterials (others read as plain). A white colour shows the surface
+// in its own hue; any other colour replaces the hue and keeps the pattern.
+// Alpha below 1 blends.
 #include <OgreColourValue.h>
 #include <OgreMaterial.h>
 #include <OgreQuaternion.h>

@@ -143,24 +143,41 @@ Rgb stone(float u, float v) {
 Rgb velvet(float u, float v) { return Rgb{0.48f, 0.10f, 0.12f} * (0.82f + 0.18f * fbm(u, v, 6, 3, 121)); }
 
 struct Kind {
-    const char* name;
+    std::string_view name;
     Rgb (*pattern)(float, float);
     float specular;
     float shininess;
+    float opacity = 1.f;  // of the colour's alpha
 };
 
 // Matte surfaces have no specular term at all: the generated shader then
 // leaves it out, which on a software rasteriser is about a third of the
 // frame for a room of floors and walls.
-const Kind kKinds[] = {
+constexpr Kind kKinds[] = {
     {"wood", wood, 0.f, 1.f},         {"brick", brick, 0.f, 1.f},     {"plaster", plaster, 0.f, 1.f},
     {"wallpaper", wallpaper, 0.f, 1.f}, {"cloth", cloth, 0.f, 1.f},   {"paper", paper, 0.f, 1.f},
     {"skin", skin, 0.f, 1.f},         {"stone", stone, 0.f, 1.f},     {"velvet", velvet, 0.f, 1.f},
-    {"metal", metal, 0.55f, 50.f},    {"brass", brass, 0.7f, 40.f},   {"glass", glass, 0.8f, 90.f},
+    {"metal", metal, 0.55f, 50.f},    {"brass", brass, 0.7f, 40.f},   {"glass", glass, 0.8f, 90.f, 0.35f},
     {"leather", leather, 0.25f, 18.f},
 };
 
-const Kind* findKind(const std::string& name) {
+// Every surface the engine's list names has its pattern here, and no other:
+// plain alone is drawn without one.
+constexpr bool patternsMatchTheMaterialList() {
+    auto listed = [](std::string_view name) {
+        return std::find(eng::kMaterials.begin(), eng::kMaterials.end(), name) != eng::kMaterials.end();
+    };
+    auto patterned = [](std::string_view name) {
+        return std::any_of(std::begin(kKinds), std::end(kKinds), [name](const Kind& k) { return k.name == name; });
+    };
+    return std::all_of(std::begin(kKinds), std::end(kKinds),
+                       [&](const Kind& k) { return listed(k.name) && k.name != eng::kPlainMaterial; }) &&
+           std::all_of(eng::kMaterials.begin(), eng::kMaterials.end(),
+                       [&](std::string_view m) { return m == eng::kPlainMaterial || patterned(m); });
+}
+static_assert(patternsMatchTheMaterialList(), "kKinds and eng::kMaterials name different surfaces");
+
+const Kind* findKind(std::string_view name) {
     for (const Kind& k : kKinds)
         if (name == k.name) return &k;
     return nullptr;
@@ -172,8 +189,8 @@ uint8_t toByte(float f) { return static_cast<uint8_t>(std::clamp(f, 0.f, 1.f) * 
 
 }  // namespace
 
-std::string MaterialLibrary::textureFor(const std::string& kindName, bool grey) {
-    const std::string name = "tolvane/tex/" + kindName + (grey ? "/grey" : "");
+std::string MaterialLibrary::textureFor(std::string_view kindName, bool grey) {
+    const std::string name = "tolvane/tex/" + std::string(kindName) + (grey ? "/grey" : "");
     if (auto it = textures_.find(name); it != textures_.end()) return it->second;
     const Kind* kind = findKind(kindName);
     std::vector<Rgb> pixels(kTextureSize * kTextureSize);
@@ -212,7 +229,8 @@ const std::string& MaterialLibrary::materialFor(const std::string& kindName, eng
     const Kind* kind = findKind(kindName);
     const bool white = isWhite(color);
     char key[96];
-    std::snprintf(key, sizeof key, "tolvane/mat/%s/%02x%02x%02x%02x/%02x", kind ? kind->name : "plain",
+    const std::string kindKey(kind ? kind->name : eng::kPlainMaterial);
+    std::snprintf(key, sizeof key, "tolvane/mat/%s/%02x%02x%02x%02x/%02x", kindKey.c_str(),
                   toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a), toByte(emissive));
     if (auto it = materials_.find(key); it != materials_.end()) return it->second;
 
@@ -222,8 +240,7 @@ const std::string& MaterialLibrary::materialFor(const std::string& kindName, eng
     // A white colour shows the texture's own colours; any other colour tints its grey form.
     const Ogre::ColourValue base = kind && white ? Ogre::ColourValue(1.f, 1.f, 1.f, color.a)
                                                  : Ogre::ColourValue(color.r, color.g, color.b, color.a);
-    float alpha = color.a;
-    if (kind && std::string(kind->name) == "glass") alpha *= 0.35f;
+    const float alpha = color.a * (kind ? kind->opacity : 1.f);
     Ogre::ColourValue diffuse = base;
     diffuse.a = alpha;
     pass->setDiffuse(diffuse);

@@ -1,7 +1,9 @@
 #pragma once
 // Procedural surfaces: a tiling texture per kind of material (one repeat per
-// unit) and an OGRE material per look (kind, colour, glow).
+// unit) and an OGRE material per look (kind, colour, glow). The kinds are
+// those of eng::kMaterials.
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/core/object.h"  // before render.h, which needs it complete
@@ -16,7 +18,7 @@ public:
 
 private:
     // The texture of a kind, in its own colours or in grey for tinting.
-    std::string textureFor(const std::string& kind, bool grey);
+    std::string textureFor(std::string_view kind, bool grey);
 
     std::unordered_map<std::string, std::string> materials_;
     std::unordered_map<std::string, std::string> textures_;

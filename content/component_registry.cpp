@@ -31,9 +31,10 @@ std::string typeName(const json& j) {
     }
 }
 
-std::string joined(const std::vector<std::string>& names) {
+template <class Names>
+std::string joined(const Names& names) {
     std::string out;
-    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    for (const auto& n : names) (out += out.empty() ? "" : ", ") += n;
     return out;
 }
 
@@ -143,7 +144,7 @@ eng::Color ComponentSettings::color(const char* key, eng::Color fallback) {
             v->size() == 4 ? (*v)[3].get<float>() : 1.f};
 }
 
-int ComponentSettings::choice(const char* key, const std::vector<std::string>& names, int fallback) {
+int ComponentSettings::choice(const char* key, std::span<const std::string_view> names, int fallback) {
     const json* v = find(key);
     if (!v) return fallback;
     if (v->is_string()) {
@@ -182,12 +183,6 @@ void ComponentRegistry::addTo(eng::Object& object, const json& j, ObjectRefs& re
     settings.finish();
 }
 
-const std::vector<std::string>& knownMaterials() {
-    static const std::vector<std::string> names = {"wood",  "brick",   "plaster", "cloth",  "metal", "brass", "paper",
-                                                   "glass", "leather", "stone",   "velvet", "skin",  "plain"};
-    return names;
-}
-
 std::string objectPath(const eng::Object& object) {
     // The root is the file itself; paths start below it.
     std::string path;
@@ -217,12 +212,11 @@ eng::Vec3 positiveSize(ComponentSettings& s, const char* key, eng::Vec3 fallback
 
 void addMeshRenderer(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
     auto& m = o.addComponent<eng::MeshRenderer>();
-    static const std::vector<std::string> shapes = {"box", "sphere", "capsule", "cylinder", "plane", "cone"};
-    m.shape = static_cast<eng::Shape>(s.choice("shape", shapes, static_cast<int>(m.shape)));
+    m.shape = static_cast<eng::Shape>(s.choice("shape", eng::kShapeNames, static_cast<int>(m.shape)));
     m.size = positiveSize(s, "size", m.size);
     m.offset = s.vec3("offset", m.offset);
     m.color = s.color("color", m.color);
-    const auto& materials = knownMaterials();
+    const auto& materials = eng::kMaterials;
     const auto current = std::find(materials.begin(), materials.end(), m.material) - materials.begin();
     m.material = materials[static_cast<size_t>(s.choice("material", materials, static_cast<int>(current)))];
     m.emissive = s.number("emissive", m.emissive, 0.f, 1.f);
@@ -231,7 +225,7 @@ void addMeshRenderer(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
 
 void addLight(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
     auto& l = o.addComponent<eng::Light>();
-    static const std::vector<std::string> types = {"point", "spot", "directional"};
+    static constexpr std::array<std::string_view, 3> types = {"point", "spot", "directional"};
     l.kind = static_cast<eng::LightKind>(s.choice("type", types, static_cast<int>(l.kind)));
     l.color = s.color("color", l.color);
     l.intensity = s.number("intensity", l.intensity, 0.f, 100.f);
@@ -298,7 +292,7 @@ void addRigidbody(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
 
 // Doors and Walls: four entries by side (+x, -z, -x, +z), each an object
 // name of the same file or null.
-void sideRefs(ComponentSettings& s, ObjectRefs& refs, const char* key, std::array<eng::Object*, 4>& slots) {
+void sideRefs(ComponentSettings& s, ObjectRefs& refs, const char* key, std::array<eng::Ref<eng::Object>, 4>& slots) {
     const json* v = s.raw(key);
     if (!v) return;
     if (!v->is_array() || v->size() != 4) s.fail(key, "wants four entries, by side +x, -z, -x, +z (a name or null)");
@@ -306,7 +300,7 @@ void sideRefs(ComponentSettings& s, ObjectRefs& refs, const char* key, std::arra
         const json& e = (*v)[side];
         if (e.is_null()) continue;
         if (!e.is_string()) s.fail(key, "entry " + std::to_string(side) + " wants an object name or null");
-        eng::Object** slot = &slots[side];
+        eng::Ref<eng::Object>* slot = &slots[side];
         refs.request(e.get<std::string>(), std::string(key) + "[" + std::to_string(side) + "]",
                      [slot](eng::Object& target) { *slot = &target; });
     }

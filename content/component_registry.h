@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -52,7 +53,7 @@ public:
     // "#rrggbb", "#rrggbbaa", [r, g, b] or [r, g, b, a] with parts in 0..1.
     eng::Color color(const char* key, eng::Color fallback);
     // One of `names` (the value's index), for enumerations.
-    int choice(const char* key, const std::vector<std::string>& names, int fallback);
+    int choice(const char* key, std::span<const std::string_view> names, int fallback);
     // The raw value, marked as read; null when absent.
     const nlohmann::json* raw(const char* key);
 
@@ -80,7 +81,8 @@ public:
     // `object`. Throws ContentError for an unknown kind or a bad setting.
     void addTo(eng::Object& object, const nlohmann::json& json, ObjectRefs& refs) const;
 
-    // MeshRenderer, Light, BoxCollider, SphereCollider, CapsuleCollider,
+    // MeshRenderer (its shape one of eng::kShapeNames, its material one of
+    // eng::kMaterials), Light, BoxCollider, SphereCollider, CapsuleCollider,
     // Rigidbody and Dekoset. Shared by every loader; add game kinds once at
     // start-up.
     static ComponentRegistry& standard();
@@ -88,9 +90,6 @@ public:
 private:
     std::map<std::string, AddComponentFn, std::less<>> kinds_;
 };
-
-// The surfaces the renderer knows; MeshRenderer.material must be one of them.
-const std::vector<std::string>& knownMaterials();
 
 // The object's position in its hierarchy for messages: "Bar/Counter/Top".
 std::string objectPath(const eng::Object& object);

@@ -27,7 +27,10 @@ bool limited(int id) {
     return std::any_of(kLimits.begin(), kLimits.end(), [id](auto l) { return l.first == id; });
 }
 
-const std::set<std::string> kRoomTags = {"Untagged", "StartRoom", "NPCRoom", "EnemyRoom", "PickUp", "Armor", "Street"};
+// A set's root carries a room tag, or none for a room that restores nothing.
+bool roomTag(std::string_view tag) {
+    return tag == "Untagged" || std::find(RoomTag::kAll.begin(), RoomTag::kAll.end(), tag) != RoomTag::kAll.end();
+}
 
 bool inside(int c, int r) { return mapbuild::insideGrid(c, r); }
 
@@ -333,7 +336,7 @@ std::vector<std::string> checkTables(const RoomLists& lists, const MapTables& ta
         const CellModel& s = cells[startColumn][startRow];
         if (!s.room()) problems.push_back(start + " does not always get a room");
         for (const auto& t : s.allSets())
-            if (!t->root().compareTag("StartRoom"))
+            if (!t->root().compareTag(RoomTag::StartRoom))
                 problems.push_back(start + " may get " + t->name() + " (tag " + t->root().tag() +
                                    "), which is no StartRoom set");
     }
@@ -384,7 +387,7 @@ bool hasCollider(const eng::Object& o) { return !o.getComponents<eng::Collider>(
 void checkSet(const eng::TemplatePtr& t, std::vector<std::string>& problems) {
     const std::string label = t->name() + ".json";
     const eng::Object& root = t->root();
-    if (!kRoomTags.count(root.tag()))
+    if (!roomTag(root.tag()))
         problems.push_back(label + ": the root's tag \"" + root.tag() + "\" is no room tag");
     const Dekoset* d = root.getComponent<Dekoset>();
     if (!d) {
@@ -396,8 +399,8 @@ void checkSet(const eng::TemplatePtr& t, std::vector<std::string>& problems) {
     for (const Direction way : Direction::all()) {
         const auto k = static_cast<size_t>(way.side());
         const std::string side = label + ": side " + std::to_string(k) + " (door " + std::to_string(way.door()) + ")";
-        const eng::Object* door = d->Doors[k];
-        const eng::Object* wall = d->Walls[k];
+        const eng::Object* door = d->Doors[k].get();
+        const eng::Object* wall = d->Walls[k].get();
         if (!(d->Doormask & way.door())) {
             if (door || wall) problems.push_back(side + " is not in the Doormask but has a door or wall piece");
             continue;

@@ -4,6 +4,6 @@
 
 #include "engine/ui/controls.h"
 
-inline void showDebugText(eng::UiText* label, std::string_view text) {
+inline void showDebugText(const eng::Ref<eng::UiText>& label, std::string_view text) {
     if (label) label->text = std::string(text);
 }

@@ -24,14 +24,14 @@ public:
     static constexpr int kRows = 20;
     using Record = std::shared_ptr<GameData>;  // null: no snapshot yet
 
-    RoomController* rc = nullptr;
-    PlayerController* player = nullptr;
-    riddleController* riddle = nullptr;
+    eng::Ref<RoomController> rc;
+    eng::Ref<PlayerController> player;
+    eng::Ref<riddleController> riddle;
     Record gameData;
     Record LastRoom;
     Record CurrRoom;
-    eng::UiText* DebugText = nullptr;
-    eng::UiText* DebugText2 = nullptr;
+    eng::Ref<eng::UiText> DebugText;
+    eng::Ref<eng::UiText> DebugText2;
     GameData::IntArray boxRoom = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{0, 0});
     eng::Vec3 boxPosition{0.f};
     std::string tmp;

@@ -30,8 +30,8 @@ public:
 
     bool m_dead = false;
     float m_Speed = 1.f;
-    eng::UiJoystick* m_joystick = nullptr;
-    eng::Rigidbody* m_rb = nullptr;
+    eng::Ref<eng::UiJoystick> m_joystick;
+    eng::Ref<eng::Rigidbody> m_rb;
     Clip Clipbullet;
     Clip Clipstep;
     Clip ClipStreetSteps;
@@ -39,27 +39,27 @@ public:
     Clip ClipDeathLoop;
     Clip ClipTakeItem;
     Clip ClipDamage;
-    eng::Object* HPFull = nullptr;
-    eng::Object* HPHalf = nullptr;
-    eng::Object* HPempty = nullptr;
-    RoomController* m_roomController = nullptr;
-    riddleController* riddleC = nullptr;
-    eng::Animator* m_anim = nullptr;
-    eng::AudioSource* m_audio = nullptr;
-    DialogueUI* dialogueUI = nullptr;
-    ::Inventory* Inventory = nullptr;
-    eng::Object* GunButtom = nullptr;
+    eng::Ref<eng::Object> HPFull;
+    eng::Ref<eng::Object> HPHalf;
+    eng::Ref<eng::Object> HPempty;
+    eng::Ref<RoomController> m_roomController;
+    eng::Ref<riddleController> riddleC;
+    eng::Ref<eng::Animator> m_anim;
+    eng::Ref<eng::AudioSource> m_audio;
+    eng::Ref<DialogueUI> dialogueUI;
+    eng::Ref<::Inventory> Inventory;
+    eng::Ref<eng::Object> GunButtom;
     std::shared_ptr<std::vector<Items>> ActiveItems = std::make_shared<std::vector<Items>>();
-    eng::Object* bulletAnchor = nullptr;
-    eng::Object* GunModel = nullptr;
+    eng::Ref<eng::Object> bulletAnchor;
+    eng::Ref<eng::Object> GunModel;
     eng::TemplatePtr bulletPrefab;
     eng::TemplatePtr boxPrefab;
     int PlayerCurrHP = 2;
     bool playerDeath = false;
     int PlayerMaxHP = 2;
     int PickUpDistance = 1;
-    eng::Object* DeathCountinueTxt = nullptr;
-    eng::UiText* debugText = nullptr;
+    eng::Ref<eng::Object> DeathCountinueTxt;
+    eng::Ref<eng::UiText> debugText;
     int moveDirektion = 0;
     bool playerMoving = false;
     bool MouseDown = false;
@@ -77,7 +77,7 @@ public:
     eng::CoroutineHandle m_cRotatingCo;
     float tmpskelettStartTimer = 0.f;
     bool skeletHitting = false;
-    eng::Object* lastCollider = nullptr;
+    eng::Ref<eng::Object> lastCollider;
     bool Healthpack = false;
 
     void awake() override;
@@ -94,16 +94,6 @@ public:
     // itself, and loading gives the record's list to the player.
     void SaveState(GameData& data) const;
     void LoadState(const GameData& data);
-
-    void remapRefs(const eng::RefRemap& r) override {
-        r(HPFull);
-        r(HPHalf);
-        r(HPempty);
-        r(GunButtom);
-        r(bulletAnchor);
-        r(GunModel);
-        r(DeathCountinueTxt);
-    }
 
 private:
     eng::CoroutineHandle StartRotating();

@@ -11,16 +11,15 @@ class Animator;
 
 class WalkAnimation : public eng::ComponentOf<WalkAnimation> {
 public:
-    std::array<eng::Object*, 2> Legs{};  // left, right
+    std::array<eng::Ref<eng::Object>, 2> Legs{};  // left, right
     float swingDegrees = 28.f;
     const char* walkState = "Walk";
 
     void awake() override;
     void lateUpdate() override;
-    void remapRefs(const eng::RefRemap& r) override { r(Legs); }
 
 private:
-    eng::Animator* m_anim = nullptr;
+    eng::Ref<eng::Animator> m_anim;
     float amount_ = 0.f;  // 0 standing .. 1 walking
     float period_ = 0.8f;  // seconds per swing
 };

@@ -17,6 +17,8 @@
 #include "content/map_check.h"
 #include "content/map_defaults.h"
 #include "content/rooms.h"
+#include "content/scene_tolvane.h"
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/render.h"
 #include "engine/io/files.h"
@@ -24,8 +26,10 @@
 #include "engine/physics/layers.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/ui/controls.h"
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
+#include "ui/Pictures.h"
 #include "world/Dekoset.h"
 #include "world/RoomController.h"
 
@@ -705,6 +709,94 @@ TEST_F(SetFiles, GameKindsJoinTheStandardOnesInARegistryOfTheirOwn) {
     ASSERT_TRUE(t) << allErrors();
     EXPECT_EQ(t->root().getComponent<Marker>()->value, 7);
     EXPECT_FALSE(ComponentRegistry::standard().has("Marker"));
+}
+
+// --- the names the program draws --------------------------------------------------------------
+
+namespace {
+
+// A MeshRenderer asks for no references.
+class NoRefs final : public ObjectRefs {
+public:
+    void request(const std::string& name, const std::string&, std::function<void(eng::Object&)>) override {
+        ADD_FAILURE() << "asked for " << name;
+    }
+};
+
+template <class Names>
+std::string listed(const Names& names) {
+    std::string out;
+    for (std::string_view n : names) (out += out.empty() ? "" : ", ") += n;
+    return out;
+}
+
+}  // namespace
+
+TEST(ContentNames, SetFilesTakeEveryMaterialAndShapeTheRendererOffersAndNoOther) {
+    eng::Template t("names");
+    NoRefs refs;
+    auto mesh = [&](const char* key, std::string_view value) {
+        eng::Object& o = t.create(std::string(value));
+        ComponentRegistry::standard().addTo(o, json{{"kind", "MeshRenderer"}, {key, std::string(value)}}, refs);
+        return o.getComponent<eng::MeshRenderer>();
+    };
+    for (std::string_view m : eng::kMaterials) EXPECT_EQ(mesh("material", m)->material, m);
+    for (size_t i = 0; i < eng::kShapeNames.size(); ++i)
+        EXPECT_EQ(mesh("shape", eng::kShapeNames[i])->shape, static_cast<eng::Shape>(i)) << eng::kShapeNames[i];
+    // A refusal lists what is taken: exactly the renderer's lists.
+    auto refusal = [&](const char* key) -> std::string {
+        try {
+            mesh(key, "marble");
+        } catch (const ContentError& e) {
+            return e.what();
+        }
+        return "accepted";
+    };
+    EXPECT_NE(refusal("material").find("wants one of " + listed(eng::kMaterials) + ", not"), std::string::npos)
+        << refusal("material");
+    EXPECT_NE(refusal("shape").find("wants one of " + listed(eng::kShapeNames) + ", not"), std::string::npos)
+        << refusal("shape");
+}
+
+TEST(ContentNames, TheGameSceneAndTheShippedSetsUseOnlyMaterialsAndPicturesTheProgramDraws) {
+    eng::World world;
+    world.addSystem<eng::PhysicsWorld>();
+    world.addSystem<eng::AudioSystem>(std::make_unique<eng::SilentAudioBackend>());
+    tolvane::registerScenes(world, {});
+    world.loadSceneNow(tolvane::kGameScene);
+    const std::vector<eng::Object*> scene = world.allObjects();
+    std::vector<const eng::Object*> objects(scene.begin(), scene.end());
+    for (const auto* list : {&shipped().lists.EmptyDekosets, &shipped().lists.EnemyDekosets,
+                             &shipped().lists.SpecialDekosets, &shipped().lists.NPCDekosets,
+                             &shipped().lists.SpezailRooms})
+        for (const auto& set : *list)
+            if (set)
+                for (const auto& o : set->objects()) objects.push_back(o.get());
+    ASSERT_TRUE(shipped().lists.BoxPrefab);
+    for (const auto& o : shipped().lists.BoxPrefab->objects()) objects.push_back(o.get());
+
+    auto drawn = [](const auto& names, std::string_view name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    int meshes = 0, pictures = 0;
+    for (const eng::Object* o : objects) {
+        for (const auto* m : o->getComponents<eng::MeshRenderer>()) {
+            ++meshes;
+            EXPECT_TRUE(drawn(eng::kMaterials, m->material)) << o->name() << ": material " << m->material;
+        }
+        for (const auto* image : o->getComponents<eng::UiImage>()) {
+            ++pictures;
+            EXPECT_TRUE(drawn(kPictureNames, image->picture)) << o->name() << ": picture " << image->picture;
+        }
+        for (const auto* button : o->getComponents<eng::UiButton>()) {
+            ++pictures;
+            if (!button->picture.empty()) {
+                EXPECT_TRUE(drawn(kPictureNames, button->picture)) << o->name() << ": picture " << button->picture;
+            }
+        }
+    }
+    EXPECT_GT(meshes, 100);
+    EXPECT_GT(pictures, 0);
 }
 
 // --- the manifest -------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // The frame loop, hooks, sequences, templates and look-ups of the engine core.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -128,6 +130,67 @@ TEST_F(Journal, DeactivatingAParentDisablesChildrenAndReactivatingEnablesThem) {
     EXPECT_EQ(take(), (Strings{"c.enable"}));
 }
 
+// On enable: counts the active objects tagged "Kid" and hides the one named
+// `hide`.
+class Census : public ComponentOf<Census> {
+public:
+    std::vector<size_t> counts;
+    std::string hide;
+    void onEnable() override {
+        counts.push_back(world().findObjectsWithTag("Kid").size());
+        if (Object* o = hide.empty() ? nullptr : world().find(hide)) o->setActive(false);
+    }
+};
+
+TEST_F(Journal, AShownHierarchyIsActiveBeforeItsFirstEnableHookAndHooksRunParentsFirst) {
+    SceneDriver d;
+    Object& parent = d.world().createObject("p");
+    auto& census = parent.addComponent<Census>();
+    for (const char* n : {"c1", "c2"}) {
+        Object& kid = d.world().createObject(n, &parent);
+        kid.setTag("Kid");
+        kid.addComponent<Recorder>().label = n;
+        d.world().createObject(std::string(n) + "x", &kid).addComponent<Recorder>().label = std::string(n) + "x";
+    }
+    d.step();
+    parent.setActive(false);
+    take();
+    census.hide = "c2";  // hidden by the parent's hook: its hooks never run
+    parent.setActive(true);
+    EXPECT_EQ(census.counts, (std::vector<size_t>{0, 2}));  // when added, nothing was there yet
+    EXPECT_EQ(take(), (Strings{"c1.enable", "c1x.enable"}));
+    EXPECT_FALSE(d.world().find("c2x"));
+}
+
+TEST_F(Journal, ComponentsMadeInThePerFrameStepStartBeforeTheLateHooksOfThatFrame) {
+    SceneDriver d;
+    struct Maker : ComponentOf<Maker> {
+        std::string when;
+        void update() override {
+            if (when == "update") world().createObject("u").addComponent<Recorder>().label = "u";
+        }
+        void lateUpdate() override {
+            if (when == "late") world().createObject("l").addComponent<Recorder>().label = "l";
+        }
+    };
+    auto withoutFixedSteps = [this] {
+        Strings l = take();
+        std::erase_if(l, [](const std::string& s) { return s.ends_with(".fixed"); });
+        return l;
+    };
+    auto& maker = d.world().createObject("maker").addComponent<Maker>();
+    d.step();
+    maker.when = "update";
+    d.step();
+    EXPECT_EQ(withoutFixedSteps(), (Strings{"r.awake", "r.enable", "u.start", "u.late"}));
+    maker.when = "late";  // made once the late hooks have begun: starts in the next frame
+    d.step();
+    EXPECT_EQ(withoutFixedSteps(), (Strings{"u.update", "r.awake", "r.enable", "u.late"}));
+    maker.when.clear();
+    d.step();
+    EXPECT_EQ(withoutFixedSteps(), (Strings{"l.start", "u.update", "l.update", "u.late", "l.late"}));
+}
+
 TEST_F(Journal, DestructionIsDeferredToTheEndOfTheFrame) {
     SceneDriver d;
     Object& o = d.world().createObject("o");
@@ -234,18 +297,14 @@ TEST(LookUp, ObjectsMadeLaterComeLaterEvenWhenParentedEarlier) {
 
 // --- templates ---------------------------------------------------------------
 
+// References of every form a component may hold, none of them listed anywhere.
 class Pointer : public ComponentOf<Pointer> {
 public:
-    Object* target = nullptr;
+    eng::Ref<Object> target;
     eng::Ref<Object> weak;
-    Marker* marker = nullptr;
-    std::array<Object*, 2> pair{};
-    void remapRefs(const eng::RefRemap& r) override {
-        r(target);
-        r(weak);
-        r(marker);
-        r(pair);
-    }
+    eng::Ref<Marker> marker;
+    std::array<eng::Ref<Object>, 2> pair{};
+    std::vector<eng::Ref<Object>> list;
 };
 
 TEST(Templates, ReferencesInsideTheTemplatePointIntoTheCopy) {
@@ -262,6 +321,7 @@ TEST(Templates, ReferencesInsideTheTemplatePointIntoTheCopy) {
     p.weak = eng::Ref<Object>(&wall);
     p.marker = door.getComponent<Marker>();
     p.pair = {&outside, &wall};
+    p.list = {&wall, &outside, &t.root(), nullptr};
     t.root().setTag("NPCRoom");
 
     Object& copy = w.instantiate(t);
@@ -276,9 +336,131 @@ TEST(Templates, ReferencesInsideTheTemplatePointIntoTheCopy) {
     EXPECT_EQ(cp->marker->value, 7);
     EXPECT_EQ(cp->pair[0], &outside);  // outside the template: kept
     EXPECT_EQ(cp->pair[1], copy.children()[1]);
+    ASSERT_EQ(cp->list.size(), 4u);
+    EXPECT_EQ(cp->list[0], copy.children()[1]);
+    EXPECT_EQ(cp->list[1], &outside);
+    EXPECT_EQ(cp->list[2], &copy);
+    EXPECT_FALSE(cp->list[3]);
     // The template itself is untouched and never part of the scene.
     EXPECT_EQ(p.target, &door);
+    EXPECT_EQ(p.list[0], &wall);
     EXPECT_EQ(w.find("Door"), copy.children()[0]);
+}
+
+TEST(Templates, ReferencesBetweenSiblingsDeepInsideTheTemplatePointIntoTheCopy) {
+    SceneDriver d;
+    eng::Template t("Bar");
+    Object& counter = t.create("Counter");
+    Object& stool = t.create("Stool");
+    Object& seat = t.create("Seat", &stool);
+    seat.addComponent<Marker>().value = 3;
+    auto& p = t.create("Glass", &counter).addComponent<Pointer>();
+    p.target = &seat;                       // a cousin's child
+    p.marker = seat.getComponent<Marker>();  // a component of it
+    p.pair = {&stool, &counter};            // an uncle, and its own parent
+    p.list = {&t.root()};
+
+    Object& copy = d.world().instantiate(t);
+    Object* copyCounter = copy.findChild("Counter");
+    Object* copyStool = copy.findChild("Stool");
+    ASSERT_TRUE(copyCounter && copyStool);
+    Object* copySeat = copyStool->findChild("Seat");
+    auto* cp = copyCounter->findChild("Glass")->getComponent<Pointer>();
+    EXPECT_EQ(cp->target, copySeat);
+    EXPECT_EQ(cp->marker, copySeat->getComponent<Marker>());
+    EXPECT_EQ(cp->pair[0], copyStool);
+    EXPECT_EQ(cp->pair[1], copyCounter);
+    EXPECT_EQ(cp->list[0], &copy);
+}
+
+TEST(Templates, CopyingALiveObjectPointsIntoTheNewCopyAndKeepsDestroyedTargetsNull) {
+    SceneDriver d;
+    auto& w = d.world();
+    Object& crate = w.createObject("crate");
+    Object& lid = w.createObject("lid", &crate);
+    Object& gone = w.createObject("gone", &crate);
+    auto& p = crate.addComponent<Pointer>();
+    p.target = &lid;
+    p.weak = &gone;
+    w.destroy(gone);
+    d.step();
+    ASSERT_FALSE(p.weak);
+
+    Object& first = w.instantiate(crate);
+    Object& second = w.instantiate(first);  // a copy of a copy points into itself
+    for (Object* copy : {&first, &second}) {
+        auto* cp = copy->getComponent<Pointer>();
+        ASSERT_EQ(copy->children().size(), 1u);
+        EXPECT_EQ(cp->target, copy->children()[0]);
+        EXPECT_FALSE(cp->weak);
+    }
+    EXPECT_EQ(p.target, &lid);
+}
+
+// On waking it makes a room of its own from another template.
+class Spawner : public ComponentOf<Spawner> {
+public:
+    eng::Ref<Object> own;
+    std::shared_ptr<eng::Template> inner;
+    eng::Ref<Object> made;
+    void awake() override {
+        if (inner) made = &world().instantiate(*inner);
+    }
+};
+
+TEST(Templates, ACopyMadeByAHookOfAnotherCopyPointsIntoItselfOnly) {
+    SceneDriver d;
+    auto inner = std::make_shared<eng::Template>("Closet");
+    Object& shelf = inner->create("Shelf");
+    inner->root().addComponent<Pointer>().target = &shelf;
+
+    eng::Template outer("Hall");
+    Object& lamp = outer.create("Lamp");
+    auto& s = outer.root().addComponent<Spawner>();
+    s.own = &lamp;
+    s.inner = inner;
+    // The outer template also points at the inner one's objects: those
+    // are no part of the outer copy and stay as they are.
+    auto& p = lamp.addComponent<Pointer>();
+    p.target = &shelf;
+
+    Object& hall = d.world().instantiate(outer);
+    auto* cs = hall.getComponent<Spawner>();
+    ASSERT_TRUE(cs->made);
+    EXPECT_EQ(cs->own, hall.findChild("Lamp"));
+    EXPECT_EQ(cs->made->getComponent<Pointer>()->target, cs->made->findChild("Shelf"));
+    EXPECT_EQ(hall.findChild("Lamp")->getComponent<Pointer>()->target, &shelf);
+}
+
+// Gathers its references by hand when copied: its vector grows (and moves
+// its elements) during the copy, and a callback keeps one more.
+class Gatherer : public ComponentOf<Gatherer> {
+public:
+    std::vector<eng::Ref<Object>> list;
+    std::function<Object*()> pick;
+    Gatherer() = default;
+    Gatherer(const Gatherer& o) : ComponentOf(o), pick(o.pick) {
+        for (const auto& r : o.list) {
+            eng::Ref<Object> temporary = r;
+            list.push_back(temporary);
+        }
+    }
+};
+
+TEST(Templates, ReferencesGatheredByAHandWrittenCopyOrCapturedInACallbackPointIntoTheCopy) {
+    SceneDriver d;
+    eng::Template t("Office");
+    auto& g = t.root().addComponent<Gatherer>();
+    for (int i = 0; i < 9; ++i) g.list.emplace_back(&t.create("Drawer" + std::to_string(i)));
+    eng::Ref<Object> desk = &t.create("Desk");
+    g.pick = [desk] { return desk.get(); };
+
+    Object& copy = d.world().instantiate(t);
+    auto* cg = copy.getComponent<Gatherer>();
+    ASSERT_EQ(cg->list.size(), 9u);
+    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(cg->list[i], copy.children()[i]);
+    EXPECT_EQ(cg->pick(), copy.findChild("Desk"));
+    EXPECT_EQ(g.pick(), t.root().findChild("Desk"));
 }
 
 TEST_F(Journal, InstantiatedHierarchyRunsAwakeAndEnableBeforeReturning) {

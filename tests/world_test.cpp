@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -121,6 +122,12 @@ protected:
     }
 
     eng::Object* shown() const { return rc->activeRoom.get(); }
+    // The first object of the shown room with this tag.
+    eng::Object* shownTagged(const std::string& tag) const {
+        for (eng::Object* k : shown()->children())
+            if (k->compareTag(tag)) return k;
+        return nullptr;
+    }
     Cell cellNow() const { return *rc->currRoom; }
 
     testing_support::TempDir dir;
@@ -697,12 +704,8 @@ TEST_F(MapScene, OtherRoomKindsReapplyTheirOwnState) {
 
     rc->ChangeRoom(1);
     driver.step();
-    eng::Object* skeleton = nullptr;
-    eng::Object* guard = nullptr;
-    for (auto* k : shown()->children()) {
-        if (k->compareTag("Skellet")) skeleton = k;
-        if (k->compareTag("Enemy")) guard = k;
-    }
+    eng::Object* skeleton = shownTagged("Skellet");
+    eng::Object* guard = shownTagged("Enemy");
     ASSERT_TRUE(skeleton && guard);
     EXPECT_EQ(skeleton->localPosition(), eng::Vec3(3.f, 0.015f, -1.5f));
     EXPECT_TRUE(skeleton->getComponent<eng::BoxCollider>()->enabled());
@@ -808,3 +811,105 @@ TEST_F(MapScene, TheTraceListsEachRoomEnteredOnceAsItStandsAfterItsStateIsReappl
         EXPECT_EQ(objects[2]["at"], nlohmann::json::array({0.5, 0.022, -1.0}));
     }
 }
+
+// --- what the first drawn frame of a room shows --------------------------------------
+
+namespace {
+
+// Walks through a door from inside the frame's per-frame step, where the
+// player's door check does it.
+class DoorWalker : public eng::ComponentOf<DoorWalker> {
+public:
+    RoomController* rc = nullptr;
+    int door = 0;
+    void update() override {
+        if (door) rc->ChangeRoom(std::exchange(door, 0));
+    }
+};
+
+// Records, at the frame's draw step, which tagged objects of the shown room
+// are visible.
+class DrawProbe : public eng::System {
+public:
+    RoomController* rc = nullptr;
+    std::string tag;
+    std::vector<bool> visible;
+    void draw(eng::World&) override {
+        visible.clear();
+        if (!rc || !rc->activeRoom) return;
+        for (eng::Object* child : rc->activeRoom->children())
+            if (child->compareTag(tag)) visible.push_back(child->activeInHierarchy());
+    }
+};
+
+struct FirstFrameCase {
+    const char* roomTag;
+    std::vector<std::string> contents;
+    int value;
+    std::vector<bool> visible;
+};
+
+void PrintTo(const FirstFrameCase& c, std::ostream* os) { *os << c.roomTag << " with value " << c.value; }
+
+}  // namespace
+
+class FirstDrawnFrame : public MapScene, public ::testing::WithParamInterface<FirstFrameCase> {};
+
+TEST_P(FirstDrawnFrame, AFreshRoomIsDrawnWithItsStateAlreadyReapplied) {
+    const FirstFrameCase c = GetParam();
+    rc->NPCDekosets = {makeSet("Next", 15, c.roomTag, c.contents)};
+    game->rooms[2][1] = c.value;
+    build(gridText(0, {{1, 1, 1}, {2, 1, 16}}), gridText(0, {{1, 1, 1}, {2, 1, 4}}));
+    auto& probe = driver.world().addSystem<DrawProbe>();
+    probe.rc = rc;
+    probe.tag = c.contents.front();
+    auto& walker = driver.world().createObject("walker").addComponent<DoorWalker>();
+    walker.rc = rc;
+    walker.door = 1;
+    driver.step();
+    ASSERT_EQ(cellNow(), (Cell{2, 1}));
+    EXPECT_EQ(probe.visible, c.visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FirstDrawnFrame,
+    ::testing::Values(FirstFrameCase{"PickUp", {"Collectable", "Collectable"}, 1, {false, true}},
+                      FirstFrameCase{"NPCRoom", {"NPC"}, 1, {false}},
+                      FirstFrameCase{"EnemyRoom", {"Enemy", "Enemy", "Enemy"}, 2, {false, true, true}},
+                      FirstFrameCase{"EnemyRoom", {"Enemy", "Enemy", "Enemy"}, 3, {false, false, true}}));
+
+// --- a kept Armor room shown again --------------------------------------------------------
+
+class KeptArmorRoom : public MapScene, public ::testing::WithParamInterface<int> {};
+
+// The bouncers' room is left with the skeleton's collider off and the room's
+// value changed while the player was in it; stepping straight back reapplies
+// the value and ends with the collider on.
+TEST_P(KeptArmorRoom, SteppingBackEndsWithTheSkeletonsColliderOn) {
+    const int value = GetParam();
+    rc->SpecialDekosets.assign(20, nullptr);
+    rc->SpecialDekosets[1] = makeSet("Bouncers", 15, "Armor", {"Enemy", "Skellet"});
+    build(gridText(1, {{2, 1, 3}}), blockDoors());
+    rc->ChangeRoom(1);
+    driver.step();
+    ASSERT_EQ(shown()->tag(), "Armor");
+    eng::Object* guard = shownTagged("Enemy");
+    eng::Object* skeleton = shownTagged("Skellet");
+    ASSERT_TRUE(guard && skeleton);
+    auto* collider = skeleton->getComponent<eng::BoxCollider>();
+    ASSERT_TRUE(collider->enabled());
+
+    game->rooms[2][1] = value;
+    skeleton->setLocalPosition({0.5f, 0.f, 0.5f});
+    collider->setEnabled(false);
+    rc->ChangeRoom(1);
+    driver.step();
+    rc->ChangeRoom(4);  // straight back: the kept instance
+    ASSERT_EQ(shown(), &skeleton->root());
+    EXPECT_TRUE(collider->enabled());
+    EXPECT_TRUE(collider->isActiveAndEnabled());
+    EXPECT_EQ(skeleton->localPosition(), value == 8 ? eng::Vec3(3.f, 0.015f, -1.5f) : eng::Vec3(0.5f, 0.f, 0.5f));
+    EXPECT_EQ(guard->activeSelf(), value != 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, KeptArmorRoom, ::testing::Values(0, 8, 9));

@@ -8,7 +8,7 @@
 #include "world/RoomController.h"
 
 void Dekoset::start() {
-    if (object().compareTag("StartRoom")) return;
+    if (object().compareTag(RoomTag::StartRoom)) return;
     auto* rc = world().findObjectOfType<RoomController>();
     if (rc && rc->activeRoom) rc->ApplyGameDataToRoom(*rc->activeRoom, false);
 }
@@ -18,11 +18,11 @@ void Dekoset::onEnable() {
     // room is reapplied once, when it first runs. Reapplying here as well
     // would hide a second opponent for one that was removed.
     if (!started()) return;
-    if (object().compareTag("Armor")) {
+    if (object().compareTag(RoomTag::Armor)) {
         for (eng::Object* s : world().findObjectsWithTag("Skellet"))
             if (auto* box = s->getComponent<eng::BoxCollider>()) box->setEnabled(false);
     }
-    if (object().compareTag("StartRoom")) return;
+    if (object().compareTag(RoomTag::StartRoom)) return;
     auto* rc = world().findObjectOfType<RoomController>();
     if (rc && rc->activeRoom) rc->ApplyGameDataToRoom(*rc->activeRoom, true);
 }

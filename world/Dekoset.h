@@ -3,21 +3,29 @@
 // wall piece of each side, and the reapplication of the cell's recorded state.
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/core/component.h"
+
+// The tags of a decoration set's root: which state the shown room reapplies
+// (the street also plays its ambience). The start room is never restored.
+namespace RoomTag {
+inline constexpr std::string_view StartRoom = "StartRoom";
+inline constexpr std::string_view NPCRoom = "NPCRoom";
+inline constexpr std::string_view PickUp = "PickUp";
+inline constexpr std::string_view Armor = "Armor";
+inline constexpr std::string_view EnemyRoom = "EnemyRoom";
+inline constexpr std::string_view Street = "Street";
+inline constexpr std::array<std::string_view, 6> kAll = {StartRoom, NPCRoom, PickUp, Armor, EnemyRoom, Street};
+}  // namespace RoomTag
 
 class Dekoset : public eng::ComponentOf<Dekoset> {
 public:
     int32_t Doormask = 0;  // sum of the door codes of this set's doors
     int32_t currDoormask = 0;
-    std::array<eng::Object*, 4> Doors{};  // by Direction::side(): +x, -z, -x, +z
-    std::array<eng::Object*, 4> Walls{};
+    std::array<eng::Ref<eng::Object>, 4> Doors{};  // by Direction::side(): +x, -z, -x, +z
+    std::array<eng::Ref<eng::Object>, 4> Walls{};
 
     void start() override;
     void onEnable() override;
-
-    void remapRefs(const eng::RefRemap& r) override {
-        r(Doors);
-        r(Walls);
-    }
 };

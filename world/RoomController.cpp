@@ -176,7 +176,7 @@ void RoomController::TraceRoom() {
 
 void RoomController::UpdateAmbience() {
     if (!m_audio || !activeRoom) return;
-    if (activeRoom->compareTag("Street")) {
+    if (activeRoom->compareTag(RoomTag::Street)) {
         if (!m_audio->isPlaying()) m_audio->play();
     } else {
         m_audio->stop();
@@ -233,7 +233,7 @@ void RoomController::ApplyGameDataToRoom(eng::Object& R, bool _lastRoom) {
         boxtmp = &w.instantiate(*BoxPrefab, Data->boxPosition, object().rotation(), activeRoom.get());
     }
 
-    if (R.compareTag("NPCRoom")) {
+    if (R.compareTag(RoomTag::NPCRoom)) {
         if (v != 1) return;
         for (eng::Object* npc : w.findObjectsWithTag("NPC")) {
             if (auto* before = npc->getComponent<PosZwillingPWDialogue>()) {
@@ -243,16 +243,16 @@ void RoomController::ApplyGameDataToRoom(eng::Object& R, bool _lastRoom) {
                 npc->setActive(false);
             }
         }
-    } else if (R.compareTag("PickUp")) {
+    } else if (R.compareTag(RoomTag::PickUp)) {
         if (v == 1)
             if (eng::Object* item = w.findWithTag("Collectable")) item->setActive(false);
-    } else if (R.compareTag("Armor")) {
+    } else if (R.compareTag(RoomTag::Armor)) {
         if (eng::Object* guard = w.findWithTag("Enemy"); guard && v == 9) guard->setActive(false);
         for (eng::Object* s : w.findObjectsWithTag("Skellet")) {
             if (v == 8) s->setLocalPosition({3.f, 0.015f, -1.5f});
             if (auto* box = s->getComponent<eng::BoxCollider>()) box->setEnabled(true);
         }
-    } else if (R.compareTag("EnemyRoom")) {
+    } else if (R.compareTag(RoomTag::EnemyRoom)) {
         std::vector<eng::Object*> opponents = w.findObjectsWithTag("Enemy");
         if (opponents.empty()) opponents = w.findObjectsWithTag("Ball");
         if (opponents.empty()) opponents = w.findObjectsWithTag("Dog");

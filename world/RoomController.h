@@ -32,7 +32,7 @@ public:
 
     eng::SeededRandom rng;
     int32_t RNGSeed = 0;
-    eng::AudioSource* m_audio = nullptr;
+    eng::Ref<eng::AudioSource> m_audio;
     int32_t rndCount = 0;
     std::vector<eng::TemplatePtr> EmptyDekosets;
     std::vector<eng::TemplatePtr> EnemyDekosets;
@@ -40,10 +40,10 @@ public:
     std::vector<eng::TemplatePtr> NPCDekosets;
     std::vector<eng::TemplatePtr> SpezailRooms;
     eng::TemplatePtr StandardRoomPrefab;
-    eng::Object* player = nullptr;
+    eng::Ref<eng::Object> player;
     eng::TemplatePtr BoxPrefab;
     eng::Ref<eng::Object> boxtmp;
-    Game* Data = nullptr;
+    eng::Ref<Game> Data;
     eng::Ref<eng::Object> activeRoom;
     Grid<int32_t> roomIDs{};
     Grid<std::shared_ptr<Room>> map{};
@@ -52,8 +52,8 @@ public:
     std::vector<std::string> RoomDoorsFile1, RoomIDFile1;
     bool RoomDoors = false;
     bool RoomIDs = false;
-    eng::UiText* debugText = nullptr;
-    eng::UiText* debugText1 = nullptr;
+    eng::Ref<eng::UiText> debugText;
+    eng::Ref<eng::UiText> debugText1;
     int32_t lastDirection = 0;
     eng::Ref<eng::Object> lastRoom;
     bool UselastRoom = false;
@@ -89,12 +89,6 @@ public:
 
     bool MapBuilt() const { return built_; }
 
-    void remapRefs(const eng::RefRemap& r) override {
-        r(player);
-        r(activeRoom);
-        r(lastRoom);
-        r(boxtmp);
-    }
 
 private:
     eng::Task Fetch(std::string path, void (RoomController::*loaded)(const std::string&));

@@ -15,8 +15,6 @@
 
 namespace eng {
 
-void RefRemap::operator()(Ref<Object>& r) const { r.reset(map(r.raw())); }
-
 World& Component::world() const { return *object_->world(); }
 
 bool Component::isActiveAndEnabled() const {

@@ -7,9 +7,6 @@
 // after each physics step.
 #include <memory>
 #include <string_view>
-#include <type_traits>
-#include <vector>
-#include <array>
 
 #include "engine/core/coroutine.h"
 #include "engine/core/ref.h"
@@ -19,36 +16,6 @@ namespace eng {
 class Object;
 class World;
 class Component;
-
-// Maps objects of a template onto their copies; references that point
-// outside the template are left as they are.
-class RefRemap {
-public:
-    virtual ~RefRemap() = default;
-    virtual Object* map(Object* original) const = 0;
-    virtual Component* mapComponent(Component* original) const = 0;
-
-    void operator()(Object*& p) const { p = map(p); }
-    void operator()(Ref<Object>& r) const;
-    template <class T>
-        requires std::is_base_of_v<Component, T>
-    void operator()(T*& p) const {
-        p = static_cast<T*>(mapComponent(p));
-    }
-    template <class T>
-        requires std::is_base_of_v<Component, T>
-    void operator()(Ref<T>& r) const {
-        r.reset(static_cast<T*>(mapComponent(r.raw())));
-    }
-    template <class T>
-    void operator()(std::vector<T>& list) const {
-        for (auto& e : list) (*this)(e);
-    }
-    template <class T, std::size_t N>
-    void operator()(std::array<T, N>& list) const {
-        for (auto& e : list) (*this)(e);
-    }
-};
 
 class Component {
 public:
@@ -94,9 +61,9 @@ public:
     virtual void onApplicationQuit() {}
 
     // Template support: a copy of this component with the same settings.
+    // Its Refs into the copied hierarchy are pointed at the copy afterwards
+    // (see ref.h); raw pointers are not, so references are held as Refs.
     virtual std::unique_ptr<Component> clone() const = 0;
-    // Point references into the template at the copy instead.
-    virtual void remapRefs(const RefRemap& /*remap*/) {}
 
     Lifetime& lifetime() { return lifetime_; }
     const Lifetime& lifetime() const { return lifetime_; }

@@ -48,14 +48,27 @@ void Object::setActive(bool active) {
 void Object::refreshActive(bool parentActive) {
     const bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
-    activeInHierarchy_ = now;
-    if (now)
-        world_->onObjectActivated(*this);
-    else
-        world_->onObjectDeactivated(*this);
+    if (now) {
+        // Everything that comes active with this object is active before the
+        // first of its hooks runs, so a parent's enable hook sees its
+        // children in look-ups; the hooks then run parents first.
+        std::vector<Object*> woken;
+        markActive(woken);
+        world_->runActivationHooks(woken);
+        return;
+    }
+    activeInHierarchy_ = false;
+    world_->onObjectDeactivated(*this);
     // A hook may have changed our own state; children follow what holds now.
     const std::vector<Object*> kids = children_;
     for (Object* child : kids) child->refreshActive(activeInHierarchy_);
+}
+
+void Object::markActive(std::vector<Object*>& woken) {
+    activeInHierarchy_ = true;
+    woken.push_back(this);
+    for (Object* child : children_)
+        if (child->activeSelf_ && !child->activeInHierarchy_) child->markActive(woken);
 }
 
 void Object::setParent(Object* parent, bool keepWorld) {

@@ -111,6 +111,7 @@ private:
     Object(uint64_t id, std::string name, World* world, Template* tmpl);
     void attach(std::unique_ptr<Component> component);
     void refreshActive(bool parentActive);
+    void markActive(std::vector<Object*>& woken);  // this and its shown descendants, pre-order
 
     uint64_t id_;
     std::string name_;

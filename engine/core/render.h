@@ -2,7 +2,9 @@
 // What an object looks like, as data. The program mirrors these components
 // into its renderer each frame; tests never draw. An object is drawn while
 // it is active in the hierarchy and its renderer component is enabled.
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -15,17 +17,28 @@ struct Color {
 };
 
 enum class Shape { Box, Sphere, Capsule, Cylinder, Plane, Cone };
+// The shapes by name, as data files write them; indexed by Shape.
+inline constexpr std::array<std::string_view, 6> kShapeNames = {"box",      "sphere", "capsule",
+                                                                "cylinder", "plane",  "cone"};
+static_assert(kShapeNames.size() == static_cast<size_t>(Shape::Cone) + 1);
+
+// The procedural surfaces the program's renderer offers, by name: the one
+// list that data files, their checks and the renderer share. Plain has no
+// pattern; the renderer draws any other name as plain too.
+inline constexpr std::string_view kPlainMaterial = "plain";
+inline constexpr std::array<std::string_view, 14> kMaterials = {
+    "wood", "brick", "plaster", "wallpaper", "cloth", "metal", "brass",
+    "paper", "glass", "leather", "stone", "velvet", "skin", kPlainMaterial};
 
 // A primitive shape centred on the object, sized in local units before the
-// object's scale. `material` names a procedural surface ("wood", "brick",
-// "cloth", "metal", "paper", "glass", "skin", "plain" ...); the colour tints it.
+// object's scale. `material` names one of kMaterials; the colour tints it.
 class MeshRenderer final : public ComponentOf<MeshRenderer> {
 public:
     Shape shape = Shape::Box;
     Vec3 size{1.f};
     Vec3 offset{0.f};  // local offset of the shape from the object's origin
     Color color;
-    std::string material = "plain";
+    std::string material{kPlainMaterial};
     float emissive = 0.f;  // 0..1: glows without light (lamps, neon)
     bool castShadows = true;
 };

@@ -45,7 +45,7 @@ Object& World::createObject(std::string name, Object* parent) {
 
 namespace {
 
-class MapRemap final : public RefRemap {
+class HierarchyCopy final : public detail::CopyMap {
 public:
     std::unordered_map<const Object*, Object*> objects;
     Object* map(Object* original) const override {
@@ -53,7 +53,8 @@ public:
         auto it = objects.find(original);
         return it == objects.end() ? original : it->second;
     }
-    Component* mapComponent(Component* original) const override {
+    // A copied component sits at the same index on the copied object.
+    Component* map(Component* original) const override {
         if (!original || !original->attached()) return original;
         const Object& owner = original->object();
         auto it = objects.find(&owner);
@@ -82,10 +83,12 @@ Object& World::instantiate(const Template& tmpl, Vec3 position, Quat rotation, O
 
 Object& World::instantiateImpl(const Object& original, Object* parent, const Vec3* position,
                                const Quat* rotation) {
-    MapRemap remap;
+    HierarchyCopy map;
     std::vector<Object*> created;  // pre-order
 
     // Copy the hierarchy; no hooks yet, so references can be fixed first.
+    // The collector sees every Ref the component copies make.
+    detail::RefCollector collected;
     std::function<Object*(const Object&, Object*)> copy = [&](const Object& src, Object* dstParent) {
         auto owned = std::unique_ptr<Object>(new Object(nextId(), src.name(), this, nullptr));
         Object* dst = owned.get();
@@ -105,7 +108,7 @@ Object& World::instantiateImpl(const Object& original, Object* parent, const Vec
             clone->object_ = dst;
             dst->components_.push_back(std::move(clone));
         }
-        remap.objects[&src] = dst;
+        map.objects[&src] = dst;
         created.push_back(dst);
         for (const Object* child : src.children_) copy(*child, dst);
         return dst;
@@ -113,6 +116,7 @@ Object& World::instantiateImpl(const Object& original, Object* parent, const Vec
     // Attached only once copied, so that copying under the original itself
     // does not copy the copy.
     Object* root = copy(original, nullptr);
+    collected.remapAll(map);
     if (parent) {
         root->parent_ = parent;
         parent->children_.push_back(root);
@@ -120,15 +124,10 @@ Object& World::instantiateImpl(const Object& original, Object* parent, const Vec
     if (position) root->setPosition(*position);
     if (rotation) root->setRotation(*rotation);
 
-    for (Object* obj : created)
-        for (auto& c : obj->components_) c->remapRefs(remap);
-
     // Activation flags for the whole copy, then the hooks, parents first.
     for (Object* obj : created)
         obj->activeInHierarchy_ = obj->activeSelf_ && (obj->parent_ ? obj->parent_->activeInHierarchy_ : true);
-    std::vector<Ref<Object>> refs(created.begin(), created.end());
-    for (auto& r : refs)
-        if (Object* obj = r.get(); obj && obj->activeInHierarchy_) onObjectActivated(*obj);
+    runActivationHooks(created);
     return *root;
 }
 
@@ -215,6 +214,12 @@ void World::onObjectActivated(Object& obj) {
     }
 }
 
+void World::runActivationHooks(const std::vector<Object*>& objects) {
+    std::vector<Ref<Object>> refs(objects.begin(), objects.end());
+    for (auto& r : refs)
+        if (Object* obj = r.get(); obj && obj->activeInHierarchy_) onObjectActivated(*obj);
+}
+
 void World::onObjectDeactivated(Object& obj) {
     for (size_t i = 0; i < obj.components_.size(); ++i) {
         Component& c = *obj.components_[i];
@@ -226,17 +231,19 @@ void World::onObjectDeactivated(Object& obj) {
     }
 }
 
-void World::runPendingStarts() {
+void World::runPendingStarts(size_t from) {
     // Start hooks may create or enable components; those start in the same
     // frame. The pass limit stops a start that keeps creating starters.
     constexpr int kMaxPasses = 64;
-    for (int pass = 0; !startQueue_.empty(); ++pass) {
+    from = std::min(from, startQueue_.size());
+    for (int pass = 0; startQueue_.size() > from; ++pass) {
         if (pass == kMaxPasses) {
             log::error("Start hooks keep creating new components; the rest start next frame");
             return;
         }
-        std::vector<Ref<Component>> queue;
-        queue.swap(startQueue_);
+        const auto first = startQueue_.begin() + static_cast<std::ptrdiff_t>(from);
+        std::vector<Ref<Component>> queue(std::make_move_iterator(first), std::make_move_iterator(startQueue_.end()));
+        startQueue_.erase(first, startQueue_.end());
         std::vector<Ref<Component>> waiting;  // disabled or inactive: they start when shown
         bool progressed = false;
         for (auto& r : queue) {
@@ -251,8 +258,8 @@ void World::runPendingStarts() {
             c->start();
             progressed = true;
         }
-        waiting.insert(waiting.end(), startQueue_.begin(), startQueue_.end());
-        startQueue_.swap(waiting);
+        // Those before `from`, then this pass's waiting ones, then the new ones.
+        startQueue_.insert(startQueue_.begin() + static_cast<std::ptrdiff_t>(from), waiting.begin(), waiting.end());
         if (!progressed) return;
     }
 }
@@ -298,8 +305,11 @@ void World::frame(float deltaTime) {
     }
 
     runPendingStarts();
+    const size_t startsWaiting = startQueue_.size();  // disabled or hidden: not this frame's
     forEachActiveComponent([](Component& c) { c.update(); });
     resumeWaiting(WaitKind::NextFrame);
+    // What the per-frame step created or showed starts before it is drawn.
+    runPendingStarts(startsWaiting);
 
     forEachActiveComponent([](Component& c) { c.lateUpdate(); });
     for (auto& s : systems_) s->draw(*this);

@@ -8,10 +8,14 @@
 //      steps and delivers contact and trigger hooks), then sequences
 //      waiting for a physics step
 //   3. pending start hooks, update hooks, then sequences waiting for the
-//      next frame or for seconds
+//      next frame or for seconds; then the start hooks of components that
+//      step 3 created or showed, so that nothing is drawn before it first ran
 //   4. lateUpdate hooks, systems' draw, sequences waiting for the frame's end
 //   5. objects destroyed this frame go away; a requested scene load happens
 // Hooks run in the engine order: object creation order, then component order.
+// An object that is shown (created, activated or re-parented) is active with
+// all it brings along before the first of their awake / onEnable hooks runs;
+// those then run parents first.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -60,8 +64,9 @@ public:
     // awake and onEnable hooks run as they are added.
     Object& createObject(std::string name, Object* parent = nullptr);
     // Copies a template hierarchy with its components and their settings;
-    // references inside the template point inside the copy. Hooks of the
-    // copy (awake, onEnable) run before this returns.
+    // every Ref the copies hold that points inside the template points
+    // inside the copy (see ref.h). Hooks of the copy (awake, onEnable) run
+    // before this returns, after the Refs are remapped.
     Object& instantiate(const Template& tmpl, Object* parent = nullptr);
     Object& instantiate(const Template& tmpl, Vec3 position, Quat rotation, Object* parent = nullptr);
     Object& instantiate(const Object& original, Object* parent = nullptr);
@@ -166,9 +171,14 @@ private:
     uint64_t nextId() { return nextId_++; }
     void registerObject(std::unique_ptr<Object> obj);
     void onObjectActivated(Object& obj);  // awake / onEnable / queue start
+    // The activation hooks of objects just marked active, in the given
+    // order, skipping any that a hook has hidden again.
+    void runActivationHooks(const std::vector<Object*>& objects);
     void onObjectDeactivated(Object& obj);
     void componentAdded(Component& c);
-    void runPendingStarts();
+    // Starts the queued components from index `from` on; those before it
+    // wait for a later pass.
+    void runPendingStarts(size_t from = 0);
     void resumeWaiting(WaitKind kind);
     void resume(Running& r);
     void flushDestroyed();

@@ -170,7 +170,6 @@ public:
     bool catchesPointer() const override { return true; }
     bool interactive() const override { return true; }
     bool acceptsPresses() const override { return interactable; }
-    void remapRefs(const RefRemap& remap) override { remap(group); }
 
 private:
     bool on_ = false;

@@ -1,0 +1,24 @@
+#pragma once
+// The pictures the program draws by name for UiImage::picture and
+// UiButton::picture: the one list that the scenes and the painter share.
+// A white colour draws a picture in the house look, any other colour in that
+// colour. A name that is not listed (a file under the assets, say) draws as
+// a plain rounded rectangle in the image's colour.
+#include <array>
+#include <string_view>
+
+inline constexpr std::array<std::string_view, 33> kPictureNames = {
+    // panels and frames
+    "panel", "frame", "plain", "fade", "circle", "bubble",
+    // the speakers of a dialogue: the detective, anyone else
+    "portrait", "portrait_npc",
+    // health: a full, half and empty heart, each also under its HUD name
+    "heart", "hp_full", "heart_half", "hp_half", "heart_empty", "hp_empty",
+    // the gun and its bullets
+    "gun", "bullet",
+    // the on-screen walking buttons
+    "arrow_up", "arrow_down", "arrow_left", "arrow_right",
+    // the items
+    "key", "box", "notepad", "money", "vinyl", "evidence", "healthpack",
+    // the menus
+    "home", "sound_on", "sound_off", "keyboard", "mouse", "joystick"};
