@@ -8,9 +8,10 @@
 #include "world/RoomController.h"
 
 void Dekoset::start() {
-    if (object().compareTag(RoomTag::StartRoom)) return;
     auto* rc = world().findObjectOfType<RoomController>();
-    if (rc && rc->activeRoom) rc->ApplyGameDataToRoom(*rc->activeRoom, false);
+    if (!rc) return;
+    if (!object().compareTag(RoomTag::StartRoom) && rc->activeRoom) rc->ApplyGameDataToRoom(*rc->activeRoom, false);
+    rc->RoomStateApplied();
 }
 
 void Dekoset::onEnable() {

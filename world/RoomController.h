@@ -74,6 +74,10 @@ public:
     void LoadRoom(const Room& _room);
     void ReloadRoom();
     void ApplyGameDataToRoom(eng::Object& _activeRoom, bool _lastRoom);
+    // A fresh room has first run (its state reapplied): the trace sees it as it stands.
+    void RoomStateApplied() {
+        if (roomTraceDoor_) TraceRoom();
+    }
 
     static bool InsideGrid(int column, int row) { return mapbuild::insideGrid(column, row); }
     // Two entries naming a cell inside the grid.
@@ -98,7 +102,7 @@ private:
     Cell lastRoomCell_;
     // The trace's room event waits for the entered room's reapplication;
     // set while it waits, holding the door code it was entered by.
-    std::optional<int32_t> roomTraceDoor_;
+    std::optional<int32_t> roomTraceDoor_;  // a fresh room waits to be traced
     bool RoomStateReapplied() const;
     void TraceRoom();
 };
