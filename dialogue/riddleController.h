@@ -17,6 +17,16 @@ public:
     bool SaveOpened = false;
     bool PlatteFound = false;
 
+    // The case's operations; the dialogues they start come with the dialogue engine.
+    void TriggerDialogue();
+    void PickUpNotizbuch1();
+    void PickUpNotizbuch2();
+    void PickUpMoney();
+    void PickUpPlatte();
+    void Notizbuch();
+    void GiveMoney();
+    void UseVinyl();
+
     // The riddle's part of a save record.
     void SaveState(GameData& data) const {
         data.Money = MoneyFound;

@@ -207,3 +207,6 @@ void PlayerController::LoadState(const GameData& data) {
     ActiveItems = data.inventory ? data.inventory : std::make_shared<std::vector<Items>>();
     object().setPosition(data.playerPos);
 }
+
+void PlayerController::onCollisionEnter(eng::Object&) {}
+void PlayerController::onCollisionStay(eng::Object&) {}

@@ -83,10 +83,27 @@ public:
     void awake() override;
     void update() override;
 
+    void onCollisionEnter(eng::Object& other) override;
+    void onCollisionStay(eng::Object& other) override;
+
     void ButtonDown(int _buttonID);
     void ButtonUp(int _buttonID);
     void KeyDownMovement(int _buttonID);
-    // Redraws the health icons and the gun button.
+
+    // Combat: a shot, its bullet (launched by the shooting animation's timed
+    // event) and the end sequence of end id 1, 2 or 3.
+    void Fire();
+    void ShootPhysicalBullet();
+    eng::Task PlayDeathLoop(int _DeathID);
+
+    // Items: the action key, the item uses and the pick-ups.
+    void Action();
+    void UseHealthPack();
+    void DropBox();
+    void PickUpHp();
+    void PickUpGun();
+    void PickUpBox();
+    // Redraws the health icons, the gun button and the inventory icons.
     void UpdateUI();
 
     // The player's part of a save record: health, bullets, the carried box,
@@ -96,6 +113,10 @@ public:
     void LoadState(const GameData& data);
 
 private:
+    void Hit();
+    void Death();
+    void ItemKeyDown(int _keyNumber);
+    eng::Task PickUpSequence(eng::Ref<eng::Object> item);
     eng::CoroutineHandle StartRotating();
     eng::Task RotateTo(int direction);
     bool DialogueActive() const;
