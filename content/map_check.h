@@ -43,7 +43,7 @@ std::vector<std::string> checkTables(const RoomLists& lists, const MapTables& ta
 std::vector<std::string> checkSets(const RoomLists& lists);
 
 // What the story needs, by the objects a set holds: the notebooks, money,
-// record, gun and box as pick-ups, the informant, the twins, the safe, the
+// record, gun and health pack as pick-ups, the informant, the twins, the safe, the
 // two bouncers and the gramophone. Sorted names.
 std::vector<std::string> storyPieces(const eng::Template& set);
 

@@ -396,9 +396,11 @@ TEST(StoryRooms, EachStoryPieceIsInTheSetsTheTablesAddress) {
     for (const auto& t : shipped().lists.SpecialDekosets)
         if (t)
             for (const auto& p : storyPieces(*t)) pieces.insert(p);
-    for (const char* p : {"Notizbuch1", "Notizbuch2", "Money", "Platte", "Gun", "Box", "Informant", "PosZwilling",
-                          "PosZwillingPW", "NegZwilling", "Safe", "ArmorBouncer", "Skelett", "Gramophone"})
+    for (const char* p : {"Notizbuch1", "Notizbuch2", "Money", "Platte", "Gun", "Healthpack", "Informant",
+                          "PosZwilling", "PosZwillingPW", "NegZwilling", "Safe", "ArmorBouncer", "Skelett", "Gramophone"})
         EXPECT_TRUE(pieces.count(p)) << p;
+    // The one box comes from the room state, never from a set.
+    EXPECT_FALSE(pieces.count("Box"));
     // The gramophone is in the start room, where the record is played.
     const auto& start = shipped().lists.SpecialDekosets.front();
     ASSERT_TRUE(start);
