@@ -27,6 +27,8 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/controls.h"
+#include "player/MovableBox.h"
+#include "player/collectable.h"
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
 #include "ui/Pictures.h"
@@ -191,6 +193,40 @@ TEST(ShippedContent, EveryEntryOfTheByIndexListsIsARoomOfItsOwn) {
         for (const auto& t : *list) distinct.insert(t.get());
         EXPECT_EQ(distinct.size(), list->size());
     }
+}
+
+TEST(ShippedContent, EveryPickUpSaysWhatItIsAndTheBoxCanBePushed) {
+    int pickUps = 0;
+    for (const auto* list : {&shipped().lists.EmptyDekosets, &shipped().lists.EnemyDekosets,
+                             &shipped().lists.SpecialDekosets, &shipped().lists.NPCDekosets,
+                             &shipped().lists.SpezailRooms})
+        for (const auto& t : *list)
+            for (const auto& o : t->objects()) {
+                if (!o->compareTag("Collectable")) continue;
+                ++pickUps;
+                const auto* c = o->getComponent<collectable>();
+                ASSERT_TRUE(c) << t->name() << ": " << o->name();
+                EXPECT_EQ(c->Name, o->name()) << t->name();
+            }
+    EXPECT_GE(pickUps, 7);
+    const eng::Object& box = shipped().lists.BoxPrefab->root();
+    ASSERT_TRUE(box.getComponent<collectable>());
+    EXPECT_EQ(box.getComponent<collectable>()->Name, "Box");
+    EXPECT_TRUE(box.getComponent<MovableBox>());
+}
+
+TEST(ShippedContent, TheCheckerRefusesASetThatHoldsABox) {
+    RoomLists lists = shipped().lists;
+    auto set = std::make_shared<eng::Template>("crate_room");
+    eng::Object& crate = set->create("Crate");
+    crate.setTag("Collectable");
+    crate.addComponent<collectable>().Name = "Box";
+    lists.EmptyDekosets.push_back(set);
+    const auto problems = checkSets(lists);
+    EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [](const std::string& p) {
+        return p.starts_with("crate_room.json: ") && p.find("is a box; the one box comes from the room state") !=
+                                                         std::string::npos;
+    }));
 }
 
 TEST(ShippedContent, TheCheckerFindsNothingWrongWithTheSetsOrTheTables) {
