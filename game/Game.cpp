@@ -119,7 +119,10 @@ void Game::SaveState(GameData& data) const {
 
 eng::Task Game::WaitForUILoad() {
     co_await eng::WaitSeconds(0.5);
-    if (player) player->UpdateUI();
+    if (player) {
+        player->UpdateUI();
+        player->ToggleInventory();  // opens the panel on the restored items
+    }
 }
 
 void Game::SaveCurrRoomStats() {

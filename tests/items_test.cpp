@@ -415,6 +415,22 @@ TEST_F(PlayerItems, ContinuingTakesTheCarriedBoxFromTheItemList) {
     }
 }
 
+TEST_F(PlayerItems, AContinuedGameOpensThePanelOnTheRestoredItemsHalfASecondLater) {
+    GameData d;
+    d.HP = 1;
+    d.currBullets = 3;
+    d.inventory = std::make_shared<std::vector<Items>>(std::vector<Items>{Items::Money, Items::Vinyl});
+    game->LoadData(d);
+    driver.run(0.4);
+    EXPECT_FALSE(inv->InvActive);
+    driver.run(0.2);
+    EXPECT_TRUE(inv->InvActive);
+    EXPECT_TRUE(icon(Items::Money).activeSelf());
+    EXPECT_EQ(icon(Items::Vinyl).position(), inv->slots[1]->position());
+    EXPECT_TRUE(pc->HPHalf->activeSelf());
+    EXPECT_EQ(label(*pc->GunButtom), "3");
+}
+
 TEST_F(PlayerItems, TheDeathSaveWritesTheBoxFlagOfTheLiveItemList) {
     game->SaveCurrRoomStats();
     game->SaveCurrRoomStats();
