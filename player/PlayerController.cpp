@@ -17,8 +17,8 @@
 #include "game/Game.h"
 #include "game/GameData.h"
 #include "player/Inventory.h"
-#include "world/Direction.h"
 #include "ui/UIControllStript.h"
+#include "world/Direction.h"
 #include "world/RoomController.h"
 
 namespace {
