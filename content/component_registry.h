@@ -83,7 +83,7 @@ public:
 
     // MeshRenderer (its shape one of eng::kShapeNames, its material one of
     // eng::kMaterials), Light, BoxCollider, SphereCollider, CapsuleCollider,
-    // Rigidbody and Dekoset. Shared by every loader; add game kinds once at
+    // Rigidbody, Dekoset and Patroll. Shared by every loader; add game kinds once at
     // start-up.
     static ComponentRegistry& standard();
 
