@@ -1,5 +1,6 @@
 // The headless cost of one frame of the game scene: the start room with the
-// detective walking up and down in it.
+// detective walking up and down in it, and the busiest gunmen's room with the
+// guards shooting at him.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,7 +9,13 @@
 #include "app/session/game_run.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "engine/io/folders.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "opponents/Patroll.h"
+#include "player/PlayerController.h"
+#include "world/RoomController.h"
 
 namespace {
 
@@ -35,6 +42,58 @@ void BM_HeadlessFrame(benchmark::State& state) {
     std::filesystem::remove_all(dataDir);
 }
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// The room with the most gunmen, the detective standing where two of them
+// walk toward him; he is kept alive so that the shooting goes on.
+void BM_HeadlessFrameGunmenShooting(benchmark::State& state) {
+    eng::log::setQuiet(true);
+    const auto dataDir = std::filesystem::temp_directory_path() / "tolvane-frame-bench-gunmen";
+    eng::io::setPersistentDataPathOverride(dataDir);
+    tolvane::PlayOptions options;
+    options.headless = true;
+    options.seed = 7;
+    tolvane::GameRun run(options, std::make_unique<eng::SilentAudioBackend>());
+    for (int i = 0; i < 120; ++i) run.frame(1.f / 60.f);
+    eng::World& w = run.world();
+    auto* rc = w.findObjectOfType<RoomController>();
+    auto* pc = w.findObjectOfType<PlayerController>();
+    if (!rc || !pc) {
+        state.SkipWithError("no game scene");
+        return;
+    }
+    if (!pc->bulletPrefab) {  // a bullet of the guards' own, where the game has none yet
+        pc->bulletPrefab = std::make_shared<eng::Template>("Bullet");
+        pc->bulletPrefab->root().setTag("bullet");
+        pc->bulletPrefab->root().addComponent<eng::SphereCollider>().radius = 0.05f;
+        pc->bulletPrefab->root().addComponent<eng::Rigidbody>().useGravity = false;
+    }
+    // The cell of the set with the most patrol guards, shown in place.
+    size_t most = 0;
+    for (int c = 0; c < RoomController::kColumns; ++c)
+        for (int r = 0; r < RoomController::kRows; ++r) {
+            const auto& room = rc->map[c][r];
+            if (!room || !room->dekosetprefab) continue;
+            size_t guards = 0;
+            for (const auto& o : room->dekosetprefab->objects()) guards += o->getComponent<Patroll>() != nullptr;
+            if (guards > most) {
+                most = guards;
+                rc->currRoom = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{c, r});
+            }
+        }
+    rc->ChangeRoom(0);
+    for (int i = 0; i < 5; ++i) run.frame(1.f / 60.f);
+    pc->object().setPosition({-2.6f, 0.022f, -2.6f});
+    double inFlight = 0;
+    for (auto _ : state) {
+        pc->PlayerCurrHP = pc->PlayerMaxHP;
+        run.frame(1.f / 60.f);
+        inFlight += static_cast<double>(w.findObjectsWithTag("bullet").size());
+    }
+    state.counters["guards"] = static_cast<double>(w.findObjectsOfType<Patroll>().size());
+    state.counters["bullets"] = benchmark::Counter(inFlight, benchmark::Counter::kAvgIterations);
+    std::filesystem::remove_all(dataDir);
+}
+BENCHMARK(BM_HeadlessFrameGunmenShooting)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 }  // namespace
 
