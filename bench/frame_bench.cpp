@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "app/session/game_run.h"
 #include "engine/audio/audio.h"
@@ -19,15 +20,33 @@
 
 namespace {
 
+// A headless game of seed 7 whose map is built and first room shown, with a
+// data folder of its own that goes with it.
+class BenchRun {
+public:
+    explicit BenchRun(const char* folder) : dataDir_(std::filesystem::temp_directory_path() / folder) {
+        eng::log::setQuiet(true);
+        eng::io::setPersistentDataPathOverride(dataDir_);
+        tolvane::PlayOptions options;
+        options.headless = true;
+        options.seed = 7;
+        run_ = std::make_unique<tolvane::GameRun>(options, std::make_unique<eng::SilentAudioBackend>());
+        for (int i = 0; i < 120; ++i) run_->frame(1.f / 60.f);  // tables fetched, map built, room shown
+    }
+    ~BenchRun() {
+        run_.reset();
+        std::filesystem::remove_all(dataDir_);
+    }
+    tolvane::GameRun& operator*() { return *run_; }
+
+private:
+    std::filesystem::path dataDir_;
+    std::unique_ptr<tolvane::GameRun> run_;
+};
+
 void BM_HeadlessFrame(benchmark::State& state) {
-    eng::log::setQuiet(true);
-    const auto dataDir = std::filesystem::temp_directory_path() / "tolvane-frame-bench";
-    eng::io::setPersistentDataPathOverride(dataDir);
-    tolvane::PlayOptions options;
-    options.headless = true;
-    options.seed = 7;
-    tolvane::GameRun run(options, std::make_unique<eng::SilentAudioBackend>());
-    for (int i = 0; i < 120; ++i) run.frame(1.f / 60.f);  // tables fetched, map built, room shown
+    BenchRun bench("tolvane-frame-bench");
+    tolvane::GameRun& run = *bench;
     long frame = 0;
     for (auto _ : state) {
         // Walk up and down so that the physics, the footsteps and the turns all run.
@@ -39,21 +58,14 @@ void BM_HeadlessFrame(benchmark::State& state) {
         ++frame;
     }
     state.counters["objects"] = static_cast<double>(run.world().allObjects().size());
-    std::filesystem::remove_all(dataDir);
 }
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 // The room with the most gunmen, the detective standing where two of them
 // walk toward him; he is kept alive so that the shooting goes on.
 void BM_HeadlessFrameGunmenShooting(benchmark::State& state) {
-    eng::log::setQuiet(true);
-    const auto dataDir = std::filesystem::temp_directory_path() / "tolvane-frame-bench-gunmen";
-    eng::io::setPersistentDataPathOverride(dataDir);
-    tolvane::PlayOptions options;
-    options.headless = true;
-    options.seed = 7;
-    tolvane::GameRun run(options, std::make_unique<eng::SilentAudioBackend>());
-    for (int i = 0; i < 120; ++i) run.frame(1.f / 60.f);
+    BenchRun bench("tolvane-frame-bench-gunmen");
+    tolvane::GameRun& run = *bench;
     eng::World& w = run.world();
     auto* rc = w.findObjectOfType<RoomController>();
     auto* pc = w.findObjectOfType<PlayerController>();
@@ -91,7 +103,6 @@ void BM_HeadlessFrameGunmenShooting(benchmark::State& state) {
     }
     state.counters["guards"] = static_cast<double>(w.findObjectsOfType<Patroll>().size());
     state.counters["bullets"] = benchmark::Counter(inFlight, benchmark::Counter::kAvgIterations);
-    std::filesystem::remove_all(dataDir);
 }
 BENCHMARK(BM_HeadlessFrameGunmenShooting)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 

@@ -23,12 +23,14 @@
 #include "events/ExternalServiceManager.h"
 #include "game/Game.h"
 #include "opponents/Patroll.h"
+#include "tests/support/grid_text.h"
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
 #include "world/Dekoset.h"
 #include "world/RoomController.h"
 
 using testing_support::SceneDriver;
+using testing_support::gridText;
 using Event = ExternalServiceManager::EventType;
 
 namespace {
@@ -374,17 +376,6 @@ TEST_F(GuardScene, LeavingTheRoomMidSequenceLeavesNoBrokenGuardBehind) {
 // --- the room: one bullet kills, and who stands when the room is shown again --------
 
 namespace {
-
-std::string gridText(int fill, const std::vector<std::tuple<int, int, int>>& cells = {}) {
-    std::vector<std::vector<int>> g(20, std::vector<int>(30, fill));
-    for (auto [c, r, v] : cells) g[static_cast<size_t>(r)][static_cast<size_t>(c)] = v;
-    std::ostringstream s;
-    for (const auto& row : g) {
-        for (size_t c = 0; c < row.size(); ++c) s << (c ? "," : "") << row[c];
-        s << "\n";
-    }
-    return s.str();
-}
 
 // A room with two guards from the room data: west and east, each walking north-south.
 const char* kGuardRoom = R"({"tag": "EnemyRoom", "components": [{"kind": "Dekoset", "Doormask": 15}], "children": [
