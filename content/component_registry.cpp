@@ -10,6 +10,7 @@
 #include "engine/audio/audio.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "opponents/GuardPose.h"
 #include "opponents/Patroll.h"
 #include "world/Dekoset.h"
 
@@ -318,8 +319,9 @@ void addDekoset(eng::Object& o, ComponentSettings& s, ObjectRefs& refs) {
 }
 
 // A patrol guard with its route (world points: rooms stand at the origin),
-// its gun and muzzle by object name, and the animation and sound source it
-// needs. The bullet and its sound are the detective's (see Patroll::start).
+// its gun and muzzle by object name, the animation and sound source it needs
+// and the fall of its body. The bullet and its sound are the detective's
+// (see Patroll::start).
 void addPatroll(eng::Object& o, ComponentSettings& s, ObjectRefs& refs) {
     auto& p = o.addComponent<Patroll>();
     const json* route = s.raw("PatrollPoints");
@@ -342,6 +344,7 @@ void addPatroll(eng::Object& o, ComponentSettings& s, ObjectRefs& refs) {
     }
     if (!o.getComponent<eng::Animator>()) Patroll::SetUpAnimator(o.addComponent<eng::Animator>());
     if (!o.getComponent<eng::AudioSource>()) o.addComponent<eng::AudioSource>();
+    if (!o.getComponent<GuardPose>()) o.addComponent<GuardPose>();
 }
 
 }  // namespace

@@ -384,7 +384,8 @@ const char* kGuardRoom = R"({"tag": "EnemyRoom", "components": [{"kind": "Dekose
    "children": [{"name": "WestGun", "active": false}, {"name": "WestMuzzle", "position": [0.22, 1.15, 0.85]}]},
   {"name": "East", "tag": "Enemy", "components": [{"kind": "CapsuleCollider", "radius": 0.3, "height": 1.9, "center": [0, 0.95, 0]},
     {"kind": "Patroll", "PatrollPoints": [[2, 0, -2], [2, 0, 2]], "MoveSpeed": 1, "Gun": "EastGun", "bulletAnchor": "EastMuzzle"}],
-   "children": [{"name": "EastGun", "active": false}, {"name": "EastMuzzle", "position": [0.22, 1.15, 0.85]}]}
+   "children": [{"name": "EastGun", "active": false}, {"name": "EastMuzzle", "position": [0.22, 1.15, 0.85]},
+                {"name": "EastHead", "position": [0, 1.72, 0]}]}
 ]})";
 
 eng::TemplatePtr roomFromData(const char* text, std::vector<std::string>& errors) {
@@ -475,6 +476,9 @@ TEST_F(GuardRoom, OneBulletKillsAndEveryOtherBulletPassesThroughTheBody) {
     EXPECT_FALSE(east->object().getComponent<eng::CapsuleCollider>()->enabled());
     EXPECT_TRUE(east->object().activeSelf());  // the body stays
     EXPECT_TRUE(east->object().getComponent<eng::Animator>()->isInState("Dead"));
+    driver.run(1.0);
+    eng::Object* head = east->object().findChild("EastHead");
+    EXPECT_LT(head->position().y, 0.4f);  // the body lies on the floor
 
     eng::Object& third = driver.world().instantiate(*bullet, east->object().position() + eng::Vec3(0.f, 1.f, -1.f),
                                                     eng::identityRotation());
