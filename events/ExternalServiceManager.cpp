@@ -41,7 +41,7 @@ void ExternalServiceManager::awake() {
         if (other == this || other->leaving_ || other->object().destroyRequested()) continue;
         if (createdBefore(*other, *this)) {
             leaving_ = true;
-            world().destroy(static_cast<eng::Component&>(*this));
+            world().destroy(*this);
             return;
         }
     }
