@@ -190,6 +190,25 @@ TEST_F(GuardScene, APlayerInFrontIsShotAtOnceAndTheGuardWalksOnFromWhereItStood)
     EXPECT_NEAR(g.object().position().z, z + 0.5f, 0.05f);  // on toward the same point at the same speed
 }
 
+// What the player's contact handling would be told.
+class ContactRecorder : public eng::ComponentOf<ContactRecorder> {
+public:
+    std::vector<std::string> tags;
+    void onCollisionEnter(eng::Object& other) override { tags.push_back(other.tag()); }
+};
+
+TEST_F(GuardScene, TheGuardsBulletReachesThePlayerItSawAndDamageIsLeftToThePlayer) {
+    auto& body = playerObj->addComponent<eng::Rigidbody>();
+    body.isKinematic = true;
+    auto& contacts = playerObj->addComponent<ContactRecorder>();
+    Patroll& g = standingGuard();
+    placePlayer({0.22f, 0.f, 4.f});  // in line with the muzzle
+    driver.step();
+    ASSERT_TRUE(g.Shooting);
+    driver.run(1.5);
+    EXPECT_EQ(contacts.tags, (std::vector<std::string>{"bullet"}));
+}
+
 struct Side {
     const char* name;
     eng::Vec3 player;  // the guard stands at the origin facing +z
