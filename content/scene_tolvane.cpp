@@ -11,6 +11,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/controls.h"
+#include "events/ExternalServiceManager.h"
 #include "game/Game.h"
 #include "player/PlayerController.h"
 #include "player/WalkAnimation.h"
@@ -105,6 +106,9 @@ void buildGameScene(eng::World& w, const SceneSettings& settings) {
     moonLight.kind = eng::LightKind::Directional;
     moonLight.color = {0.45f, 0.5f, 0.65f, 1.f};
     moonLight.intensity = 0.25f;
+
+    // The progress hook outlives the scene; the copy a later load makes leaves again.
+    w.createObject("ExternalServiceManager").addComponent<ExternalServiceManager>();
 
     // The controller comes first: the player looks it up when it is created.
     eng::Object& controller = w.createObject("GameController");
