@@ -336,10 +336,12 @@ void satchelPicture(const Brush& p, bool open) {
     p.dl->AddRect({cx - p.w * 0.16f, p.a.y + p.h * 0.18f}, {cx + p.w * 0.16f, a.y + t}, p.metalC, p.h * 0.08f,
                   ImDrawFlags_RoundCornersTop, t * 1.2f);
     if (open) {
-        p.dl->AddQuadFilled({a.x + p.w * 0.1f, a.y + p.h * 0.1f}, {b.x - p.w * 0.18f, a.y - p.h * 0.02f},
-                            {b.x - p.w * 0.1f, a.y + p.h * 0.2f}, {a.x + p.w * 0.14f, a.y + p.h * 0.25f}, p.inkC);
-        p.dl->AddQuadFilled({a.x, a.y}, {b.x, a.y}, {b.x + p.w * 0.04f, a.y - p.h * 0.14f},
-                            {a.x - p.w * 0.04f, a.y - p.h * 0.14f}, col(kInk, 0.7f * p.tint.a));
+        // The lid thrown back, and the papers standing out of the bag.
+        const float top = a.y - p.h * 0.24f;
+        p.dl->AddQuadFilled({a.x, a.y}, {b.x, a.y}, {b.x - p.w * 0.06f, top}, {a.x + p.w * 0.06f, top},
+                            p.own(withA(ImVec4{0.36f, 0.23f, 0.12f, 1.f}, p.tint.a)));
+        p.dl->AddQuadFilled({a.x + p.w * 0.14f, a.y + t}, {a.x + p.w * 0.2f, a.y - p.h * 0.14f},
+                            {b.x - p.w * 0.22f, a.y - p.h * 0.18f}, {b.x - p.w * 0.14f, a.y + t}, p.inkC);
     }
     p.dl->AddRectFilled(a, b, leather, 4.f * p.s);
     p.dl->AddRect(a, b, p.metalC, 4.f * p.s, 0, t);

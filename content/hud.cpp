@@ -105,9 +105,11 @@ void buildInventory(eng::World& w, PlayerController& pc) {
 
     const UiRect satchel{Anchor::TopRight, {-24.f, 20.f}, {84.f, 84.f}};
     auto& closed = button(w, "DeactiveInv", &root, satchel, "satchel");
+    closed.labelColor = {1.f, 1.f, 1.f, 1.f};  // the satchel in its own leather, not in brass
     holdsKey(w, closed, "I");
     inv.DeactiveInv = &closed.object();
     auto& open = button(w, "ActiveInv", &root, satchel, "satchel_open");
+    open.labelColor = closed.labelColor;
     holdsKey(w, open, "I");
     open.object().setActive(false);
     inv.ActiveInv = &open.object();
@@ -127,7 +129,7 @@ void buildInventory(eng::World& w, PlayerController& pc) {
         auto& slot = button(w, ("Slot" + key).c_str(), panel, slotRect(i), "");
         slot.color = {0.16f, 0.12f, 0.09f, 0.55f};
         holdsKey(w, slot, key);
-        label(w, "Key", slot.object(), {Anchor::TopLeft, {8.f, 4.f}, {20.f, 20.f}}, key, 16.f, Anchor::TopLeft)
+        label(w, "Key", slot.object(), {Anchor::TopLeft, {10.f, 9.f}, {16.f, 16.f}}, key, 14.f, Anchor::TopLeft)
             .color = {0.8f, 0.64f, 0.34f, 0.9f};
         slot.object().setActive(false);
         inv.slots.push_back(&slot.object());
@@ -213,7 +215,7 @@ void buildEndScreen(eng::World& w, PlayerController& pc) {
 
     auto& menu = w.createObject("DeathCountinueTxt", &screen).addComponent<eng::UiButton>();
     menu.rect = {Anchor::Bottom, {0.f, -40.f}, {300.f, 64.f}};
-    menu.label = "MAIN MENU";
+    menu.label = "CONTINUE";
     menu.onClick = [target] { target->backtoMain(); };
     menu.object().setActive(false);
     pc.DeathCountinueTxt = &menu.object();
