@@ -347,8 +347,9 @@ void satchelPicture(const Brush& p, bool open) {
     p.dl->AddRect(a, b, p.metalC, 4.f * p.s, 0, t);
     if (!open) {
         p.dl->AddLine({a.x, a.y + (b.y - a.y) * 0.38f}, {b.x, a.y + (b.y - a.y) * 0.38f}, p.dark, t);
-        p.dl->AddRectFilled({cx - p.w * 0.06f, a.y + (b.y - a.y) * 0.26f}, {cx + p.w * 0.06f, a.y + (b.y - a.y) * 0.52f},
-                            p.metalC, 1.5f * p.s);
+        const float bh = b.y - a.y;
+        p.dl->AddRectFilled({cx - p.w * 0.06f, a.y + bh * 0.26f}, {cx + p.w * 0.06f, a.y + bh * 0.52f}, p.metalC,
+                            1.5f * p.s);
     }
 }
 

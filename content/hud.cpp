@@ -19,13 +19,16 @@ namespace {
 using eng::Anchor;
 using eng::UiRect;
 
-eng::UiImage& image(eng::World& w, eng::Object*& made, const char* name, eng::Object* parent, UiRect rect,
-                    const char* picture) {
-    made = &w.createObject(name, parent);
-    auto& i = made->addComponent<eng::UiImage>();
+// A picture; one that lets presses through (`blocks` off) leaves them to
+// what lies below it.
+eng::Object& image(eng::World& w, const char* name, eng::Object* parent, UiRect rect, const char* picture,
+                   bool blocks = true) {
+    eng::Object& o = w.createObject(name, parent);
+    auto& i = o.addComponent<eng::UiImage>();
     i.rect = rect;
     i.picture = picture;
-    return i;
+    i.blocksPointer = blocks;
+    return o;
 }
 
 eng::UiText& label(eng::World& w, const char* name, eng::Object& parent, UiRect rect, std::string text,
@@ -60,16 +63,11 @@ eng::UiButton& button(eng::World& w, const char* name, eng::Object* parent, UiRe
 
 // Top left: one heart of three, by the player's health.
 void buildHealth(eng::World& w, PlayerController& pc) {
-    eng::Object* plate = nullptr;
-    image(w, plate, "Health", nullptr, {Anchor::TopLeft, {24.f, 20.f}, {84.f, 84.f}}, "circle").blocksPointer = false;
+    eng::Object& plate = image(w, "Health", nullptr, {Anchor::TopLeft, {24.f, 20.f}, {84.f, 84.f}}, "circle", false);
     const UiRect heart{Anchor::Center, {0.f, 2.f}, {60.f, 60.f}};
-    eng::Object* o = nullptr;
-    image(w, o, "HPFull", plate, heart, "hp_full").blocksPointer = false;
-    pc.HPFull = o;
-    image(w, o, "HPHalf", plate, heart, "hp_half").blocksPointer = false;
-    pc.HPHalf = o;
-    image(w, o, "HPempty", plate, heart, "hp_empty").blocksPointer = false;
-    pc.HPempty = o;
+    pc.HPFull = &image(w, "HPFull", &plate, heart, "hp_full", false);
+    pc.HPHalf = &image(w, "HPHalf", &plate, heart, "hp_half", false);
+    pc.HPempty = &image(w, "HPempty", &plate, heart, "hp_empty", false);
 }
 
 // Bottom right: the gun (shown while there are bullets, a click fires) and
@@ -82,9 +80,7 @@ void buildActionButtons(eng::World& w, PlayerController& pc) {
     label(w, "Count", gun.object(), {Anchor::BottomRight, {-10.f, -6.f}, {40.f, 30.f}}, "0", 26.f,
           Anchor::BottomRight)
         .style = eng::FontStyle::Bold;
-    eng::Object* o = nullptr;
-    image(w, o, "Bullet", &gun.object(), {Anchor::BottomLeft, {12.f, -8.f}, {24.f, 30.f}}, "bullet").blocksPointer =
-        false;
+    image(w, "Bullet", &gun.object(), {Anchor::BottomLeft, {12.f, -8.f}, {24.f, 30.f}}, "bullet", false);
     gun.object().setActive(false);
     pc.GunButtom = &gun.object();
 
@@ -116,8 +112,8 @@ void buildInventory(eng::World& w, PlayerController& pc) {
 
     constexpr float kSlot = 80.f, kGap = 10.f, kPad = 18.f;
     const float width = 2.f * kPad + kInventorySlots * kSlot + (kInventorySlots - 1) * kGap;
-    eng::Object* panel = nullptr;
-    image(w, panel, "InvPanel", &root, {Anchor::TopRight, {-120.f, 14.f}, {width, kSlot + 2.f * kPad}}, "panel");
+    eng::Object* panel =
+        &image(w, "InvPanel", &root, {Anchor::TopRight, {-120.f, 14.f}, {width, kSlot + 2.f * kPad}}, "panel");
     panel->setActive(false);
     inv.InvPanel = panel;
 
@@ -135,8 +131,7 @@ void buildInventory(eng::World& w, PlayerController& pc) {
         inv.slots.push_back(&slot.object());
     }
     for (size_t kind = 0; kind < kItemPictures.size(); ++kind) {
-        eng::Object* icon = nullptr;
-        image(w, icon, kItemPictures[kind], panel, slotRect(0), kItemPictures[kind]).blocksPointer = false;
+        eng::Object* icon = &image(w, kItemPictures[kind], panel, slotRect(0), kItemPictures[kind], false);
         const auto item = static_cast<Items>(kind);
         if (item == Items::Notepad || item == Items::Money)
             label(w, "Count", *icon, {Anchor::BottomRight, {-8.f, -4.f}, {36.f, 28.f}}, "", 24.f, Anchor::BottomRight)
@@ -148,8 +143,8 @@ void buildInventory(eng::World& w, PlayerController& pc) {
 
 // Over the middle: the notice of an item that cannot be used now.
 void buildNotice(eng::World& w, DialogueUI& ui) {
-    eng::Object* notice = nullptr;
-    image(w, notice, "NotUsableDisplay", nullptr, {Anchor::Center, {0.f, -150.f}, {440.f, 96.f}}, "panel");
+    eng::Object* notice =
+        &image(w, "NotUsableDisplay", nullptr, {Anchor::Center, {0.f, -150.f}, {440.f, 96.f}}, "panel");
     auto& text = label(w, "NotUsableText", *notice, {Anchor::Left, {28.f, 0.f}, {300.f, 60.f}}, "NOT POSSIBLE", 30.f,
                        Anchor::Left);
     text.style = eng::FontStyle::Bold;
@@ -166,8 +161,8 @@ void buildNotice(eng::World& w, DialogueUI& ui) {
 void buildDialoguePanel(eng::World& w, PlayerController& pc) {
     auto& ui = w.createObject("DialogueUI").addComponent<DialogueUI>();
     pc.dialogueUI = &ui;
-    eng::Object* background = nullptr;
-    image(w, background, "BGPanel", &ui.object(), {Anchor::Bottom, {0.f, -24.f}, {900.f, 210.f}}, "panel");
+    eng::Object* background =
+        &image(w, "BGPanel", &ui.object(), {Anchor::Bottom, {0.f, -24.f}, {900.f, 210.f}}, "panel");
     background->setActive(false);
     ui.BGPanel = background;
     buildNotice(w, ui);
@@ -196,8 +191,7 @@ void buildEndScreen(eng::World& w, PlayerController& pc) {
     leave.onClick = [target] { target->backtoMain(); };
     leave.setEnabled(false);
 
-    eng::Object* panel = nullptr;
-    image(w, panel, "EndPanel", &screen, {Anchor::Center, {0.f, -20.f}, {880.f, 430.f}}, "panel");
+    eng::Object* panel = &image(w, "EndPanel", &screen, {Anchor::Center, {0.f, -20.f}, {880.f, 430.f}}, "panel");
     auto& headline =
         label(w, "EndHeadline", *panel, {Anchor::Top, {0.f, 44.f}, {800.f, 70.f}}, "GAME OVER", 56.f);
     headline.style = eng::FontStyle::Bold;
