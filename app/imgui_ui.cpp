@@ -323,8 +323,10 @@ void handPicture(const Brush& p) {
         const float x = c.x - r * 0.42f + r * 0.2f * static_cast<float>(k);
         p.dl->AddRectFilled({x + r * 0.02f, c.y - r * tops[k]}, {x + r * 0.18f, c.y}, p.metalC, round);
     }
-    p.dl->AddQuadFilled({c.x + r * 0.26f, c.y + r * 0.3f}, {c.x + r * 0.38f, c.y + r * 0.05f},
-                        {c.x + r * 0.72f, c.y - r * 0.22f}, {c.x + r * 0.8f, c.y - r * 0.08f}, p.metalC);
+    // The thumb, spread out to the side with a rounded tip.
+    const ImVec2 base{c.x + r * 0.28f, c.y + r * 0.32f}, tip{c.x + r * 0.62f, c.y - r * 0.06f};
+    p.dl->AddLine(base, tip, p.metalC, r * 0.18f);
+    p.dl->AddCircleFilled(tip, r * 0.09f, p.metalC, 12);
     p.dl->AddLine({c.x - r * 0.3f, c.y + r * 0.2f}, {c.x + r * 0.1f, c.y + r * 0.28f}, p.dark, std::max(1.f, p.s));
 }
 
