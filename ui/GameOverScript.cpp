@@ -7,10 +7,10 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/ui/controls.h"
+#include "ui/UIMain.h"
 
 namespace {
 
-constexpr std::string_view kMenuScene = "MainMenu";
 constexpr double kContinueDelay = 3.0;  // seconds before the screen may be left
 
 struct Ending {
@@ -57,8 +57,8 @@ eng::Task GameOverScript::WaitForContinue() {
 
 void GameOverScript::backtoMain() {
     if (countinueText) countinueText->text = "LOADING...";
-    if (world().hasScene(kMenuScene))
-        world().loadScene(kMenuScene);
+    if (world().hasScene(kMenuSceneName))
+        world().loadScene(kMenuSceneName);
     else
         world().quit();
 }
