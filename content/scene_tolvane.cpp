@@ -1,5 +1,6 @@
 #include "content/scene_tolvane.h"
 
+#include "content/hud.h"
 #include "content/map_defaults.h"
 #include "content/rooms.h"
 #include "dialogue/riddleController.h"
@@ -154,6 +155,7 @@ void buildGameScene(eng::World& w, const SceneSettings& settings) {
     rc.player = &player;
 
     buildMovementButtons(w, pc);
+    buildHud(w, pc);
 }
 
 }  // namespace
