@@ -98,8 +98,6 @@ public:
 
     // Items: the action key, the item uses and the pick-ups.
     void Action();
-    // The on-screen button of inventory slot `_keyNumber` (1 to 5): as that number key.
-    void ItemButtonDown(int _keyNumber) { ItemKeyDown(_keyNumber); }
     void UseHealthPack();
     void DropBox();
     void PickUpHp();

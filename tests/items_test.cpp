@@ -455,17 +455,6 @@ TEST_F(PlayerItems, ANumberKeyBeyondTheListDoesNothing) {
     }
 }
 
-TEST_F(PlayerItems, ASlotButtonUsesItsSlotAsItsNumberKeyDoes) {
-    pc->ActiveItems->assign({Items::Money, Items::Healthpack});
-    pc->Healthpack = true;
-    pc->PlayerCurrHP = 1;
-    pc->ItemButtonDown(3);
-    EXPECT_EQ(pc->PlayerCurrHP, 1);
-    pc->ItemButtonDown(2);
-    EXPECT_EQ(pc->PlayerCurrHP, 2);
-    EXPECT_EQ(items(), std::vector<Items>{Items::Money});
-}
-
 TEST_F(PlayerItems, RemovingAnEntryMovesTheLaterOnesOneSlotAndOneKeyDown) {
     pc->ActiveItems->assign({Items::Healthpack, Items::Money, Items::Vinyl});
     riddle->MoneyFound = 1;
