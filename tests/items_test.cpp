@@ -25,6 +25,7 @@
 #include "player/MovableBox.h"
 #include "player/PlayerController.h"
 #include "player/collectable.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
 #include "world/RoomController.h"
@@ -40,8 +41,9 @@ namespace {
 class PlayerItems : public ::testing::Test {
 protected:
     void SetUp() override {
+        // No map tables in the assets folder: the room below is the only one.
         eng::io::setPersistentDataPathOverride(dir.path());
-        setenv("TOLVANE_ASSETS_DIR", dir.path().c_str(), 1);
+        assets.set("TOLVANE_ASSETS_DIR", dir.str());
         auto& w = driver.world();
         w.addSystem<eng::PhysicsWorld>();
         w.addSystem<eng::AudioSystem>(std::make_unique<eng::SilentAudioBackend>());
@@ -112,10 +114,7 @@ protected:
         player = &p;
         driver.step();
     }
-    void TearDown() override {
-        eng::io::setPersistentDataPathOverride({});
-        unsetenv("TOLVANE_ASSETS_DIR");
-    }
+    void TearDown() override { eng::io::setPersistentDataPathOverride({}); }
 
     // A pick-up of this name in the room, right in front of the player.
     eng::Object& place(const std::string& name) {
@@ -146,6 +145,7 @@ protected:
     int32_t roomValue(int c, int r) const { return game->rooms[c][r]; }
 
     testing_support::TempDir dir;
+    testing_support::EnvGuard assets;
     SceneDriver driver{1.f / 50.f};
     RoomController* rc = nullptr;
     Game* game = nullptr;
