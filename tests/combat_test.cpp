@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/bullet.h"
+#include "content/scene_tolvane.h"
 #include "dialogue/DialogueUI.h"
 #include "dialogue/riddleController.h"
 #include "engine/anim/animator.h"
@@ -464,4 +465,37 @@ TEST_F(Combat, PausingAndQuittingDuringPlaySaveAsBefore) {
     driver.world().notifyPause(false);
     driver.world().notifyQuit();
     EXPECT_EQ(events("save").size(), 2u);
+}
+
+// --- in the game scene ----------------------------------------------------------
+
+TEST(GameScene, TheDetectivesShotLeavesTheGunOnceAndEndsAtTheRoomsEdge) {
+    SceneDriver driver(kFrame);
+    eng::World& w = driver.world();
+    w.addSystem<eng::PhysicsWorld>();
+    w.addSystem<eng::AudioSystem>(std::make_unique<eng::SilentAudioBackend>(true));
+    tolvane::registerScenes(w, {.seed = 5});
+    w.loadSceneNow(tolvane::kGameScene);
+    driver.step(5);
+    auto* pc = w.findObjectOfType<PlayerController>();
+    ASSERT_TRUE(pc);
+    pc->GunCurrBullets = 6;
+    pc->GunCollected = true;
+    driver.tap("Space");
+    ASSERT_TRUE(driver.runUntil([&] { return w.findWithTag("bullet") != nullptr; }, 100));
+    float farthest = 0.f;
+    size_t most = 0;
+    EXPECT_TRUE(driver.runUntil(
+        [&] {
+            const auto flying = w.findObjectsWithTag("bullet");
+            most = std::max(most, flying.size());
+            for (const eng::Object* b : flying)
+                farthest = std::max({farthest, std::abs(b->position().x), std::abs(b->position().z)});
+            return flying.empty();
+        },
+        200));
+    EXPECT_EQ(most, 1u);
+    EXPECT_LT(farthest, 5.f);
+    EXPECT_EQ(pc->PlayerCurrHP, 2);
+    EXPECT_EQ(pc->GunCurrBullets, 5);
 }
