@@ -16,10 +16,10 @@
 #include "dialogue/DialogueUI.h"
 #include "dialogue/riddleController.h"
 #include "game/Game.h"
+#include "game/GameData.h"
 #include "opponents/Patroll.h"
 #include "player/Inventory.h"
 #include "ui/UIControllStript.h"
-#include "game/GameData.h"
 #include "world/Direction.h"
 #include "world/RoomController.h"
 
