@@ -253,6 +253,33 @@ TEST_F(Combat, ThePlayersBulletFliesOutOfItAndStopsAtAThinWall) {
     EXPECT_TRUE(events("hit").empty());
 }
 
+struct TargetCase {
+    const char* name;
+    const char* tag;
+    bool bulletStays;  // what it hit decides what becomes of the bullet
+};
+
+class BulletTargets : public Combat, public ::testing::WithParamInterface<TargetCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Tags, BulletTargets,
+                         ::testing::Values(TargetCase{"enemy", "Enemy", true}, TargetCase{"character", "NPC", true},
+                                           TargetCase{"item", "Collectable", false},
+                                           TargetCase{"door", "Door1", false}, TargetCase{"wall", "Untagged", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(BulletTargets, ABulletGoesOnTouchingAnythingButAnOpponentACharacterOrThePlayer) {
+    eng::Object& target = tagged("Target", GetParam().tag);
+    target.setPosition({-3.f, 1.f, 0.f});
+    target.addComponent<eng::BoxCollider>().size = {0.5f, 2.f, 2.f};
+    // Launched without a velocity: the bullet keeps to its facing at its own speed.
+    driver.world().instantiate(*pc->bulletPrefab, {-1.f, 1.f, 0.f}, eng::lookRotation({-1.f, 0.f, 0.f}));
+    driver.run(0.1);
+    ASSERT_EQ(bullets(), 1u);
+    EXPECT_NEAR(driver.world().findWithTag("bullet")->position().x, -1.f - 12.f * 0.1f, 0.25f);
+    driver.run(0.5);
+    EXPECT_EQ(bullets(), GetParam().bulletStays ? 1u : 0u);
+}
+
 // --- hits by each kind of contact ------------------------------------------------
 
 struct ContactCase {
