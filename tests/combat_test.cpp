@@ -112,8 +112,7 @@ protected:
         pc->UpdateUI();
     }
 
-    size_t bullets() const { return driver_world().findObjectsWithTag("bullet").size(); }
-    const eng::World& driver_world() const { return const_cast<SceneDriver&>(driver).world(); }
+    size_t bullets() { return driver.world().findObjectsWithTag("bullet").size(); }
     double now() { return driver.world().time().time; }
 
     // The trace's events of one name, in order.
@@ -129,8 +128,7 @@ protected:
     // A bullet of the template, flying at the player from `from`.
     eng::Object& bulletAt(eng::Vec3 from) {
         eng::Vec3 to = player->position() + eng::Vec3(0.f, 0.9f, 0.f);
-        eng::Object& b = driver.world().instantiate(*pc->bulletPrefab, from, eng::lookRotation(to - from));
-        return b;
+        return driver.world().instantiate(*pc->bulletPrefab, from, eng::lookRotation(to - from));
     }
 
     eng::Object& tagged(const char* name, const char* tag) {
