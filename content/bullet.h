@@ -5,7 +5,7 @@
 namespace tolvane {
 
 // Tagged "bullet": a small swept ball with bulletScript, flying at `speed`
-// units per second. Its shooter sets the body's ignoreCollisionsWith.
+// units per second. Fire it with bulletScript::Launch.
 eng::TemplatePtr makeBulletTemplate(float speed);
 
 }  // namespace tolvane

@@ -19,6 +19,7 @@
 #include "game/GameData.h"
 #include "opponents/Patroll.h"
 #include "player/Inventory.h"
+#include "player/bulletScript.h"
 #include "ui/UIControllStript.h"
 #include "world/Direction.h"
 #include "world/RoomController.h"
@@ -265,13 +266,9 @@ void PlayerController::ShootPhysicalBullet() {
         m_audio->setClip(Clipbullet);
         m_audio->play();
     }
-    if (bulletPrefab && bulletAnchor) {
-        eng::Object& bullet = world().instantiate(*bulletPrefab, bulletAnchor->position(), object().rotation());
-        if (auto* rb = bullet.getComponent<eng::Rigidbody>()) {
-            rb->setVelocity(bulletAnchor->forward() * bulletSpeed);
-            rb->ignoreCollisionsWith = &object();
-        }
-    }
+    if (bulletPrefab && bulletAnchor)
+        bulletScript::Launch(world(), *bulletPrefab, bulletAnchor->position(), object().rotation(),
+                             bulletAnchor->forward() * bulletSpeed, object());
     spawnedBullet = true;
     if (m_anim) m_anim->resetTrigger("shooting");
 }

@@ -4,6 +4,16 @@
 #include "engine/core/world.h"
 #include "engine/physics/rigidbody.h"
 
+eng::Object& bulletScript::Launch(eng::World& world, const eng::Template& prefab, eng::Vec3 at, eng::Quat facing,
+                                  eng::Vec3 velocity, eng::Object& shooter) {
+    eng::Object& bullet = world.instantiate(prefab, at, facing);
+    if (auto* body = bullet.getComponent<eng::Rigidbody>()) {
+        body->setVelocity(velocity);
+        body->ignoreCollisionsWith = &shooter;
+    }
+    return bullet;
+}
+
 void bulletScript::awake() { rb = object().getComponent<eng::Rigidbody>(); }
 
 void bulletScript::update() {
