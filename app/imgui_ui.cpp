@@ -313,6 +313,48 @@ void healthpackPicture(const Brush& p) {
     p.dl->AddRectFilled({c.x - r * 0.4f, c.y - r * 0.05f}, {c.x + r * 0.4f, c.y + r * 0.15f}, col(kOxblood, p.tint.a));
 }
 
+// An open hand, palm forward: pick up, talk.
+void handPicture(const Brush& p) {
+    const ImVec2 c = p.c;
+    const float r = p.r, round = r * 0.1f;
+    p.dl->AddRectFilled({c.x - r * 0.42f, c.y - r * 0.1f}, {c.x + r * 0.38f, c.y + r * 0.62f}, p.metalC, r * 0.22f);
+    const float tops[] = {0.52f, 0.7f, 0.66f, 0.48f};
+    for (int k = 0; k < 4; ++k) {
+        const float x = c.x - r * 0.42f + r * 0.2f * static_cast<float>(k);
+        p.dl->AddRectFilled({x + r * 0.02f, c.y - r * tops[k]}, {x + r * 0.18f, c.y}, p.metalC, round);
+    }
+    // The thumb, spread out to the side with a rounded tip.
+    const ImVec2 base{c.x + r * 0.28f, c.y + r * 0.32f}, tip{c.x + r * 0.62f, c.y - r * 0.06f};
+    p.dl->AddLine(base, tip, p.metalC, r * 0.18f);
+    p.dl->AddCircleFilled(tip, r * 0.09f, p.metalC, 12);
+    p.dl->AddLine({c.x - r * 0.3f, c.y + r * 0.2f}, {c.x + r * 0.1f, c.y + r * 0.28f}, p.dark, std::max(1.f, p.s));
+}
+
+// The detective's leather satchel, shut or open with papers showing.
+void satchelPicture(const Brush& p, bool open) {
+    const ImVec2 a(p.a.x + p.w * 0.1f, p.a.y + p.h * 0.36f), b(p.b.x - p.w * 0.1f, p.b.y - p.h * 0.16f);
+    const ImU32 leather = p.own(withA(ImVec4{0.5f, 0.33f, 0.18f, 1.f}, p.tint.a));
+    const float cx = p.c.x, t = p.line;
+    p.dl->AddRect({cx - p.w * 0.16f, p.a.y + p.h * 0.18f}, {cx + p.w * 0.16f, a.y + t}, p.metalC, p.h * 0.08f,
+                  ImDrawFlags_RoundCornersTop, t * 1.2f);
+    if (open) {
+        // The lid thrown back, and the papers standing out of the bag.
+        const float top = a.y - p.h * 0.24f;
+        p.dl->AddQuadFilled({a.x, a.y}, {b.x, a.y}, {b.x - p.w * 0.06f, top}, {a.x + p.w * 0.06f, top},
+                            p.own(withA(ImVec4{0.36f, 0.23f, 0.12f, 1.f}, p.tint.a)));
+        p.dl->AddQuadFilled({a.x + p.w * 0.14f, a.y + t}, {a.x + p.w * 0.2f, a.y - p.h * 0.14f},
+                            {b.x - p.w * 0.22f, a.y - p.h * 0.18f}, {b.x - p.w * 0.14f, a.y + t}, p.inkC);
+    }
+    p.dl->AddRectFilled(a, b, leather, 4.f * p.s);
+    p.dl->AddRect(a, b, p.metalC, 4.f * p.s, 0, t);
+    if (!open) {
+        p.dl->AddLine({a.x, a.y + (b.y - a.y) * 0.38f}, {b.x, a.y + (b.y - a.y) * 0.38f}, p.dark, t);
+        const float bh = b.y - a.y;
+        p.dl->AddRectFilled({cx - p.w * 0.06f, a.y + bh * 0.26f}, {cx + p.w * 0.06f, a.y + bh * 0.52f}, p.metalC,
+                            1.5f * p.s);
+    }
+}
+
 void homePicture(const Brush& p) {
     const ImVec2 c = p.c, a = p.a, b = p.b;
     const float w = p.w, h = p.h;
@@ -397,6 +439,9 @@ constexpr NamedPainter kPainters[] = {
     {"vinyl", vinylPicture},
     {"evidence", evidencePicture},
     {"healthpack", healthpackPicture},
+    {"hand", handPicture},
+    {"satchel", [](const Brush& p) { satchelPicture(p, false); }},
+    {"satchel_open", [](const Brush& p) { satchelPicture(p, true); }},
     {"home", homePicture},
     {"sound_on", [](const Brush& p) { soundPicture(p, true); }},
     {"sound_off", [](const Brush& p) { soundPicture(p, false); }},

@@ -6,8 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/anim/animator.h"
+#include "engine/audio/audio.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "opponents/GuardPose.h"
+#include "opponents/Patroll.h"
 #include "world/Dekoset.h"
 
 using nlohmann::json;
@@ -314,6 +318,35 @@ void addDekoset(eng::Object& o, ComponentSettings& s, ObjectRefs& refs) {
     sideRefs(s, refs, "Walls", d.Walls);
 }
 
+// A patrol guard with its route (world points: rooms stand at the origin),
+// its gun and muzzle by object name, the animation and sound source it needs
+// and the fall of its body. The bullet and its sound are the detective's
+// (see Patroll::start).
+void addPatroll(eng::Object& o, ComponentSettings& s, ObjectRefs& refs) {
+    auto& p = o.addComponent<Patroll>();
+    const json* route = s.raw("PatrollPoints");
+    if (!route || !route->is_array()) s.fail("PatrollPoints", "wants a list of [x, y, z] points");
+    for (const json& point : *route) {
+        if (!point.is_array() || point.size() != 3 ||
+            !std::all_of(point.begin(), point.end(), [](const json& e) { return e.is_number(); }))
+            s.fail("PatrollPoints", "wants a list of [x, y, z] points, not " + point.dump());
+        p.PatrollPoints.push_back({point[0].get<float>(), point[1].get<float>(), point[2].get<float>()});
+    }
+    if (!Patroll::UsableRoute(p.PatrollPoints))
+        s.fail("PatrollPoints", "needs at least two points and no point twice in a row");
+    p.MoveSpeed = s.number("MoveSpeed", p.MoveSpeed, 0.01f, 100.f);
+    p.bulletSpeed = s.number("bulletSpeed", p.bulletSpeed, 0.01f, 1000.f);
+    for (const char* key : {"Gun", "bulletAnchor"}) {
+        const std::string name = s.text(key, "");
+        if (name.empty()) s.fail(key, "wants the name of an object of this file");
+        eng::Ref<eng::Object>* slot = std::string_view(key) == "Gun" ? &p.Gun : &p.bulletAnchor;
+        refs.request(name, key, [slot](eng::Object& target) { *slot = &target; });
+    }
+    if (!o.getComponent<eng::Animator>()) Patroll::SetUpAnimator(o.addComponent<eng::Animator>());
+    if (!o.getComponent<eng::AudioSource>()) o.addComponent<eng::AudioSource>();
+    if (!o.getComponent<GuardPose>()) o.addComponent<GuardPose>();
+}
+
 }  // namespace
 
 ComponentRegistry& ComponentRegistry::standard() {
@@ -326,6 +359,7 @@ ComponentRegistry& ComponentRegistry::standard() {
         r.add("CapsuleCollider", addCapsuleCollider);
         r.add("Rigidbody", addRigidbody);
         r.add("Dekoset", addDekoset);
+        r.add("Patroll", addPatroll);
         return r;
     }();
     return registry;

@@ -1,6 +1,7 @@
 #include "content/scene_tolvane.h"
 
 #include "content/bullet.h"
+#include "content/hud.h"
 #include "content/map_defaults.h"
 #include "content/rooms.h"
 #include "dialogue/riddleController.h"
@@ -12,6 +13,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/controls.h"
+#include "events/ExternalServiceManager.h"
 #include "game/Game.h"
 #include "player/PlayerController.h"
 #include "player/WalkAnimation.h"
@@ -107,6 +109,9 @@ void buildGameScene(eng::World& w, const SceneSettings& settings) {
     moonLight.color = {0.45f, 0.5f, 0.65f, 1.f};
     moonLight.intensity = 0.25f;
 
+    // The progress hook outlives the scene; the copy a later load makes leaves again.
+    w.createObject("ExternalServiceManager").addComponent<ExternalServiceManager>();
+
     // The controller comes first: the player looks it up when it is created.
     eng::Object& controller = w.createObject("GameController");
     auto& rc = controller.addComponent<RoomController>();
@@ -153,6 +158,7 @@ void buildGameScene(eng::World& w, const SceneSettings& settings) {
     rc.player = &player;
 
     buildMovementButtons(w, pc);
+    buildHud(w, pc);
 }
 
 }  // namespace

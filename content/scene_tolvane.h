@@ -2,10 +2,11 @@
 // The game's scenes: how the game scene is put together from the
 // components, the room sets and the sounds.
 #include "engine/core/world.h"
+#include "ui/UIMain.h"
 
 namespace tolvane {
 
-inline constexpr const char* kMenuScene = "MainMenu";
+inline constexpr const char* kMenuScene = kMenuSceneName;
 inline constexpr const char* kGameScene = "Tolvane";
 
 struct SceneSettings {

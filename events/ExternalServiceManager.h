@@ -35,6 +35,7 @@ public:
 
 private:
     static eng::Ref<ExternalServiceManager> m_cInstance;
+    bool leaving_ = false;  // a later duplicate, destroyed at the frame's end
 };
 
 std::string_view EventTypeName(ExternalServiceManager::EventType type);

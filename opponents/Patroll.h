@@ -36,6 +36,7 @@ public:
     Clip ClipStep;
     Clip ClipBullet;
 
+    void awake() override;
     void onEnable() override;
     void start() override;
     void update() override;
@@ -44,12 +45,27 @@ public:
     // Launched by the shooting animation's timed event.
     void ShootPhysicalBullet();
 
+    // At least two points and no two equal neighbours: the walking speed is
+    // divided by each leg's length. A guard with another route stands still.
+    static bool UsableRoute(const std::vector<eng::Vec3>& points);
+    // The guard's animation: "Idle" and "Walk" by the boolean "moving", "Shoot"
+    // on the trigger "shooting" (its event launches the bullet
+    // kBulletLeavesAt seconds in), "Dead" on the trigger "GameOver".
+    static constexpr float kBulletLeavesAt = 0.25f;
+    static void SetUpAnimator(eng::Animator& anim);
+
+    // The reaction rolls; each guard is seeded from the run's generator.
+    void SeedReactions(uint64_t seed) { rng.seed(seed); }
+    bool IsDead() const { return dead; }
+
 private:
     void SearchPlayer();
     eng::Task TurnToNextPoint();
     eng::Task ShootTimer();
     eng::Task StartShooting(eng::Vec3 _targetPos);
     void GotHit();
+    void FacePoint(int index);
+    bool PlayerSeen(eng::Vec3 eye, eng::Vec3 direction) const;
 
     eng::Ref<eng::Animator> anim;
     eng::Ref<eng::Object> player;
@@ -62,4 +78,5 @@ private:
     eng::Vec3 moveStartPosition{0.f};
     eng::CoroutineHandle m_cShooting;
     eng::Ref<eng::AudioSource> m_audio;
+    bool routeUsable_ = false;
 };

@@ -21,6 +21,7 @@
 #include "engine/physics/rigidbody.h"
 #include "game/Game.h"
 #include "player/PlayerController.h"
+#include "tests/support/grid_text.h"
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
 #include "ui/UIMain.h"
@@ -32,6 +33,7 @@
 
 using eng::log::Capture;
 using testing_support::SceneDriver;
+using testing_support::gridText;
 
 namespace {
 
@@ -68,18 +70,6 @@ std::string table(const std::vector<std::string>& lines) {
     std::string out;
     for (const auto& l : lines) out += l + "\n";
     return out;
-}
-
-// A 30 x 20 table with every value `fill`, and the given cells overridden.
-std::string gridText(int fill, const std::vector<std::tuple<int, int, int>>& cells = {}) {
-    std::vector<std::vector<int>> g(20, std::vector<int>(30, fill));
-    for (auto [c, r, v] : cells) g[static_cast<size_t>(r)][static_cast<size_t>(c)] = v;
-    std::ostringstream s;
-    for (const auto& row : g) {
-        for (size_t c = 0; c < row.size(); ++c) s << (c ? "," : "") << row[c];
-        s << "\n";
-    }
-    return s.str();
 }
 
 class MapScene : public ::testing::Test {

@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-inline constexpr std::array<std::string_view, 33> kPictureNames = {
+inline constexpr std::array<std::string_view, 36> kPictureNames = {
     // panels and frames
     "panel", "frame", "plain", "fade", "circle", "bubble",
     // the speakers of a dialogue: the detective, anyone else
@@ -20,5 +20,7 @@ inline constexpr std::array<std::string_view, 33> kPictureNames = {
     "arrow_up", "arrow_down", "arrow_left", "arrow_right",
     // the items
     "key", "box", "notepad", "money", "vinyl", "evidence", "healthpack",
+    // the HUD's buttons: act (pick up, talk), the inventory closed and open
+    "hand", "satchel", "satchel_open",
     // the menus
     "home", "sound_on", "sound_off", "keyboard", "mouse", "joystick"};

@@ -3,6 +3,9 @@
 // whether to continue the saved game.
 #include "engine/core/component.h"
 
+// The menu scene, which the end screen and the way home load by name.
+inline constexpr const char* kMenuSceneName = "MainMenu";
+
 class UIMain : public eng::ComponentOf<UIMain> {
 public:
     bool LoadGame = false;  // continue the saved game when the game scene opens

@@ -253,6 +253,9 @@ void RoomController::ApplyGameDataToRoom(eng::Object& R, bool _lastRoom) {
             if (auto* box = s->getComponent<eng::BoxCollider>()) box->setEnabled(true);
         }
     } else if (R.compareTag(RoomTag::EnemyRoom)) {
+        // The kept room shows its opponents as they were left, dead bodies
+        // included: hiding "the first" again could hide a living guard.
+        if (_lastRoom) return;
         std::vector<eng::Object*> opponents = w.findObjectsWithTag("Enemy");
         if (opponents.empty()) opponents = w.findObjectsWithTag("Ball");
         if (opponents.empty()) opponents = w.findObjectsWithTag("Dog");

@@ -490,6 +490,10 @@ void World::loadScene(int buildIndex) {
 
 void World::loadSceneNow(std::string_view name) { performSceneLoad(std::string(name)); }
 
+bool World::hasScene(std::string_view name) const {
+    return std::any_of(scenes_.begin(), scenes_.end(), [&](const auto& s) { return s.first == name; });
+}
+
 int World::sceneBuildIndex() const {
     for (size_t i = 0; i < scenes_.size(); ++i)
         if (scenes_[i].first == sceneName_) return static_cast<int>(i);

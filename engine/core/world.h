@@ -120,6 +120,7 @@ public:
     void loadScene(std::string_view name);  // at the end of the frame
     void loadScene(int buildIndex);
     void loadSceneNow(std::string_view name);  // for start-up and tests
+    bool hasScene(std::string_view name) const;
     const std::string& sceneName() const { return sceneName_; }
     int sceneBuildIndex() const;
 

@@ -41,6 +41,13 @@ std::string_view unquote(std::string_view v) {
 
 }  // namespace
 
+std::string upperCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
 std::optional<Color> parseHexColor(std::string_view text) {
     if (text.empty() || text.front() != '#') return std::nullopt;
     text.remove_prefix(1);

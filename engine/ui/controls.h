@@ -33,6 +33,12 @@ inline Color withAlpha(Color c, float alpha) {
     return c;
 }
 
+// --- text -------------------------------------------------------------------
+
+// The labels' upper case: a to z become A to Z; every other byte, those of
+// UTF-8 sequences included, stays as it is.
+std::string upperCase(std::string_view text);
+
 // --- canvas -----------------------------------------------------------------
 
 // Optional: sets the reference resolution and stacking of the controls on

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Plays in a real window under Xvfb: walks the detective east through the
-# start room's door, saves with Escape, and checks the picture and the save.
+# start room's door, saves with Escape, and checks the picture (the HUD over the
+# room) and the save.
 set -euo pipefail
 BIN="$1"
 SRC="$2"
@@ -14,6 +15,18 @@ LP_NUM_THREADS=2 ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" \
 
 test -s "$work/shot.png" || { echo "no screenshot"; exit 1; }
 python3 "$SRC/tests/run/png_stats.py" "$work/shot.png" || { echo "the screenshot is blank"; exit 1; }
+# The HUD is drawn over the room: the red heart of full health in the top left corner.
+python3 - "$work/shot.png" "$SRC/tests/run" <<'HEART'
+import sys
+sys.path.insert(0, sys.argv[2])
+from png_stats import read_png
+width, height, bpp, rows = read_png(sys.argv[1])
+red = sum(1 for y in range(40, 90) for x in range(40, 95)
+          if rows[y][x * bpp] > 140 and rows[y][x * bpp + 1] < 70 and rows[y][x * bpp + 2] < 70)
+print("red pixels of the heart:", red)
+if red < 300:
+    sys.exit("no heart in the top left corner")
+HEART
 
 "$BIN" save show "$work/data/SaveFile.xml" > "$work/save.json"
 python3 - "$work/save.json" <<'CHECK'

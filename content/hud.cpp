@@ -1,0 +1,232 @@
+#include "content/hud.h"
+
+#include <array>
+#include <string>
+
+#include "dialogue/DialogueUI.h"
+#include "engine/audio/audio.h"
+#include "engine/input/input.h"
+#include "engine/ui/controls.h"
+#include "game/Items.h"
+#include "player/Inventory.h"
+#include "player/PlayerController.h"
+#include "ui/GameOverScript.h"
+#include "ui/UIControllStript.h"
+
+namespace tolvane {
+namespace {
+
+using eng::Anchor;
+using eng::UiRect;
+
+// A picture; one that lets presses through (`blocks` off) leaves them to
+// what lies below it.
+eng::Object& image(eng::World& w, const char* name, eng::Object* parent, UiRect rect, const char* picture,
+                   bool blocks = true) {
+    eng::Object& o = w.createObject(name, parent);
+    auto& i = o.addComponent<eng::UiImage>();
+    i.rect = rect;
+    i.picture = picture;
+    i.blocksPointer = blocks;
+    return o;
+}
+
+eng::UiText& label(eng::World& w, const char* name, eng::Object& parent, UiRect rect, std::string text,
+                   float size, Anchor align = Anchor::Center) {
+    auto& t = w.createObject(name, &parent).addComponent<eng::UiText>();
+    t.rect = rect;
+    t.text = std::move(text);
+    t.fontSize = size;
+    t.alignment = align;
+    t.wrap = false;
+    return t;
+}
+
+// The on-screen buttons that stand for keys hold the key while pressed, so
+// they take the same way through the player's controls as the keyboard
+// (the gates of a dialogue, the end screen, the open inventory).
+void holdsKey(eng::World& w, eng::UiButton& button, const std::string& key) {
+    button.onPress = [&w, key] {
+        if (auto* input = w.system<eng::Input>()) input->keyDown(key);
+    };
+    button.onRelease = [&w, key] {
+        if (auto* input = w.system<eng::Input>()) input->keyUp(key);
+    };
+}
+
+eng::UiButton& button(eng::World& w, const char* name, eng::Object* parent, UiRect rect, const char* picture) {
+    auto& b = w.createObject(name, parent).addComponent<eng::UiButton>();
+    b.rect = rect;
+    b.picture = picture;
+    return b;
+}
+
+// Top left: one heart of three, by the player's health.
+void buildHealth(eng::World& w, PlayerController& pc) {
+    eng::Object& plate = image(w, "Health", nullptr, {Anchor::TopLeft, {24.f, 20.f}, {84.f, 84.f}}, "circle", false);
+    const UiRect heart{Anchor::Center, {0.f, 2.f}, {60.f, 60.f}};
+    pc.HPFull = &image(w, "HPFull", &plate, heart, "hp_full", false);
+    pc.HPHalf = &image(w, "HPHalf", &plate, heart, "hp_half", false);
+    pc.HPempty = &image(w, "HPempty", &plate, heart, "hp_empty", false);
+}
+
+// Bottom right: the gun (shown while there are bullets, a click fires) and
+// the action button beside it.
+void buildActionButtons(eng::World& w, PlayerController& pc) {
+    auto& gun = button(w, "GunButtom", nullptr, {Anchor::BottomRight, {-30.f, -30.f}, {112.f, 112.f}}, "gun");
+    PlayerController* target = &pc;
+    gun.onClick = [target] { target->Fire(); };
+    // The count comes first among the children: it is the label the player sets.
+    label(w, "Count", gun.object(), {Anchor::BottomRight, {-10.f, -6.f}, {40.f, 30.f}}, "0", 26.f,
+          Anchor::BottomRight)
+        .style = eng::FontStyle::Bold;
+    image(w, "Bullet", &gun.object(), {Anchor::BottomLeft, {12.f, -8.f}, {24.f, 30.f}}, "bullet", false);
+    gun.object().setActive(false);
+    pc.GunButtom = &gun.object();
+
+    holdsKey(w, button(w, "ActionButton", nullptr, {Anchor::BottomRight, {-160.f, -36.f}, {96.f, 96.f}}, "hand"), "F");
+}
+
+// The pictures of the item icons, by Items value.
+constexpr std::array<const char*, 6> kItemPictures = {"healthpack", "box", "notepad", "money", "vinyl", "evidence"};
+
+// Top right: the satchel that opens and closes the panel, and the panel of
+// five slots left of it. A slot is a button for its number key; the icons
+// lie over the slots and let presses through to them.
+void buildInventory(eng::World& w, PlayerController& pc) {
+    eng::Object& root = w.createObject("Inventory");
+    auto& inv = root.addComponent<Inventory>();
+    inv.Player = &pc.object();
+    pc.Inventory = &inv;
+
+    const UiRect satchel{Anchor::TopRight, {-24.f, 20.f}, {84.f, 84.f}};
+    auto& closed = button(w, "DeactiveInv", &root, satchel, "satchel");
+    closed.labelColor = {1.f, 1.f, 1.f, 1.f};  // the satchel in its own leather, not in brass
+    holdsKey(w, closed, "I");
+    inv.DeactiveInv = &closed.object();
+    auto& open = button(w, "ActiveInv", &root, satchel, "satchel_open");
+    open.labelColor = closed.labelColor;
+    holdsKey(w, open, "I");
+    open.object().setActive(false);
+    inv.ActiveInv = &open.object();
+
+    constexpr float kSlot = 80.f, kGap = 10.f, kPad = 18.f;
+    const float width = 2.f * kPad + kInventorySlots * kSlot + (kInventorySlots - 1) * kGap;
+    eng::Object* panel =
+        &image(w, "InvPanel", &root, {Anchor::TopRight, {-120.f, 14.f}, {width, kSlot + 2.f * kPad}}, "panel");
+    panel->setActive(false);
+    inv.InvPanel = panel;
+
+    auto slotRect = [&](int i) {
+        return UiRect{Anchor::Left, {kPad + static_cast<float>(i) * (kSlot + kGap), 0.f}, {kSlot, kSlot}};
+    };
+    for (int i = 0; i < kInventorySlots; ++i) {
+        const std::string key = std::to_string(i + 1);
+        auto& slot = button(w, ("Slot" + key).c_str(), panel, slotRect(i), "");
+        slot.color = {0.16f, 0.12f, 0.09f, 0.55f};
+        holdsKey(w, slot, key);
+        label(w, "Key", slot.object(), {Anchor::TopLeft, {10.f, 9.f}, {16.f, 16.f}}, key, 14.f, Anchor::TopLeft)
+            .color = {0.8f, 0.64f, 0.34f, 0.9f};
+        slot.object().setActive(false);
+        inv.slots.push_back(&slot.object());
+    }
+    for (size_t kind = 0; kind < kItemPictures.size(); ++kind) {
+        eng::Object* icon = &image(w, kItemPictures[kind], panel, slotRect(0), kItemPictures[kind], false);
+        const auto item = static_cast<Items>(kind);
+        if (item == Items::Notepad || item == Items::Money)
+            label(w, "Count", *icon, {Anchor::BottomRight, {-8.f, -4.f}, {36.f, 28.f}}, "", 24.f, Anchor::BottomRight)
+                .style = eng::FontStyle::Bold;
+        icon->setActive(false);
+        inv.Items.push_back(icon);
+    }
+}
+
+// Over the middle: the notice of an item that cannot be used now.
+void buildNotice(eng::World& w, DialogueUI& ui) {
+    eng::Object* notice =
+        &image(w, "NotUsableDisplay", nullptr, {Anchor::Center, {0.f, -150.f}, {440.f, 96.f}}, "panel");
+    auto& text = label(w, "NotUsableText", *notice, {Anchor::Left, {28.f, 0.f}, {300.f, 60.f}}, "NOT POSSIBLE", 30.f,
+                       Anchor::Left);
+    text.style = eng::FontStyle::Bold;
+    DialogueUI* target = &ui;
+    auto& ok = w.createObject("NotUsableOk", notice).addComponent<eng::UiButton>();
+    ok.rect = {Anchor::Right, {-20.f, 0.f}, {84.f, 56.f}};
+    ok.label = "OK";
+    ok.onClick = [target] { target->NotPossibleHide(); };
+    notice->setActive(false);
+    ui.NotUsableDisplay = notice;
+    ui.NotUsableText = &text.object();
+}
+
+void buildDialoguePanel(eng::World& w, PlayerController& pc) {
+    auto& ui = w.createObject("DialogueUI").addComponent<DialogueUI>();
+    pc.dialogueUI = &ui;
+    eng::Object* background =
+        &image(w, "BGPanel", &ui.object(), {Anchor::Bottom, {0.f, -24.f}, {900.f, 210.f}}, "panel");
+    background->setActive(false);
+    ui.BGPanel = background;
+    buildNotice(w, ui);
+}
+
+// The end screen over everything: the ending's text at once, the headline,
+// the prompt and a click anywhere (or Return) after 3 s; after a death the
+// player's own way back shows a second later.
+void buildEndScreen(eng::World& w, PlayerController& pc) {
+    eng::Object& hud = w.createObject("HUD");
+    auto& controller = hud.addComponent<UIControllStript>();
+    auto& sting = hud.addComponent<eng::AudioSource>();
+    if (auto* audio = w.system<eng::AudioSystem>()) sting.setClip(audio->clip("sting_end"));
+
+    eng::Object& screen = w.createObject("EndScreen", &hud);
+    screen.addComponent<eng::UiCanvas>().sortOrder = 10;
+    auto& fade = screen.addComponent<eng::UiImage>();
+    fade.rect = {Anchor::Stretch, {0.f, 0.f}, {1.f, 1.f}};
+    fade.picture = "fade";
+    fade.color = {1.f, 1.f, 1.f, 0.9f};
+    auto& end = screen.addComponent<GameOverScript>();
+    auto& leave = screen.addComponent<eng::UiButton>();
+    leave.rect = {Anchor::Stretch, {10.f, 10.f}, {1.f, 1.f}};
+    leave.color = {0.f, 0.f, 0.f, 0.f};
+    GameOverScript* target = &end;
+    leave.onClick = [target] { target->backtoMain(); };
+    leave.setEnabled(false);
+
+    eng::Object* panel = &image(w, "EndPanel", &screen, {Anchor::Center, {0.f, -20.f}, {880.f, 430.f}}, "panel");
+    auto& headline =
+        label(w, "EndHeadline", *panel, {Anchor::Top, {0.f, 44.f}, {800.f, 70.f}}, "GAME OVER", 56.f);
+    headline.style = eng::FontStyle::Bold;
+    headline.color = {0.98f, 0.84f, 0.52f, 1.f};
+    headline.object().setActive(false);
+    auto& text = label(w, "EndText", *panel, {Anchor::Center, {0.f, 24.f}, {760.f, 200.f}}, "", 28.f);
+    text.wrap = true;
+    auto& prompt = label(w, "EndPrompt", *panel, {Anchor::Bottom, {0.f, -30.f}, {800.f, 36.f}},
+                         "CLICK OR PRESS RETURN TO CONTINUE", 22.f);
+    prompt.style = eng::FontStyle::Italic;
+    prompt.object().setActive(false);
+    end.text = &text;
+    end.countinueText = &headline;
+    end.PresstoCountinueText = &prompt;
+
+    auto& menu = w.createObject("DeathCountinueTxt", &screen).addComponent<eng::UiButton>();
+    menu.rect = {Anchor::Bottom, {0.f, -40.f}, {300.f, 64.f}};
+    menu.label = "CONTINUE";
+    menu.onClick = [target] { target->backtoMain(); };
+    menu.object().setActive(false);
+    pc.DeathCountinueTxt = &menu.object();
+
+    screen.setActive(false);
+    controller.EndScreen = &screen;
+}
+
+}  // namespace
+
+void buildHud(eng::World& w, PlayerController& pc) {
+    buildHealth(w, pc);
+    buildActionButtons(w, pc);
+    buildInventory(w, pc);
+    buildDialoguePanel(w, pc);
+    buildEndScreen(w, pc);
+    pc.UpdateUI();
+}
+
+}  // namespace tolvane

@@ -1,0 +1,17 @@
+#pragma once
+// The game scene's HUD: health, the gun button, the inventory panel with its
+// slots, the buttons for acting and for the inventory, the not-possible
+// notice, the dialogue panel's background and the end screen. Built after
+// the player, whose fields it fills.
+#include "engine/core/world.h"
+
+class PlayerController;
+
+namespace tolvane {
+
+// The number keys reach five slots.
+inline constexpr int kInventorySlots = 5;
+
+void buildHud(eng::World& world, PlayerController& player);
+
+}  // namespace tolvane

@@ -1,0 +1,288 @@
+// The HUD of the game scene: its wiring to the player and the panels, the
+// buttons that stand for keys, the not-possible notice and the end screen.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "content/hud.h"
+#include "content/scene_tolvane.h"
+#include "dialogue/DialogueUI.h"
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/trace.h"
+#include "engine/physics/physics_world.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/ui_system.h"
+#include "player/Inventory.h"
+#include "player/PlayerController.h"
+#include "tests/support/read_lines.h"
+#include "tests/support/scene_driver.h"
+#include "tests/support/temp_dir.h"
+#include "ui/GameOverScript.h"
+#include "ui/UIControllStript.h"
+
+using testing_support::SceneDriver;
+
+namespace {
+
+class Hud : public ::testing::Test {
+protected:
+    Hud() {
+        w().addSystem<eng::PhysicsWorld>();
+        w().addSystem<eng::AudioSystem>(std::make_unique<eng::SilentAudioBackend>());
+        ui = &w().addSystem<eng::UiSystem>(w());
+        trace = &w().addSystem<eng::Trace>(w());
+    }
+    void SetUp() override {
+        tolvane::registerScenes(w(), {.seed = 5});
+        w().loadSceneNow(tolvane::kGameScene);
+        driver.step();
+        pc = w().findObjectOfType<PlayerController>();
+        ASSERT_NE(pc, nullptr);
+        hud = w().findObjectOfType<UIControllStript>();
+        ASSERT_NE(hud, nullptr);
+        ASSERT_TRUE(hud->EndScreen);
+        end = hud->EndScreen->getComponent<GameOverScript>();
+        ASSERT_NE(end, nullptr);
+    }
+    eng::World& w() { return driver.world(); }
+
+    // Where a control lies on the 1280 x 720 screen; null rect when not shown.
+    std::optional<eng::ScreenRect> placed(const eng::Object& o) const {
+        for (const auto& p : ui->layout({1280.f, 720.f}))
+            if (&p.control->object() == &o) return p.rect;
+        return std::nullopt;
+    }
+    // A tap in the middle of a shown control, then the frame that reads the keys.
+    void tapOn(const eng::Object& o) {
+        const auto r = placed(o);
+        ASSERT_TRUE(r) << o.name() << " is not shown";
+        driver.input().click(r->center());
+        driver.step(2);
+    }
+
+    SceneDriver driver;
+    eng::UiSystem* ui = nullptr;
+    eng::Trace* trace = nullptr;
+    PlayerController* pc = nullptr;
+    UIControllStript* hud = nullptr;
+    GameOverScript* end = nullptr;
+};
+
+bool shown(const eng::Ref<eng::Object>& o) { return o && o->activeInHierarchy(); }
+
+std::string firstLabel(const eng::Object& o) {
+    for (const eng::Object* child : o.children())
+        if (const auto* t = child->getComponent<eng::UiText>()) return t->text;
+    return "(none)";
+}
+
+TEST_F(Hud, StartsWithFullHealthNoGunAClosedPanelAndNoNoticeOrEndScreen) {
+    EXPECT_TRUE(shown(pc->HPFull));
+    EXPECT_FALSE(shown(pc->HPHalf));
+    EXPECT_FALSE(shown(pc->HPempty));
+    EXPECT_FALSE(shown(pc->GunButtom));
+    EXPECT_FALSE(shown(pc->DeathCountinueTxt));
+    ASSERT_TRUE(pc->Inventory);
+    const Inventory& inv = *pc->Inventory;
+    EXPECT_FALSE(inv.InvActive);
+    EXPECT_TRUE(shown(inv.DeactiveInv));
+    EXPECT_FALSE(shown(inv.ActiveInv));
+    EXPECT_FALSE(shown(inv.InvPanel));
+    ASSERT_TRUE(pc->dialogueUI);
+    EXPECT_FALSE(shown(pc->dialogueUI->NotUsableDisplay));
+    EXPECT_FALSE(shown(pc->dialogueUI->BGPanel));
+    EXPECT_FALSE(shown(hud->EndScreen));
+    EXPECT_EQ(inv.Player.get(), &pc->object());
+}
+
+TEST_F(Hud, ThePanelHasFiveSlotsAndAnIconPerItemKindWithCountsOnNotepadAndMoney) {
+    const Inventory& inv = *pc->Inventory;
+    ASSERT_EQ(inv.slots.size(), 5u);
+    ASSERT_EQ(inv.Items.size(), 6u);
+    const char* pictures[] = {"healthpack", "box", "notepad", "money", "vinyl", "evidence"};
+    for (size_t kind = 0; kind < 6; ++kind) {
+        ASSERT_TRUE(inv.Items[kind]);
+        const auto* icon = inv.Items[kind]->getComponent<eng::UiImage>();
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->picture, pictures[kind]);
+        const bool counted = kind == static_cast<size_t>(Items::Notepad) || kind == static_cast<size_t>(Items::Money);
+        EXPECT_EQ(firstLabel(*inv.Items[kind]) != "(none)", counted) << pictures[kind];
+    }
+}
+
+TEST_F(Hud, TheGunButtonShowsTheCountItsLabelHolds) {
+    pc->GunCurrBullets = 4;
+    pc->UpdateUI();
+    ASSERT_TRUE(shown(pc->GunButtom));
+    EXPECT_EQ(firstLabel(*pc->GunButtom), "4");
+    EXPECT_TRUE(placed(*pc->GunButtom));
+}
+
+// An icon that the player moves to a slot takes the slot's rectangle; it must
+// then lie exactly over the slot and let a press reach the slot's button.
+TEST_F(Hud, AnIconMovedOntoASlotCoversItAndPassesPressesToIt) {
+    Inventory& inv = *pc->Inventory;
+    inv.InvPanel->setActive(true);
+    for (size_t j = 0; j < inv.slots.size(); ++j) {
+        inv.slots[j]->setActive(true);
+        eng::Object& icon = *inv.Items[j % inv.Items.size()];
+        icon.getComponent<eng::UiImage>()->rect = inv.slots[j]->getComponent<eng::UiControl>()->rect;
+        icon.setActive(true);
+        const auto slotRect = placed(*inv.slots[j]), iconRect = placed(icon);
+        ASSERT_TRUE(slotRect && iconRect);
+        EXPECT_EQ(*iconRect, *slotRect);
+        EXPECT_EQ(&ui->targetAt(slotRect->center())->object(), inv.slots[j].get()) << "slot " << j + 1;
+        icon.setActive(false);
+    }
+}
+
+struct KeyButton {
+    const char* object;
+    const char* key;
+};
+
+class HudKeys : public Hud, public ::testing::WithParamInterface<KeyButton> {};
+
+TEST_P(HudKeys, ATapPressesTheKeyTheButtonStandsFor) {
+    Inventory& inv = *pc->Inventory;
+    inv.InvPanel->setActive(true);
+    for (const auto& slot : inv.slots) slot->setActive(true);
+    eng::Object* button = w().find(GetParam().object);
+    ASSERT_NE(button, nullptr);
+    const auto r = placed(*button);
+    ASSERT_TRUE(r);
+    driver.input().click(r->center());
+    driver.step();  // the button takes the tap
+    EXPECT_FALSE(driver.input().getKeyDown(GetParam().key));
+    driver.step();  // the key comes in with the next frame
+    EXPECT_TRUE(driver.input().getKeyDown(GetParam().key));
+    driver.step();
+    EXPECT_FALSE(driver.input().getKey(GetParam().key));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, HudKeys,
+                         ::testing::Values(KeyButton{"ActionButton", "F"}, KeyButton{"DeactiveInv", "I"},
+                                           KeyButton{"Slot1", "1"}, KeyButton{"Slot2", "2"}, KeyButton{"Slot3", "3"},
+                                           KeyButton{"Slot4", "4"}, KeyButton{"Slot5", "5"}),
+                         [](const auto& info) { return std::string(info.param.object); });
+
+TEST_F(Hud, TheNoticeShowsOnDemandAndItsButtonHidesIt) {
+    DialogueUI& d = *pc->dialogueUI;
+    d.NotPossibleDisplay();
+    EXPECT_TRUE(shown(d.NotUsableDisplay));
+    EXPECT_FALSE(d.DialogueActive);
+    tapOn(*w().find("NotUsableOk"));
+    EXPECT_FALSE(shown(d.NotUsableDisplay));
+    d.NotPossibleDisplay();
+    d.NotPossibleHide();
+    EXPECT_FALSE(shown(d.NotUsableDisplay));
+}
+
+// --- the end screen -------------------------------------------------------------
+
+struct EndCase {
+    const char* name;
+    int id;
+    const char* text;      // as shown
+    const char* headline;  // as shown after 3 s
+};
+
+class EndScreens : public Hud, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndScreens, ShowTheEndingInUpperCaseAndTheHeadlineAndPromptAfterThreeSeconds) {
+    const EndCase& c = GetParam();
+    testing_support::TempDir dir;
+    ASSERT_TRUE(trace->open((dir / "trace.jsonl").string()));
+    eng::log::Capture log;
+    hud->GameOverScreen(c.id);
+    EXPECT_TRUE(shown(hud->EndScreen));
+    EXPECT_TRUE(log.contains("endid" + std::to_string(c.id)));
+    EXPECT_EQ(end->text->text, c.text);
+    auto* button = hud->EndScreen->getComponent<eng::UiButton>();
+    ASSERT_NE(button, nullptr);
+
+    driver.run(2.9);
+    EXPECT_FALSE(end->a);
+    EXPECT_FALSE(button->shown());
+    EXPECT_FALSE(end->countinueText->object().activeInHierarchy());
+    EXPECT_FALSE(end->PresstoCountinueText->object().activeInHierarchy());
+    driver.tap("Return");  // too early: nothing
+    EXPECT_FALSE(w().quitRequested());
+
+    driver.run(0.2);
+    EXPECT_TRUE(end->a);
+    EXPECT_TRUE(button->shown());
+    EXPECT_TRUE(end->countinueText->object().activeInHierarchy());
+    EXPECT_EQ(end->countinueText->text, c.headline);
+    EXPECT_TRUE(end->PresstoCountinueText->object().activeInHierarchy());
+
+    std::vector<nlohmann::json> ends;
+    for (const auto& line : testing_support::readLines(dir / "trace.jsonl")) {
+        auto j = nlohmann::json::parse(line);
+        if (j["event"] == "end") ends.push_back(j);
+    }
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0]["id"], c.id);
+    EXPECT_EQ(ends[0]["title"], c.headline);
+    EXPECT_EQ(ends[0]["text"], c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, EndScreens,
+    ::testing::Values(EndCase{"Killed", 1,
+                              "YOU WERE KILLED. BEWARE OF THE GANGSTERS AND KEEP AN EYE ON YOUR HEALTH.THERE ARE "
+                              "HEALTH PACKS IN THE ROOMS. USE THEM TACTICALLY!",
+                              "GAME OVER"},
+                      EndCase{"WitnessShot", 2,
+                              "YOU KILLED ONE OF THE MAIN CONFEDERATE AND KEY WITNESSES. YOU WOULD HAVE BETTER SAFED "
+                              "HER LIFE.",
+                              "GAME OVER"},
+                      EndCase{"CaseClosed", 3,
+                              "YOU FOUND ALL EVIDENCE AND CAN CLOSE THAT CASE. PLAY IT AGAIN WITH ANOTHER RANDOM "
+                              "OPTICAL GENERATED MAP.",
+                              "CASE CLOSED"},
+                      EndCase{"UnknownKeepsTheScenesTexts", 7, "", "GAME OVER"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Hud, ReturnOnAReadyEndScreenEndsARunThatHasNoMenu) {
+    hud->GameOverScreen(1);
+    driver.run(3.1);
+    driver.tap("Return");
+    EXPECT_EQ(end->countinueText->text, "LOADING...");
+    EXPECT_TRUE(w().quitRequested());
+}
+
+TEST_F(Hud, TheEndScreensButtonsGoToTheMenuWhenThereIsOne) {
+    w().registerScene(tolvane::kMenuScene, [](eng::World& world) { world.createObject("MenuCamera"); });
+    hud->GameOverScreen(2);
+    driver.run(3.1);
+    // The player's own way back shows later, with the end sequence; here it is shown by hand.
+    pc->DeathCountinueTxt->setActive(true);
+    tapOn(*pc->DeathCountinueTxt);
+    EXPECT_FALSE(w().quitRequested());
+    EXPECT_EQ(w().sceneName(), tolvane::kMenuScene);
+}
+
+TEST_F(Hud, AClickAnywhereLeavesTheEndScreenOnlyOnceItIsReady) {
+    hud->GameOverScreen(3);
+    driver.run(1.0);
+    driver.input().click({200.f, 200.f});
+    driver.step(2);
+    EXPECT_FALSE(w().quitRequested());
+    driver.run(2.1);
+    driver.input().click({200.f, 200.f});
+    driver.step(2);
+    EXPECT_TRUE(w().quitRequested());
+}
+
+}  // namespace
+
+TEST(UpperCase, ChangesOnlyTheLettersAToZ) {
+    EXPECT_EQ(eng::upperCase("What\u2019s the password? "), "WHAT\u2019S THE PASSWORD? ");
+    EXPECT_EQ(eng::upperCase("\u00e4b1\n"), "\u00e4B1\n");
+}

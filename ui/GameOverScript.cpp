@@ -1,0 +1,69 @@
+#include "ui/GameOverScript.h"
+
+#include <string_view>
+
+#include "engine/core/object.h"
+#include "engine/core/trace.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/ui/controls.h"
+#include "ui/UIMain.h"
+
+namespace {
+
+constexpr double kContinueDelay = 3.0;  // seconds before the screen may be left
+
+struct Ending {
+    int id;
+    std::string_view text;
+    std::string_view headline;  // empty: the scene's headline
+};
+constexpr Ending kEndings[] = {
+    {1,
+     "You were killed. Beware of the gangsters and keep an eye on your health.There are health packs in the "
+     "rooms. Use them tactically!",
+     ""},
+    {2, "You killed one of the main confederate and key witnesses. You would have better safed her life.", ""},
+    {3,
+     "You found all evidence and can close that case. Play it again with another random optical generated map.",
+     "CASE CLOSED"},
+};
+
+}  // namespace
+
+void GameOverScript::startStory(int _endId) {
+    for (const Ending& e : kEndings) {
+        if (e.id != _endId) continue;
+        if (text) text->text = std::string(e.text);
+        if (countinueText && !e.headline.empty()) countinueText->text = std::string(e.headline);
+    }
+    if (text) text->text = eng::upperCase(text->text);
+    if (auto* t = eng::traceOf(world()))
+        t->emit("end", {{"id", _endId},
+                        {"title", countinueText ? countinueText->text : std::string()},
+                        {"text", text ? text->text : std::string()}});
+    if (waiting_) stopCoroutine(waiting_);
+    waiting_ = startCoroutine(WaitForContinue());
+}
+
+eng::Task GameOverScript::WaitForContinue() {
+    co_await eng::WaitSeconds(kContinueDelay);
+    a = true;
+    if (auto* button = object().getComponent<eng::UiButton>()) button->setEnabled(true);
+    if (countinueText) countinueText->object().setActive(true);
+    if (PresstoCountinueText) PresstoCountinueText->object().setActive(true);
+    waiting_ = {};
+}
+
+void GameOverScript::backtoMain() {
+    if (countinueText) countinueText->text = "LOADING...";
+    if (world().hasScene(kMenuSceneName))
+        world().loadScene(kMenuSceneName);
+    else
+        world().quit();
+}
+
+void GameOverScript::update() {
+    const eng::Input* input = world().system<eng::Input>();
+    if (a && input && input->getKeyDown("Return")) backtoMain();
+}
