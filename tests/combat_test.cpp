@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/session/game_run.h"
 #include "content/bullet.h"
 #include "content/scene_tolvane.h"
 #include "dialogue/DialogueUI.h"
@@ -22,6 +23,7 @@
 #include "opponents/Patroll.h"
 #include "player/PlayerController.h"
 #include "player/bulletScript.h"
+#include "tests/support/busiest_guard_room.h"
 #include "tests/support/read_lines.h"
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
@@ -523,4 +525,46 @@ TEST(GameScene, TheDetectivesShotLeavesTheGunOnceAndEndsAtTheRoomsEdge) {
     EXPECT_LT(farthest, 5.f);
     EXPECT_EQ(pc->PlayerCurrHP, 2);
     EXPECT_EQ(pc->GunCurrBullets, 5);
+}
+
+// The busiest gunmen's room of seed 7, the detective standing where two
+// guards walk toward him: their bullets kill him once, and the end follows.
+TEST(GameScene, GuardsKillADetectiveWhoStandsInTheirWayOnceAndTheEndScreenFollows) {
+    TempDir dir;
+    tolvane::PlayOptions options;
+    options.headless = true;
+    options.seed = 7;
+    options.trace = (dir / "trace.jsonl").string();
+    tolvane::GameRun run(options, std::make_unique<eng::SilentAudioBackend>());
+    ASSERT_TRUE(run.ok());
+    for (int i = 0; i < 120; ++i) run.frame(kFrame);
+    eng::World& w = run.world();
+    auto* rc = w.findObjectOfType<RoomController>();
+    auto* pc = w.findObjectOfType<PlayerController>();
+    ASSERT_TRUE(rc && pc);
+    ASSERT_GE(testing_support::goToBusiestGuardRoom(*rc), 2u);
+    rc->ChangeRoom(0);
+    for (int i = 0; i < 5; ++i) run.frame(kFrame);
+    pc->object().setPosition({-2.6f, 0.022f, -2.6f});
+
+    auto count = [&](const std::string& event) {
+        size_t n = 0;
+        for (const std::string& line : testing_support::readLines(dir / "trace.jsonl"))
+            n += nlohmann::json::parse(line)["event"] == event;
+        return n;
+    };
+    int frames = 0;
+    while (!pc->playerDeath && frames++ < 3000) run.frame(kFrame);
+    ASSERT_TRUE(pc->playerDeath) << "no guard shot the detective in 60 s";
+    for (int i = 0; i < 12 * 50; ++i) run.frame(kFrame);  // the end screen, the prompt and some more
+
+    EXPECT_EQ(pc->PlayerCurrHP, 0);
+    EXPECT_EQ(count("death"), 1u);
+    EXPECT_EQ(count("end"), 1u);
+    EXPECT_TRUE(pc->DeathCountinueTxt && pc->DeathCountinueTxt->activeSelf());
+    for (const Patroll* guard : w.findObjectsOfType<Patroll>()) EXPECT_TRUE(guard->stop);
+    // Quitting on the end screen leaves the death's save as it is.
+    const size_t saves = count("save");
+    run.quit();
+    EXPECT_EQ(count("save"), saves);
 }
