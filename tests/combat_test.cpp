@@ -460,7 +460,7 @@ protected:
         if (GetParam() == Ending::WitnessShot)
             ui->startCoroutine(pc->PlayDeathLoop(2));
         else
-            pc->GameOver = true;  // what closing the case sets
+            ui->GameOverScreen(3);  // the riddle closes the case through the HUD
     }
 };
 
