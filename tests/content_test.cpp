@@ -27,6 +27,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/controls.h"
+#include "player/PlayerController.h"
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
 #include "ui/Pictures.h"
@@ -774,6 +775,9 @@ TEST(ContentNames, TheGameSceneAndTheShippedSetsUseOnlyMaterialsAndPicturesThePr
                 for (const auto& o : set->objects()) objects.push_back(o.get());
     ASSERT_TRUE(shipped().lists.BoxPrefab);
     for (const auto& o : shipped().lists.BoxPrefab->objects()) objects.push_back(o.get());
+    const auto* detective = world.findObjectOfType<PlayerController>();
+    ASSERT_TRUE(detective && detective->bulletPrefab);
+    for (const auto& o : detective->bulletPrefab->objects()) objects.push_back(o.get());
 
     auto drawn = [](const auto& names, std::string_view name) {
         return std::find(names.begin(), names.end(), name) != names.end();
