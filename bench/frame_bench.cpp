@@ -12,10 +12,9 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/io/folders.h"
-#include "engine/physics/collider.h"
-#include "engine/physics/rigidbody.h"
 #include "opponents/Patroll.h"
 #include "player/PlayerController.h"
+#include "tests/support/busiest_guard_room.h"
 #include "world/RoomController.h"
 
 namespace {
@@ -73,25 +72,7 @@ void BM_HeadlessFrameGunmenShooting(benchmark::State& state) {
         state.SkipWithError("no game scene");
         return;
     }
-    if (!pc->bulletPrefab) {  // a bullet of the guards' own, where the game has none yet
-        pc->bulletPrefab = std::make_shared<eng::Template>("Bullet");
-        pc->bulletPrefab->root().setTag("bullet");
-        pc->bulletPrefab->root().addComponent<eng::SphereCollider>().radius = 0.05f;
-        pc->bulletPrefab->root().addComponent<eng::Rigidbody>().useGravity = false;
-    }
-    // The cell of the set with the most patrol guards, shown in place.
-    size_t most = 0;
-    for (int c = 0; c < RoomController::kColumns; ++c)
-        for (int r = 0; r < RoomController::kRows; ++r) {
-            const auto& room = rc->map[c][r];
-            if (!room || !room->dekosetprefab) continue;
-            size_t guards = 0;
-            for (const auto& o : room->dekosetprefab->objects()) guards += o->getComponent<Patroll>() != nullptr;
-            if (guards > most) {
-                most = guards;
-                rc->currRoom = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{c, r});
-            }
-        }
+    testing_support::goToBusiestGuardRoom(*rc);  // shown in place
     rc->ChangeRoom(0);
     for (int i = 0; i < 5; ++i) run.frame(1.f / 60.f);
     pc->object().setPosition({-2.6f, 0.022f, -2.6f});

@@ -1,5 +1,6 @@
 #include "content/scene_tolvane.h"
 
+#include "content/bullet.h"
 #include "content/hud.h"
 #include "content/map_defaults.h"
 #include "content/rooms.h"
@@ -141,6 +142,9 @@ void buildGameScene(eng::World& w, const SceneSettings& settings) {
     player.addComponent<riddleController>();
     auto& pc = player.addComponent<PlayerController>();
     pc.m_Speed = 12.f;
+    PlayerController::AddCombatStates(anim, pc.shootduration);
+    pc.bulletSpeed = 12.f;
+    pc.bulletPrefab = makeBulletTemplate(pc.bulletSpeed);
     if (audio) {
         pc.Clipstep = audio->clip("step_indoor");
         pc.ClipStreetSteps = audio->clip("step_street");

@@ -140,11 +140,17 @@ void Game::GameSave() {
     WriteSaveStats(*CurrRoom);
 }
 
+// Once an ending has begun its own save stands: a snapshot now would
+// overwrite it with the player at the end of the game.
+bool Game::EndingBegun() const { return player && player->GameOver; }
+
 void Game::onApplicationPause(bool pause) {
-    if (pause) GameSave();
+    if (pause && !EndingBegun()) GameSave();
 }
 
-void Game::onApplicationQuit() { GameSave(); }
+void Game::onApplicationQuit() {
+    if (!EndingBegun()) GameSave();
+}
 
 void Game::WriteSaveStats(const GameData& _data) {
     eng::log::error("Start writing save file");

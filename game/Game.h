@@ -70,6 +70,7 @@ public:
     void LoadState(const GameData& data);
 
 private:
+    bool EndingBegun() const;
     Record LoadSavedRecord(const std::string& file);
     int32_t* CurrentCellValue();
 };

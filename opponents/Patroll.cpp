@@ -14,6 +14,7 @@
 #include "events/ExternalServiceManager.h"
 #include "game/Game.h"
 #include "player/PlayerController.h"
+#include "player/bulletScript.h"
 #include "world/RoomController.h"
 
 namespace {
@@ -206,13 +207,13 @@ eng::Task Patroll::StartShooting(eng::Vec3 _targetPos) {
 void Patroll::ShootPhysicalBullet() {
     // One bullet a shot, and none outside one.
     if (!Shooting || bulletSpawned || !bulletPrefab || !bulletAnchor) return;
-    eng::Object& bullet = world().instantiate(*bulletPrefab, bulletAnchor->position(), object().rotation());
+    bulletScript::Launch(world(), *bulletPrefab, bulletAnchor->position(), object().rotation(),
+                         object().forward() * bulletSpeed, object());
     if (m_audio && ClipBullet) {
         m_audio->setClip(ClipBullet);
         m_audio->loop = false;
         m_audio->play();
     }
-    if (auto* body = bullet.getComponent<eng::Rigidbody>()) body->setVelocity(object().forward() * bulletSpeed);
     bulletSpawned = true;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/object.h"
 #include "engine/core/random.h"
+#include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
@@ -16,7 +17,9 @@
 #include "dialogue/riddleController.h"
 #include "game/Game.h"
 #include "game/GameData.h"
+#include "opponents/Patroll.h"
 #include "player/Inventory.h"
+#include "player/bulletScript.h"
 #include "ui/UIControllStript.h"
 #include "world/Direction.h"
 #include "world/RoomController.h"
@@ -56,6 +59,11 @@ void PlayerController::awake() {
     m_rb = object().getComponent<eng::Rigidbody>();
     newDir = object().forward();
     m_cRotatingCo = {};
+    // The shot's animation launches its bullet, once a shot.
+    if (m_anim)
+        m_anim->bindEvent("ShootPhysicalBullet", [this] {
+            if (shooting && !spawnedBullet) ShootPhysicalBullet();
+        });
 }
 
 bool PlayerController::DialogueActive() const { return dialogueUI && dialogueUI->DialogueActive; }
@@ -100,6 +108,19 @@ void PlayerController::update() {
                 Inventory->ToggleInv();
             else
                 Action();
+        }
+    }
+
+    if (input->getKeyDown("Space")) {
+        // Next sentence of a dialogue comes with the dialogue engine.
+        if (!DialogueActive()) {
+            eng::Object* notice = dialogueUI ? dialogueUI->NotUsableDisplay.get() : nullptr;
+            if (notice && notice->activeSelf()) {
+                notice->setActive(false);
+            } else {
+                Fire();
+                if (Inventory && Inventory->InvActive) Inventory->ToggleInv();
+            }
         }
     }
 
@@ -238,5 +259,135 @@ void PlayerController::LoadState(const GameData& data) {
     object().setPosition(data.playerPos);
 }
 
-void PlayerController::onCollisionEnter(eng::Object&) {}
-void PlayerController::onCollisionStay(eng::Object&) {}
+// --- combat -----------------------------------------------------------------
+
+void PlayerController::AddCombatStates(eng::Animator& anim, float shootduration) {
+    anim.addState("Shoot", shootduration).event(0.5f * shootduration, "ShootPhysicalBullet");
+    anim.addState("Dead", 1.f);
+    anim.addTransition(eng::AnimTransition::onTrigger("", "Shoot", "shooting"));
+    anim.addTransition(eng::AnimTransition::atEnd("Shoot", "Idle"));
+    anim.addTransition(eng::AnimTransition::onTrigger("", "Dead", "GameOver"));
+}
+
+void PlayerController::Fire() {
+    if (DialogueActive() || shooting || GunCurrBullets < 1) return;
+    if (m_anim) m_anim->setBool("moving", false);
+    playerMoving = false;
+    shootStartTime = static_cast<float>(world().time().time);
+    shooting = true;
+    if (m_anim) m_anim->setTrigger("shooting");
+    --GunCurrBullets;
+    if (GunModel) GunModel->setActive(true);
+    if (GunCurrBullets < 1) GunCollected = false;
+    if (auto* t = eng::traceOf(world())) t->emit("fire", {{"bullets", GunCurrBullets}});
+    UpdateUI();
+    if (Inventory) {
+        Inventory->ToggleInv();
+        Inventory->ToggleInv();
+    }
+}
+
+void PlayerController::ShootPhysicalBullet() {
+    if (m_audio) {
+        m_audio->setClip(Clipbullet);
+        m_audio->play();
+    }
+    if (bulletPrefab && bulletAnchor)
+        bulletScript::Launch(world(), *bulletPrefab, bulletAnchor->position(), object().rotation(),
+                             bulletAnchor->forward() * bulletSpeed, object());
+    spawnedBullet = true;
+    if (m_anim) m_anim->resetTrigger("shooting");
+}
+
+void PlayerController::onCollisionEnter(eng::Object& other) {
+    if (lastCollider.get() == &other) return;
+    lastCollider = &other;
+    if (other.compareTag("bullet")) {
+        world().destroy(other);
+        Hit("bullet");
+    } else if (other.compareTag("Dog")) {
+        other.setActive(false);
+        if (auto* game = world().findObjectOfType<Game>()) game->NPCGone(2);
+        Hit("Dog");
+    } else if (other.compareTag("Ball")) {
+        world().destroy(other);
+        if (auto* game = world().findObjectOfType<Game>()) game->NPCGone(2);
+        Hit("Ball");
+    } else if (other.compareTag("Skellet")) {
+        skeletHitting = true;
+        tmpskelettStartTimer = static_cast<float>(world().time().time);
+        Hit("Skellet");
+    }
+}
+
+void PlayerController::onCollisionStay(eng::Object& other) {
+    if (!other.compareTag("Skellet")) return;
+    const float now = static_cast<float>(world().time().time);
+    if (now >= tmpskelettStartTimer + 2.f) {
+        Hit("Skellet");
+        tmpskelettStartTimer = now;
+    }
+}
+
+void PlayerController::Hit(std::string_view by) {
+    // One ending per game: a hit after it began, or a second deadly one in
+    // the same physics step, counts for nothing.
+    if (GameOver) return;
+    --PlayerCurrHP;
+    if (debugText) debugText->text = std::to_string(PlayerCurrHP);
+    if (auto* t = eng::traceOf(world())) {
+        t->emit("hit", {{"by", by}});
+        t->emit("hp", {{"hp", PlayerCurrHP}});
+    }
+    if (PlayerCurrHP == 1) {
+        if (HPFull) HPFull->setActive(false);
+        if (HPHalf) HPHalf->setActive(true);
+        if (HPempty) HPempty->setActive(false);
+    }
+    if (PlayerCurrHP > 0) {
+        if (m_audio) {
+            m_audio->setClip(ClipDamage);
+            m_audio->play();
+        }
+        return;
+    }
+    if (HPFull) HPFull->setActive(false);
+    if (HPHalf) HPHalf->setActive(false);
+    if (HPempty) HPempty->setActive(true);
+    Death();
+}
+
+void PlayerController::Death() {
+    if (GameOver) return;
+    GameOver = true;
+    playerDeath = true;
+    if (auto* game = world().findObjectOfType<Game>()) game->SaveOnDeath();
+    if (m_audio) m_audio->setClip(ClipDeath);
+    setEnabled(false);
+    if (auto* capsule = object().getComponent<eng::CapsuleCollider>()) capsule->setEnabled(false);
+    if (m_rb) {
+        m_rb->useGravity = false;
+        m_rb->constraints = eng::FreezeAll;
+    }
+    if (debugText) debugText->text = "death";
+    if (m_audio) m_audio->play();
+    startCoroutine(PlayDeathLoop(1));
+    if (m_anim) m_anim->setTrigger("GameOver");
+    if (auto* t = eng::traceOf(world())) t->emit("death");
+    // Dogs and bouncing balls are stopped here too once they exist.
+    for (eng::Object* enemy : world().findObjectsWithTag("Enemy"))
+        if (auto* guard = enemy->getComponent<Patroll>()) guard->stop = true;
+}
+
+eng::Task PlayerController::PlayDeathLoop(int _DeathID) {
+    GameOver = true;
+    co_await eng::WaitSeconds(_DeathID == 2 ? 1.5 : 6.0);
+    m_dead = true;
+    if (m_audio) {
+        m_audio->setClip(ClipDeathLoop);
+        m_audio->loop = true;
+    }
+    if (auto* ui = world().findObjectOfType<UIControllStript>()) ui->GameOverScreen(_DeathID);
+    co_await eng::WaitSeconds(4.0);
+    if (DeathCountinueTxt) DeathCountinueTxt->setActive(true);
+}

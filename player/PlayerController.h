@@ -1,8 +1,10 @@
 #pragma once
-// The detective: input, walking, turning and door detection. The fields of
-// shooting, health, pick-ups and the inventory are declared here as well.
+// The detective: input, walking, turning and door detection; the gun, hits,
+// death and the end sequence. The fields of pick-ups and the inventory are
+// declared here as well.
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -79,6 +81,9 @@ public:
     bool skeletHitting = false;
     eng::Ref<eng::Object> lastCollider;
     bool Healthpack = false;
+    // An ending has begun (death, a key witness shot, the case closed): no
+    // further hit, death or pause and quit save. Whoever closes the case sets it.
+    bool GameOver = false;
 
     void awake() override;
     void update() override;
@@ -95,6 +100,10 @@ public:
     void Fire();
     void ShootPhysicalBullet();
     eng::Task PlayDeathLoop(int _DeathID);
+    // The animator states of a shot and of death: the trigger "shooting"
+    // plays a shot of `shootduration` whose timed event at half of it
+    // launches the bullet; the trigger "GameOver" plays the fall.
+    static void AddCombatStates(eng::Animator& anim, float shootduration);
 
     // Items: the action key, the item uses and the pick-ups.
     void Action();
@@ -121,7 +130,7 @@ public:
     void LoadState(const GameData& data);
 
 private:
-    void Hit();
+    void Hit(std::string_view by = {});
     void Death();
     void ItemKeyDown(int _keyNumber);
     eng::Task PickUpSequence(eng::Ref<eng::Object> item);

@@ -28,6 +28,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/controls.h"
 #include "player/MovableBox.h"
+#include "player/PlayerController.h"
 #include "player/collectable.h"
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
@@ -816,6 +817,9 @@ TEST(ContentNames, TheGameSceneAndTheShippedSetsUseOnlyMaterialsAndPicturesThePr
                 for (const auto& o : set->objects()) objects.push_back(o.get());
     ASSERT_TRUE(shipped().lists.BoxPrefab);
     for (const auto& o : shipped().lists.BoxPrefab->objects()) objects.push_back(o.get());
+    const auto* detective = world.findObjectOfType<PlayerController>();
+    ASSERT_TRUE(detective && detective->bulletPrefab);
+    for (const auto& o : detective->bulletPrefab->objects()) objects.push_back(o.get());
 
     auto drawn = [](const auto& names, std::string_view name) {
         return std::find(names.begin(), names.end(), name) != names.end();

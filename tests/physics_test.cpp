@@ -990,3 +990,78 @@ TEST(LayerNames, BuiltInsRegistrationAndMasks) {
     Layers::resetToBuiltIn();
     EXPECT_EQ(Layers::nameToLayer("Dogs"), -1);
 }
+
+// --- fast bodies ----------------------------------------------------------------
+
+struct FastCase {
+    const char* name;
+    float speed;          // units per second along +x
+    bool continuous;
+    bool passesThrough;   // ends beyond the wall
+};
+
+class FastBody : public Physics, public ::testing::WithParamInterface<FastCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Speeds, FastBody,
+                         ::testing::Values(FastCase{"slow_without_sweep", 4.f, false, false},
+                                           FastCase{"fast_without_sweep", 400.f, false, true},
+                                           FastCase{"slow_swept", 4.f, true, false},
+                                           FastCase{"fast_swept", 400.f, true, false},
+                                           FastCase{"very_fast_swept", 5000.f, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A 0.05 ball against a wall 0.1 thick, 3 units away: at 400 units per
+// second it would jump 8 units a step.
+TEST_P(FastBody, SweptBodyTouchesAThinWallInsteadOfPassingThrough) {
+    const FastCase& c = GetParam();
+    makeBox(w, "wall", {3.f, 0.f, 0.f}, {0.1f, 4.f, 4.f});
+    Object& ball = makeBall(w, "ball", {0.f, 0.f, 0.f}, 0.05f);
+    Rigidbody& rb = makeBody(ball, false);
+    rb.continuousCollision = c.continuous;
+    auto& log = ball.addComponent<ContactLog>();
+    drive(d, rb, {c.speed, 0.f, 0.f}, 100);
+    if (c.passesThrough) {
+        EXPECT_GT(ball.position().x, 3.05f);
+        EXPECT_EQ(log.count("enter"), 0);
+    } else {
+        EXPECT_LT(ball.position().x, 2.95f);
+        ASSERT_GE(log.count("enter"), 1);
+        EXPECT_EQ(log.changes().front(), "enter wall");
+    }
+}
+
+TEST_F(Physics, SweptBodyStopsAtTheFirstOfTwoBodiesInItsWay) {
+    Object& near = makeBox(w, "guard", {2.f, 0.f, 0.f}, {0.4f, 2.f, 0.4f});
+    makeBody(near).isKinematic = true;
+    makeBox(w, "wall", {4.f, 0.f, 0.f}, {0.1f, 4.f, 4.f});
+    Object& ball = makeBall(w, "ball", {0.f, 0.f, 0.f}, 0.05f);
+    Rigidbody& rb = makeBody(ball, false);
+    rb.continuousCollision = true;
+    auto& log = ball.addComponent<ContactLog>();
+    drive(d, rb, {300.f, 0.f, 0.f}, 3);
+    EXPECT_EQ(log.changes(), (Strings{"enter guard"}));
+    EXPECT_LT(ball.position().x, 1.8f);
+}
+
+// The ball starts inside its shooter, as a bullet leaving a gun may; the
+// shooter is a body with a child collider, or scenery with a child.
+class IgnoredShooter : public Physics, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(BodyOrScenery, IgnoredShooter, ::testing::Bool());
+
+TEST_P(IgnoredShooter, IsNeitherTouchedNorStopsASweep) {
+    Object& shooter = makeBox(w, "shooter", {0.f, 0.f, 0.f}, {1.f, 2.f, 1.f});
+    if (GetParam()) makeBody(shooter, false);
+    Object& hand = makeBox(w, "hand", {0.3f, 0.f, 0.f}, {0.2f, 0.2f, 0.2f});
+    hand.setParent(&shooter);
+    makeBox(w, "wall", {3.f, 0.f, 0.f}, {0.1f, 4.f, 4.f});
+    Object& ball = makeBall(w, "ball", {0.2f, 0.f, 0.f}, 0.05f);
+    Rigidbody& rb = makeBody(ball, false);
+    rb.continuousCollision = true;
+    rb.ignoreCollisionsWith = &shooter;
+    auto& log = ball.addComponent<ContactLog>();
+    auto& shooterLog = shooter.addComponent<ContactLog>();
+    drive(d, rb, {200.f, 0.f, 0.f}, 5);
+    EXPECT_EQ(log.changes(), (Strings{"enter wall"}));
+    EXPECT_EQ(shooterLog.entries.size(), 0u);
+    EXPECT_NEAR(shooter.position().x, 0.f, 1e-5f);
+}

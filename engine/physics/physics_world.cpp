@@ -160,6 +160,8 @@ struct BodyState {
     Vec3 stepStartPosition{0.f};
     Quat stepStartRotation = identityRotation();
     bool gravityAfterStep = false;
+    // What `rb.ignoreCollisionsWith` stands for in the simulation, as last told to it.
+    std::vector<const btCollisionObject*> ignoring;
     SimOwner owner;
 };
 
@@ -205,6 +207,8 @@ struct PhysicsWorld::Impl {
     void syncSolo(ColliderState& cs);
     void syncBody(BodyState& bs);
     void applyMass(BodyState& bs, float mass, bool kinematic);
+    void syncIgnored(BodyState& bs);
+    void sweepFastBodies(float dt);
     void removeSolo(ColliderState& cs);
     void writeBack(float dt);
     void deliverContacts();
@@ -286,6 +290,8 @@ void PhysicsWorld::Impl::sync() {
         cs->shapeChanged = false;
     }
     for (auto& [serial, bs] : bodies) syncBody(*bs);
+    // After every body exists, so that a body ignores one created in the same step.
+    for (auto& [serial, bs] : bodies) syncIgnored(*bs);
     leftColliders.clear();
     leftBodies.clear();
     retiredShapes.clear();
@@ -440,6 +446,81 @@ void PhysicsWorld::Impl::syncBody(BodyState& bs) {
     if (rb.force_ != Vec3(0.f)) body.applyCentralForce(toBt(rb.force_));
     if (rb.impulse_ != Vec3(0.f)) body.applyCentralImpulse(toBt(rb.impulse_));
     rb.force_ = rb.impulse_ = Vec3(0.f);
+}
+
+void PhysicsWorld::Impl::syncIgnored(BodyState& bs) {
+    std::vector<const btCollisionObject*> wanted;
+    const Object* other = bs.rb->ignoreCollisionsWith.get();
+    if (usable(other)) {
+        if (BodyState* theirs = bodyFor(*other); theirs && theirs != &bs && theirs->body)
+            wanted.push_back(theirs->body.get());
+        for (auto& [serial, cs] : colliders) {
+            if (!cs->soloInWorld) continue;
+            for (const Object* o = cs->object; o; o = o->parent())
+                if (o == other) {
+                    wanted.push_back(cs->solo.get());
+                    break;
+                }
+        }
+    }
+    if (wanted == bs.ignoring) return;
+    // Bullet only compares these pointers, so one whose owner is gone is still safe to drop.
+    for (const btCollisionObject* o : bs.ignoring) bs.body->setIgnoreCollisionCheck(o, false);
+    for (const btCollisionObject* o : wanted) bs.body->setIgnoreCollisionCheck(o, true);
+    bs.ignoring = std::move(wanted);
+}
+
+namespace {
+
+// The closest solid collider a body may touch, as the dispatcher decides it
+// (groups, ignored objects), triggers left out.
+struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
+    SweepCallback(const btCollisionObject& me, btCollisionDispatcher& dispatcher, const btVector3& from,
+                  const btVector3& to)
+        : ClosestConvexResultCallback(from, to), me(me), dispatcher(dispatcher) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (other == &me || !ClosestConvexResultCallback::needsCollision(proxy)) return false;
+        return other->hasContactResponse() && dispatcher.needsCollision(&me, other);
+    }
+
+    const btCollisionObject& me;
+    btCollisionDispatcher& dispatcher;
+};
+
+}  // namespace
+
+// A body that would move further than its own size this step is swept
+// along the motion first and, on a hit, put where it touches, so that the
+// step's detection sees the contact and the solver stops it there.
+void PhysicsWorld::Impl::sweepFastBodies(float dt) {
+    for (auto& [serial, bs] : bodies) {
+        if (!bs->inWorld || bs->kinematic || bs->children.empty() || !bs->rb->continuousCollision) continue;
+        btRigidBody& body = *bs->body;
+        const btVector3 motion = body.getLinearVelocity() * dt;
+        btVector3 low, high;
+        body.getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
+        const btVector3 extent = high - low;
+        const btScalar radius = std::max(extent[extent.minAxis()] * 0.5f, btScalar(kMinSize));
+        const btScalar length = motion.length();
+        if (length < radius) continue;
+        btTransform from = body.getWorldTransform();
+        btTransform to = from;
+        to.setOrigin(from.getOrigin() + motion);
+        SweepCallback hit(body, *dispatcher, from.getOrigin(), to.getOrigin());
+        hit.m_collisionFilterGroup = body.getBroadphaseHandle()->m_collisionFilterGroup;
+        hit.m_collisionFilterMask = body.getBroadphaseHandle()->m_collisionFilterMask;
+        const btSphereShape sphere(radius);
+        dynamics->convexSweepTest(&sphere, from, to, hit);
+        if (!hit.hasHit() || hit.m_closestHitFraction >= 1.f) continue;
+        // A hair past touching, within the contact offset, so the contact counts.
+        const btScalar reach = std::min(length, length * hit.m_closestHitFraction + kContactOffset * 0.5f);
+        btTransform at = from;
+        at.setOrigin(from.getOrigin() + motion * (reach / length));
+        body.setWorldTransform(at);
+        body.setInterpolationWorldTransform(at);
+    }
 }
 
 void PhysicsWorld::Impl::writeBack(float dt) {
@@ -718,6 +799,7 @@ void PhysicsWorld::beginFrame(World& world) {
 void PhysicsWorld::fixedStep(World& world, float dt) {
     if (!adopted_) adoptExisting(world);
     impl_->sync();
+    impl_->sweepFastBodies(dt);
     // No substeps and no interpolation: the game's fixed step is the physics step.
     impl_->dynamics->stepSimulation(dt, 0, dt);
     impl_->writeBack(dt);

@@ -6,6 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/ref.h"
 #include "engine/physics/physics_link.h"
 
 namespace eng {
@@ -38,6 +39,14 @@ public:
     float drag = 0.f;           // share of velocity lost per second, 0..1
     float angularDrag = 0.05f;  // likewise for spin
     uint32_t constraints = FreezeNone;  // BodyConstraint bits
+    // Sweeps the body along each step's motion, so that a body faster than
+    // its own size per step stops at the first solid collider in its way
+    // (and touches it) instead of passing through. For small fast bodies
+    // such as bullets: the sweep is a sphere of the body's smallest half-extent.
+    bool continuousCollision = false;
+    // [opt] Never touches this object's body or colliders (a bullet and whoever
+    // fired it): no contact, no push and no stop in a sweep.
+    Ref<Object> ignoreCollisionsWith;
 
     // Metres per second, world axes. A velocity written by game code is the one
     // the body moves with during the next physics step: gravity for that step
