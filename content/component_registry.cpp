@@ -12,6 +12,8 @@
 #include "engine/physics/rigidbody.h"
 #include "opponents/GuardPose.h"
 #include "opponents/Patroll.h"
+#include "player/MovableBox.h"
+#include "player/collectable.h"
 #include "world/Dekoset.h"
 
 using nlohmann::json;
@@ -318,6 +320,19 @@ void addDekoset(eng::Object& o, ComponentSettings& s, ObjectRefs& refs) {
     sideRefs(s, refs, "Walls", d.Walls);
 }
 
+// What a pick-up is; the names are the ones the player's pick-up knows.
+void addCollectable(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
+    static constexpr std::string_view kNames[] = {"Gun", "Money", "Platte", "Box", "Healthpack", "Notizbuch1",
+                                                  "Notizbuch2"};
+    auto& c = o.addComponent<collectable>();
+    const int name = s.choice("Name", kNames, -1);
+    if (name < 0) s.fail("Name", "is missing: a pick-up needs its name");
+    c.Name = std::string(kNames[static_cast<size_t>(name)]);
+    c.taken = s.flag("taken", c.taken);
+}
+
+void addMovableBox(eng::Object& o, ComponentSettings&, ObjectRefs&) { o.addComponent<MovableBox>(); }
+
 // A patrol guard with its route (world points: rooms stand at the origin),
 // its gun and muzzle by object name, the animation and sound source it needs
 // and the fall of its body. The bullet and its sound are the detective's
@@ -359,6 +374,8 @@ ComponentRegistry& ComponentRegistry::standard() {
         r.add("CapsuleCollider", addCapsuleCollider);
         r.add("Rigidbody", addRigidbody);
         r.add("Dekoset", addDekoset);
+        r.add("collectable", addCollectable);
+        r.add("MovableBox", addMovableBox);
         r.add("Patroll", addPatroll);
         return r;
     }();

@@ -83,8 +83,8 @@ public:
 
     // MeshRenderer (its shape one of eng::kShapeNames, its material one of
     // eng::kMaterials), Light, BoxCollider, SphereCollider, CapsuleCollider,
-    // Rigidbody, Dekoset and Patroll. Shared by every loader; add game kinds
-    // once at start-up.
+    // Rigidbody, Dekoset, Patroll, collectable (Name, taken) and MovableBox.
+    // Shared by every loader; add game kinds once at start-up.
     static ComponentRegistry& standard();
 
 private:

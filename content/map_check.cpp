@@ -11,6 +11,8 @@
 #include "engine/io/folders.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "game/Game.h"
+#include "player/collectable.h"
 #include "world/Dekoset.h"
 #include "world/Direction.h"
 #include "world/MapTable.h"
@@ -264,7 +266,7 @@ std::string formatMap(const BuiltMap& map, int startColumn, int startRow) {
 std::vector<std::string> storyPieces(const eng::Template& set) {
     static const std::set<std::string> characters = {"Informant", "PosZwilling", "PosZwillingPW", "NegZwilling",
                                                      "Safe",      "Gramophone",  "ArmorBouncer",  "Skelett"};
-    static const std::set<std::string> items = {"Notizbuch1", "Notizbuch2", "Money", "Platte", "Gun", "Box"};
+    static const std::set<std::string> items = {"Notizbuch1", "Notizbuch2", "Money", "Platte", "Gun", "Healthpack"};
     std::set<std::string> found;
     for (const auto& o : set.objects()) {
         if (o.get() == &set.root()) continue;
@@ -341,6 +343,17 @@ std::vector<std::string> checkTables(const RoomLists& lists, const MapTables& ta
                                    "), which is no StartRoom set");
     }
 
+    // The box's cell: its room shows the box only when the room state is
+    // reapplied, which the start set never does.
+    const std::string boxCell = "the box's " + cell(Game::kBoxStartColumn, Game::kBoxStartRow);
+    if (inside(Game::kBoxStartColumn, Game::kBoxStartRow)) {
+        const CellModel& b = cells[Game::kBoxStartColumn][Game::kBoxStartRow];
+        if (!b.room()) problems.push_back(boxCell + " does not always get a room");
+        for (const auto& t : b.allSets())
+            if (t->root().compareTag(RoomTag::StartRoom))
+                problems.push_back(boxCell + " may get " + t->name() + ", a StartRoom set");
+    }
+
     // Doors.
     for (int c = 0; c < kColumns; ++c)
         for (int r = 0; r < kRows; ++r) {
@@ -389,6 +402,12 @@ void checkSet(const eng::TemplatePtr& t, std::vector<std::string>& problems) {
     const eng::Object& root = t->root();
     if (!roomTag(root.tag()))
         problems.push_back(label + ": the root's tag \"" + root.tag() + "\" is no room tag");
+    // The one box comes from the room state; a set's own would be a second.
+    for (const auto& o : t->objects()) {
+        const auto* c = o->getComponent<collectable>();
+        if (o.get() != &root && ((c && c->Name == "Box") || (o->compareTag("Collectable") && o->name() == "Box")))
+            problems.push_back(label + ": " + objectPath(*o) + " is a box; the one box comes from the room state");
+    }
     const Dekoset* d = root.getComponent<Dekoset>();
     if (!d) {
         problems.push_back(label + ": the root has no Dekoset");

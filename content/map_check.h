@@ -32,18 +32,19 @@ std::string formatMap(const BuiltMap& map, int startColumn, int startRow);
 
 // The tables against the lists: their form (20 lines of 30 values, LF line
 // ends, a final line feed, on top of what the game's reader refuses), the limits of the thinned ids,
-// list entries nobody addresses, the start cell's set, doors out of the grid,
-// into cells without a room or without a way back, and rooms the start cell
-// cannot reach. Seed-independent: a cell whose id may be thinned is checked
+// list entries nobody addresses, the start cell's set, the box's cell (never
+// the start set), doors out of the grid, into cells without a room or without
+// a way back, and rooms the start cell cannot reach. Seed-independent: a cell whose id may be thinned is checked
 // both ways.
 std::vector<std::string> checkTables(const RoomLists& lists, const MapTables& tables, int startColumn, int startRow);
 
 // The sets of the lists: doors and wall pieces by the Doormask, door tags and
-// colliders, repeated entries of the by-index lists, the box template.
+// colliders, repeated entries of the by-index lists, the box template, and
+// a set's own box (the one box comes from the room state).
 std::vector<std::string> checkSets(const RoomLists& lists);
 
 // What the story needs, by the objects a set holds: the notebooks, money,
-// record, gun and box as pick-ups, the informant, the twins, the safe, the
+// record, gun and health pack as pick-ups, the informant, the twins, the safe, the
 // two bouncers and the gramophone. Sorted names.
 std::vector<std::string> storyPieces(const eng::Template& set);
 

@@ -155,6 +155,7 @@ void buildGameScene(eng::World& w, const SceneSettings& settings) {
         pc.ClipDamage = audio->clip("hit");
     }
     buildDetectiveModel(w, player, pc);
+    pc.boxPrefab = rc.BoxPrefab;
     rc.player = &player;
 
     buildMovementButtons(w, pc);

@@ -4,6 +4,9 @@
 
 #include "engine/core/component.h"
 #include "game/GameData.h"
+#include "game/Items.h"
+
+class PlayerController;
 
 class riddleController : public eng::ComponentOf<riddleController> {
 public:
@@ -44,4 +47,11 @@ public:
         SaveOpened = data.SaveOpened;
         PlatteFound = data.PlatteFound;
     }
+
+private:
+    // The player's controller on the same object, for its items, panel and notice.
+    PlayerController* Player() const;
+    void AddOnce(Items item);
+    void Toggle();
+    void NotPossible();
 };

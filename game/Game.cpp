@@ -1,5 +1,6 @@
 #include "game/Game.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr std::array<int32_t, 2> kBoxStartCell{12, 15};
+constexpr std::array<int32_t, 2> kBoxStartCell{Game::kBoxStartColumn, Game::kBoxStartRow};
 const eng::Vec3 kBoxStartPosition{0.f, 0.25f, 0.f};
 
 GameData::IntArray newCell(int32_t column, int32_t row) {
@@ -92,7 +93,11 @@ void Game::LoadState(const GameData& data) {
             rooms[column][row] = (data.rooms && i < data.rooms->size()) ? (*data.rooms)[i] : 0;
         }
 
-    if (data.box) {
+    // The box is carried exactly when the item list holds it, whatever the
+    // record's box flag says.
+    const bool carried = data.inventory && std::find(data.inventory->begin(), data.inventory->end(), Items::Box) !=
+                                               data.inventory->end();
+    if (carried) {
         // Carried, as PickBox records it: a cell in the record would show a
         // second box in that room.
         boxRoom = newCell(0, 0);
@@ -114,7 +119,10 @@ void Game::SaveState(GameData& data) const {
 
 eng::Task Game::WaitForUILoad() {
     co_await eng::WaitSeconds(0.5);
-    if (player) player->UpdateUI();
+    if (player) {
+        player->UpdateUI();
+        player->ToggleInventory();  // opens the panel on the restored items
+    }
 }
 
 void Game::SaveCurrRoomStats() {
@@ -169,6 +177,8 @@ void Game::SaveOnDeath() {
     }
     LastRoom->boxRoom = boxRoom;
     LastRoom->boxPostion = boxPosition;
+    // The items are the live list, so the box flag follows it, not the older snapshot.
+    if (player) LastRoom->box = player->CarryingBox;
     WriteSaveStats(*LastRoom);
 }
 
@@ -204,6 +214,10 @@ int32_t Game::CurrentRoomValue() const {
 
 void Game::PickUp() {
     if (int32_t* v = CurrentCellValue()) *v = 1;
+}
+
+void Game::PickUp(const GameData::IntArray& cell) {
+    if (RoomController::UsableCell(cell)) rooms[(*cell)[0]][(*cell)[1]] = 1;
 }
 
 void Game::NPCGone(int id) {

@@ -22,6 +22,10 @@ class Game : public eng::ComponentOf<Game> {
 public:
     static constexpr int kColumns = 30;
     static constexpr int kRows = 20;
+    // Where a new game's box lies; that cell must never get the start set,
+    // whose room state is not reapplied.
+    static constexpr int kBoxStartColumn = 12;
+    static constexpr int kBoxStartRow = 15;
     using Record = std::shared_ptr<GameData>;  // null: no snapshot yet
 
     eng::Ref<RoomController> rc;
@@ -43,6 +47,9 @@ public:
     void onApplicationQuit() override;
 
     void PickUp();
+    // The same for the cell {column, row} a pick-up began in; nothing for a
+    // cell off the grid.
+    void PickUp(const GameData::IntArray& cell);
     void NPCGone(int id);
     void LoadData(const GameData& _data);
     eng::Task WaitForUILoad();

@@ -81,10 +81,33 @@ void PlayerController::update() {
         if (input->getKeyDown(k.letter) || input->getKeyDown(k.arrow)) {
             MouseDown = true;
             ButtonDown(k.direction.walk());
+            if (Inventory && Inventory->InvActive)
+                Inventory->ToggleInv();
+            else if (dialogueUI && dialogueUI->NotUsableDisplay && dialogueUI->NotUsableDisplay->activeSelf())
+                dialogueUI->NotPossibleHide();
         }
         if (input->getKeyUp(k.letter) || input->getKeyUp(k.arrow)) {
             MouseDown = false;
             ButtonUp(k.direction.walk());
+        }
+    }
+
+    static const char* const kItemKeys[] = {"1", "2", "3", "4", "5"};
+    for (int k = 1; k <= 5; ++k)
+        if (input->getKeyDown(kItemKeys[k - 1])) ItemKeyDown(k);
+
+    if (input->getKeyDown("I") && !DialogueActive() && Inventory) Inventory->ToggleInv();
+
+    if (input->getKeyDown("F") || input->getKeyDown("Return")) {
+        const bool choiceOpen = dialogueUI && dialogueUI->decisionActive;
+        const bool panelShown = dialogueUI && dialogueUI->BGPanel && dialogueUI->BGPanel->activeInHierarchy();
+        const auto* hud = world().findObjectOfType<UIControllStript>();
+        const bool endShown = hud && hud->EndScreen && hud->EndScreen->activeInHierarchy();
+        if (!choiceOpen && (!DialogueActive() || !panelShown) && !endShown) {
+            if (Inventory && Inventory->InvActive)
+                Inventory->ToggleInv();
+            else
+                Action();
         }
     }
 
@@ -215,6 +238,7 @@ void PlayerController::UpdateUI() {
                 }
         }
     }
+    UpdateInventoryIcons();
 }
 
 void PlayerController::SaveState(GameData& data) const {
@@ -228,8 +252,10 @@ void PlayerController::SaveState(GameData& data) const {
 void PlayerController::LoadState(const GameData& data) {
     PlayerCurrHP = data.HP;
     GunCurrBullets = data.currBullets;
-    CarryingBox = data.box;
     ActiveItems = data.inventory ? data.inventory : std::make_shared<std::vector<Items>>();
+    // The list is what the player holds: a record's box flag may disagree
+    // with it (a death save keeps the live list but an older flag).
+    CarryingBox = HasItem(Items::Box);
     object().setPosition(data.playerPos);
 }
 

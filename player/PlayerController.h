@@ -115,6 +115,14 @@ public:
     // Redraws the health icons, the gun button and the inventory icons.
     void UpdateUI();
 
+    // The item list, changed only through these so that every change is traced.
+    bool HasItem(Items item) const;
+    void AddItem(Items item);                // at the end
+    bool RemoveItem(Items item);             // the first entry; false when there is none
+    // The panel and the notice, when the scene has them.
+    void ToggleInventory();
+    void ShowNotPossible();
+
     // The player's part of a save record: health, bullets, the carried box,
     // the items and where it stands. The record gets the live item list
     // itself, and loading gives the record's list to the player.
@@ -126,6 +134,8 @@ private:
     void Death();
     void ItemKeyDown(int _keyNumber);
     eng::Task PickUpSequence(eng::Ref<eng::Object> item);
+    void UpdateInventoryIcons();
+    void TraceItems() const;
     eng::CoroutineHandle StartRotating();
     eng::Task RotateTo(int direction);
     bool DialogueActive() const;

@@ -27,7 +27,9 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/controls.h"
+#include "player/MovableBox.h"
 #include "player/PlayerController.h"
+#include "player/collectable.h"
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
 #include "ui/Pictures.h"
@@ -192,6 +194,40 @@ TEST(ShippedContent, EveryEntryOfTheByIndexListsIsARoomOfItsOwn) {
         for (const auto& t : *list) distinct.insert(t.get());
         EXPECT_EQ(distinct.size(), list->size());
     }
+}
+
+TEST(ShippedContent, EveryPickUpSaysWhatItIsAndTheBoxCanBePushed) {
+    int pickUps = 0;
+    for (const auto* list : {&shipped().lists.EmptyDekosets, &shipped().lists.EnemyDekosets,
+                             &shipped().lists.SpecialDekosets, &shipped().lists.NPCDekosets,
+                             &shipped().lists.SpezailRooms})
+        for (const auto& t : *list)
+            for (const auto& o : t->objects()) {
+                if (!o->compareTag("Collectable")) continue;
+                ++pickUps;
+                const auto* c = o->getComponent<collectable>();
+                ASSERT_TRUE(c) << t->name() << ": " << o->name();
+                EXPECT_EQ(c->Name, o->name()) << t->name();
+            }
+    EXPECT_GE(pickUps, 7);
+    const eng::Object& box = shipped().lists.BoxPrefab->root();
+    ASSERT_TRUE(box.getComponent<collectable>());
+    EXPECT_EQ(box.getComponent<collectable>()->Name, "Box");
+    EXPECT_TRUE(box.getComponent<MovableBox>());
+}
+
+TEST(ShippedContent, TheCheckerRefusesASetThatHoldsABox) {
+    RoomLists lists = shipped().lists;
+    auto set = std::make_shared<eng::Template>("crate_room");
+    eng::Object& crate = set->create("Crate");
+    crate.setTag("Collectable");
+    crate.addComponent<collectable>().Name = "Box";
+    lists.EmptyDekosets.push_back(set);
+    const auto problems = checkSets(lists);
+    EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [](const std::string& p) {
+        return p.starts_with("crate_room.json: ") && p.find("is a box; the one box comes from the room state") !=
+                                                         std::string::npos;
+    }));
 }
 
 TEST(ShippedContent, TheCheckerFindsNothingWrongWithTheSetsOrTheTables) {
@@ -397,9 +433,11 @@ TEST(StoryRooms, EachStoryPieceIsInTheSetsTheTablesAddress) {
     for (const auto& t : shipped().lists.SpecialDekosets)
         if (t)
             for (const auto& p : storyPieces(*t)) pieces.insert(p);
-    for (const char* p : {"Notizbuch1", "Notizbuch2", "Money", "Platte", "Gun", "Box", "Informant", "PosZwilling",
-                          "PosZwillingPW", "NegZwilling", "Safe", "ArmorBouncer", "Skelett", "Gramophone"})
+    for (const char* p : {"Notizbuch1", "Notizbuch2", "Money", "Platte", "Gun", "Healthpack", "Informant",
+                          "PosZwilling", "PosZwillingPW", "NegZwilling", "Safe", "ArmorBouncer", "Skelett", "Gramophone"})
         EXPECT_TRUE(pieces.count(p)) << p;
+    // The one box comes from the room state, never from a set.
+    EXPECT_FALSE(pieces.count("Box"));
     // The gramophone is in the start room, where the record is played.
     const auto& start = shipped().lists.SpecialDekosets.front();
     ASSERT_TRUE(start);
@@ -642,6 +680,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnknownKind", R"({"name": "a", "components": [{"kind": "Teleporter"}]})", "a",
                 "unknown component kind \"Teleporter\""},
         BadCase{"KindMissing", R"({"name": "a", "components": [{"shape": "box"}]})", "a", "without a \"kind\""},
+        BadCase{"PickUpWithoutAName", R"({"name": "a", "components": [{"kind": "collectable"}]})", "a",
+                "a pick-up needs its name"},
+        BadCase{"PickUpOfAnUnknownName", R"({"name": "a", "components": [{"kind": "collectable", "Name": "Hat"}]})",
+                "a", "\"Name\" wants one of"},
         BadCase{"MisspeltSetting", R"({"name": "a", "components": [{"kind": "MeshRenderer", "colour": "#ffffff"}]})",
                 "a", "\"colour\" is not a setting"},
         BadCase{"UnknownMaterial", R"({"name": "a", "components": [{"kind": "MeshRenderer", "material": "marble"}]})",

@@ -384,6 +384,7 @@ class GameSceneCarryingTheBox : public GameScene, public ::testing::WithParamInt
 TEST_P(GameSceneCarryingTheBox, ContinuingPutsTheBoxInNoCell) {
     GameData d = sampleRecord();
     d.box = true;
+    d.inventory = std::make_shared<std::vector<Items>>(std::vector<Items>{Items::Money, Items::Box});
     d.boxRoom = GetParam().empty() ? nullptr : std::make_shared<std::vector<int32_t>>(GetParam());
     ASSERT_TRUE(d.SaveXml(savePath));
     build(true);

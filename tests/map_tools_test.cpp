@@ -225,6 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"AStartCellWithoutTheStartRoom",
                                 [](Tables& t) { set(t, kStartColumn, kStartRow, "1", nullptr); },
                                 "the start cell (15, 11) may get"},
+                      CheckCase{"TheStartRoomOnTheBoxCell", [](Tables& t) { set(t, 12, 15, "2", nullptr); },
+                                "the box's cell (12, 15) may get detective_office, a StartRoom set"},
                       CheckCase{"ASpecialSetNoCellUses", [](Tables& t) { set(t, 18, 9, "1", nullptr); },
                                 "SpecialDekosets[1] (flower_shop) is used by no cell"},
                       CheckCase{"AFixedRoomNoCellUses", [](Tables& t) { set(t, 11, 13, "1", "5"); },

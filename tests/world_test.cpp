@@ -735,6 +735,7 @@ TEST_F(MapScene, AContinuedGameWithTheBoxCarriedShowsNoSecondBox) {
     // where a new game's box waits.
     GameData d;
     d.box = true;
+    d.inventory = std::make_shared<std::vector<Items>>(std::vector<Items>{Items::Box});
     d.currRoom = std::make_shared<Cell>(Cell{12, 15});
     ASSERT_TRUE(d.SaveXml((dir.path() / "SaveFile.xml").string()));
     driver.world().createObject("UIMain").addComponent<UIMain>().LoadGame = true;
