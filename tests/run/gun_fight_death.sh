@@ -51,12 +51,12 @@ if [e for e in events if e["event"] == "death"].__len__() != 1:
 CHECK
 
 # The same script in a window (small, to keep the software renderer quick).
-# The window's run need not keep frame for frame with the headless one (at
-# this size the last bullets came later), so it runs on past the headless end
-# and its own trace says that the end screen came.
+# The window's run need not keep frame for frame with the headless one: the
+# last guard's bullets came up to 3 s later in window runs, so it runs on well
+# past the headless end (frame 2902) and its own trace says the screen came.
 LP_NUM_THREADS=2 ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" \
   "$BIN" --seed 1 --resolution 320x180 --data-dir "$work/window" --input-script "$SCRIPT" \
-  --frames 3300 --trace "$work/window.jsonl" --screenshot "$work/end.png" > "$work/run.log" 2>&1 || {
+  --frames 3500 --trace "$work/window.jsonl" --screenshot "$work/end.png" > "$work/run.log" 2>&1 || {
     cat "$work/run.log"; echo "the game did not run in a window"; exit 1; }
 grep -q '"event":"end","id":1' "$work/window.jsonl" || { echo "the window's run never reached the end screen"; exit 1; }
 test -s "$work/end.png" || { echo "no screenshot"; exit 1; }
