@@ -125,8 +125,6 @@ void buildInventory(eng::World& w, PlayerController& pc) {
         auto& slot = button(w, ("Slot" + key).c_str(), panel, slotRect(i), "");
         slot.color = {0.16f, 0.12f, 0.09f, 0.55f};
         holdsKey(w, slot, key);
-        label(w, "Key", slot.object(), {Anchor::TopLeft, {10.f, 9.f}, {16.f, 16.f}}, key, 14.f, Anchor::TopLeft)
-            .color = {0.8f, 0.64f, 0.34f, 0.9f};
         slot.object().setActive(false);
         inv.slots.push_back(&slot.object());
     }
@@ -138,6 +136,13 @@ void buildInventory(eng::World& w, PlayerController& pc) {
                 .style = eng::FontStyle::Bold;
         icon->setActive(false);
         inv.Items.push_back(icon);
+    }
+    // The slots' key numbers come last, so that an icon never covers its number.
+    for (int i = 0; i < kInventorySlots; ++i) {
+        const UiRect rect = slotRect(i);
+        label(w, "Key", *panel, {Anchor::TopLeft, {rect.offset.x + 10.f, kPad + 9.f}, {16.f, 16.f}},
+              std::to_string(i + 1), 14.f, Anchor::TopLeft)
+            .color = {0.8f, 0.64f, 0.34f, 0.9f};
     }
 }
 

@@ -203,6 +203,7 @@ void PlayerController::UseHealthPack() {
         RemoveItem(Items::Healthpack);
         Healthpack = false;
         PlayerCurrHP = 2;
+        if (auto* t = eng::traceOf(world())) t->emit("hp", {{"hp", PlayerCurrHP}});
         if (HPFull) HPFull->setActive(true);
         if (HPHalf) HPHalf->setActive(false);
         if (HPempty) HPempty->setActive(false);

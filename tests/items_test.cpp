@@ -574,12 +574,16 @@ TEST_F(PlayerItems, TheTraceShowsEachPickUpWithItsCellAndEachChangeOfTheList) {
     pc->PlayerCurrHP = 1;
     pickUp("Healthpack");
     pc->UseHealthPack();
-    std::vector<nlohmann::json> events;
+    std::vector<nlohmann::json> events, health;
     std::ifstream in(file);
     for (std::string line; std::getline(in, line);) {
         auto j = nlohmann::json::parse(line);
         if (j["event"] == "pickup" || j["event"] == "inventory") events.push_back(j);
+        if (j["event"] == "hp") health.push_back(j);
     }
+    // The heal is traced as a hit is: the health after it.
+    ASSERT_EQ(health.size(), 1u);
+    EXPECT_EQ(health[0]["hp"], 2);
     ASSERT_EQ(events.size(), 5u);
     EXPECT_EQ(events[0]["event"], "pickup");
     EXPECT_EQ(events[0]["item"], "Money");

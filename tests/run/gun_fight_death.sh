@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Plays a short fight as a player would (seed 1): the revolver from the pawn
+# shop, west to the garage, one mechanic shot, a bullet taken from the other,
+# the first-aid tin in the warehouse next door used, then back into the line
+# of fire until the detective dies. The headless trace must hold those events
+# in order; the same script in a window must end on the end screen.
+set -euo pipefail
+BIN="$1"
+SRC="$2"
+SCRIPT="$SRC/tests/run/gun_fight_death.txt"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+TOLVANE_STATE_DIR="$work/state" "$BIN" --headless --seed 1 --data-dir "$work/data" \
+  --input-script "$SCRIPT" --frames 2950 --trace "$work/trace.jsonl" > "$work/terminal.txt" 2>&1 || {
+    cat "$work/terminal.txt"; echo "the game did not run"; exit 1; }
+
+python3 - "$work/trace.jsonl" <<'CHECK'
+import json, sys
+events = [json.loads(line) for line in open(sys.argv[1])]
+# Each step is looked for after the one before it.
+steps = [
+    ("the gun picked up", lambda e: e["event"] == "pickup" and e["item"] == "Gun"),
+    ("a shot", lambda e: e["event"] == "fire" and e["bullets"] == 5),
+    ("a guard killed", lambda e: e["event"] == "opponent" and e["removed"] == 2),
+    ("a hit by a bullet", lambda e: e["event"] == "hit" and e["by"] == "bullet"),
+    ("half health", lambda e: e["event"] == "hp" and e["hp"] == 1),
+    ("the health pack picked up", lambda e: e["event"] == "pickup" and e["item"] == "Healthpack"),
+    ("the pack in the list", lambda e: e["event"] == "inventory" and e["items"] == ["Healthpack"]),
+    ("the pack used", lambda e: e["event"] == "inventory" and e["items"] == []),
+    ("full health again", lambda e: e["event"] == "hp" and e["hp"] == 2),
+    ("half health again", lambda e: e["event"] == "hp" and e["hp"] == 1),
+    ("no health", lambda e: e["event"] == "hp" and e["hp"] == 0),
+    ("the death's save", lambda e: e["event"] == "save" and e["ok"] is True),
+    ("death", lambda e: e["event"] == "death"),
+    ("the end screen of the killed detective", lambda e: e["event"] == "end" and e["id"] == 1),
+]
+at = 0
+for name, matches in steps:
+    while at < len(events) and not matches(events[at]):
+        at += 1
+    if at == len(events):
+        sys.exit("missing in order: " + name)
+    print(events[at]["t"], name)
+    at += 1
+ends = [e for e in events if e["event"] == "end"]
+if len(ends) != 1 or ends[0]["title"] != "GAME OVER" or not ends[0]["text"].startswith("YOU WERE KILLED."):
+    sys.exit("end screens: %s" % ends)
+if [e for e in events if e["event"] == "death"].__len__() != 1:
+    sys.exit("more than one death")
+CHECK
+
+# The same script in a window (small, to keep the software renderer quick).
+# The window's run need not keep frame for frame with the headless one: the
+# last guard's bullets came up to 3 s later in window runs, so it runs on well
+# past the headless end (frame 2902) and its own trace says the screen came.
+LP_NUM_THREADS=2 ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" \
+  "$BIN" --seed 1 --resolution 320x180 --data-dir "$work/window" --input-script "$SCRIPT" \
+  --frames 3500 --trace "$work/window.jsonl" --screenshot "$work/end.png" > "$work/run.log" 2>&1 || {
+    cat "$work/run.log"; echo "the game did not run in a window"; exit 1; }
+grep -q '"event":"end","id":1' "$work/window.jsonl" || { echo "the window's run never reached the end screen"; exit 1; }
+test -s "$work/end.png" || { echo "no screenshot"; exit 1; }
+python3 "$SRC/tests/run/png_stats.py" "$work/end.png" || { echo "the end screen is blank"; exit 1; }
+echo "fought, healed and died; the end screen was shown"
