@@ -59,6 +59,10 @@ void PlayerController::awake() {
     m_rb = object().getComponent<eng::Rigidbody>();
     newDir = object().forward();
     m_cRotatingCo = {};
+    // Footsteps draw from their own stream: how many steps play depends on
+    // the sound device's clock in a window, and must not shift the draws
+    // the rest of the game makes.
+    stepVolumes_.seed(world().random().nextU32());
     // The shot's animation launches its bullet, once a shot.
     if (m_anim)
         m_anim->bindEvent("ShootPhysicalBullet", [this] {
@@ -158,11 +162,11 @@ void PlayerController::update() {
         if (street) {
             m_audio->setClip(ClipStreetSteps);
             m_audio->pitch = 1.05f;
-            m_audio->volume = world().random().rangeInclusive(0.03f, 0.08f);
+            m_audio->volume = stepVolumes_.rangeInclusive(0.03f, 0.08f);
         } else {
             m_audio->setClip(Clipstep);
             m_audio->pitch = 0.82f;
-            m_audio->volume = world().random().rangeInclusive(0.25f, 0.35f);
+            m_audio->volume = stepVolumes_.rangeInclusive(0.25f, 0.35f);
         }
         m_audio->play();
     }

@@ -9,6 +9,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/random.h"
 #include "engine/core/template.h"
 #include "game/Items.h"
 
@@ -130,6 +131,7 @@ public:
     void LoadState(const GameData& data);
 
 private:
+    eng::SeededRandom stepVolumes_;
     void Hit(std::string_view by = {});
     void Death();
     void ItemKeyDown(int _keyNumber);

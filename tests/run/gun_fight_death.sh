@@ -3,7 +3,7 @@
 # shop, west to the garage, one mechanic shot, a bullet taken from the other,
 # the first-aid tin in the warehouse next door used, then back into the line
 # of fire until the detective dies. The headless trace must hold those events
-# in order; the same script in a window must end on the end screen.
+# in order; the same script in a window must play the very same run.
 set -euo pipefail
 BIN="$1"
 SRC="$2"
@@ -12,7 +12,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 TOLVANE_STATE_DIR="$work/state" "$BIN" --headless --seed 1 --data-dir "$work/data" \
-  --input-script "$SCRIPT" --frames 2950 --trace "$work/trace.jsonl" > "$work/terminal.txt" 2>&1 || {
+  --input-script "$SCRIPT" --frames 3150 --trace "$work/trace.jsonl" > "$work/terminal.txt" 2>&1 || {
     cat "$work/terminal.txt"; echo "the game did not run"; exit 1; }
 
 python3 - "$work/trace.jsonl" <<'CHECK'
@@ -50,15 +50,15 @@ if [e for e in events if e["event"] == "death"].__len__() != 1:
     sys.exit("more than one death")
 CHECK
 
-# The same script in a window (small, to keep the software renderer quick).
-# The window's run need not keep frame for frame with the headless one: the
-# last guard's bullets came up to 3 s later in window runs, so it runs on well
-# past the headless end (frame 2902) and its own trace says the screen came.
+# The same script in a window (small, to keep the software renderer quick),
+# with a sound device whose clock is the wall's: the run must be the same
+# event for event, frame for frame, and its last frame the end screen.
 LP_NUM_THREADS=2 ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" \
   "$BIN" --seed 1 --resolution 320x180 --data-dir "$work/window" --input-script "$SCRIPT" \
-  --frames 3500 --trace "$work/window.jsonl" --screenshot "$work/end.png" > "$work/run.log" 2>&1 || {
+  --frames 3150 --trace "$work/window.jsonl" --screenshot "$work/end.png" > "$work/run.log" 2>&1 || {
     cat "$work/run.log"; echo "the game did not run in a window"; exit 1; }
-grep -q '"event":"end","id":1' "$work/window.jsonl" || { echo "the window's run never reached the end screen"; exit 1; }
+cmp -s "$work/trace.jsonl" "$work/window.jsonl" || {
+  diff "$work/trace.jsonl" "$work/window.jsonl" | head -5; echo "the window's run differs from the headless one"; exit 1; }
 test -s "$work/end.png" || { echo "no screenshot"; exit 1; }
 python3 "$SRC/tests/run/png_stats.py" "$work/end.png" || { echo "the end screen is blank"; exit 1; }
 echo "fought, healed and died; the end screen was shown"
