@@ -21,6 +21,7 @@
 #include "player/Inventory.h"
 #include "player/bulletScript.h"
 #include "ui/UIControllStript.h"
+#include "world/Dekoset.h"
 #include "world/Direction.h"
 #include "world/RoomController.h"
 
@@ -158,7 +159,7 @@ void PlayerController::update() {
 
     if (playerMoving && m_audio && !m_audio->isPlaying() && !shooting) {
         const bool street = m_roomController && m_roomController->activeRoom &&
-                            m_roomController->activeRoom->compareTag("Street");
+                            m_roomController->activeRoom->compareTag(RoomTag::Street);
         if (street) {
             m_audio->setClip(ClipStreetSteps);
             m_audio->pitch = 1.05f;
