@@ -95,8 +95,7 @@ void Game::LoadState(const GameData& data) {
 
     // The box is carried exactly when the item list holds it, whatever the
     // record's box flag says.
-    const bool carried = data.inventory && std::find(data.inventory->begin(), data.inventory->end(), Items::Box) !=
-                                               data.inventory->end();
+    const bool carried = data.inventory && ListHolds(*data.inventory, Items::Box);
     if (carried) {
         // Carried, as PickBox records it: a cell in the record would show a
         // second box in that room.

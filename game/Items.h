@@ -1,9 +1,11 @@
 #pragma once
 // What the player can carry. The numbers and names are stored in save files:
 // never renumber or rename one.
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 enum class Items { Healthpack = 0, Box = 1, Notepad = 2, Money = 3, Vinyl = 4, Evidence = 5 };
 
@@ -22,4 +24,9 @@ constexpr std::optional<Items> ItemFromName(std::string_view name) {
     for (size_t i = 0; i < kItemNames.size(); ++i)
         if (kItemNames[i] == name) return static_cast<Items>(i);
     return std::nullopt;
+}
+
+// Whether an item list holds this kind.
+inline bool ListHolds(const std::vector<Items>& list, Items item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
 }

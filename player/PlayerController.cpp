@@ -226,24 +226,30 @@ eng::Task PlayerController::RotateTo(int direction) {
 }
 
 void PlayerController::UpdateUI() {
-    if (PlayerCurrHP >= 0 && PlayerCurrHP <= 2) {
-        if (HPFull) HPFull->setActive(PlayerCurrHP == 2);
-        if (HPHalf) HPHalf->setActive(PlayerCurrHP == 1);
-        if (HPempty) HPempty->setActive(PlayerCurrHP == 0);
-    }
+    if (PlayerCurrHP >= 0 && PlayerCurrHP <= 2) ShowHealthIcon(PlayerCurrHP);
     if (GunButtom) {
         if (GunCurrBullets <= 0) {
             GunButtom->setActive(false);
         } else {
             GunButtom->setActive(true);
-            for (eng::Object* child : GunButtom->children())
-                if (auto* label = child->getComponent<eng::UiText>()) {
-                    label->text = std::to_string(GunCurrBullets);
-                    break;
-                }
+            SetChildLabel(*GunButtom, std::to_string(GunCurrBullets));
         }
     }
     UpdateInventoryIcons();
+}
+
+void PlayerController::ShowHealthIcon(int hp) {
+    if (HPFull) HPFull->setActive(hp == 2);
+    if (HPHalf) HPHalf->setActive(hp == 1);
+    if (HPempty) HPempty->setActive(hp == 0);
+}
+
+void PlayerController::SetChildLabel(eng::Object& o, const std::string& text) {
+    for (eng::Object* child : o.children())
+        if (auto* label = child->getComponent<eng::UiText>()) {
+            label->text = text;
+            return;
+        }
 }
 
 void PlayerController::SaveState(GameData& data) const {
@@ -344,11 +350,7 @@ void PlayerController::Hit(std::string_view by) {
         t->emit("hit", {{"by", by}});
         t->emit("hp", {{"hp", PlayerCurrHP}});
     }
-    if (PlayerCurrHP == 1) {
-        if (HPFull) HPFull->setActive(false);
-        if (HPHalf) HPHalf->setActive(true);
-        if (HPempty) HPempty->setActive(false);
-    }
+    if (PlayerCurrHP == 1) ShowHealthIcon(1);
     if (PlayerCurrHP > 0) {
         if (m_audio) {
             m_audio->setClip(ClipDamage);
@@ -356,9 +358,7 @@ void PlayerController::Hit(std::string_view by) {
         }
         return;
     }
-    if (HPFull) HPFull->setActive(false);
-    if (HPHalf) HPHalf->setActive(false);
-    if (HPempty) HPempty->setActive(true);
+    ShowHealthIcon(0);
     Death();
 }
 

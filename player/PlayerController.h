@@ -4,6 +4,7 @@
 // declared here as well.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -137,6 +138,10 @@ private:
     void ItemKeyDown(int _keyNumber);
     eng::Task PickUpSequence(eng::Ref<eng::Object> item);
     void UpdateInventoryIcons();
+    // Shows the one health icon of `hp` (2 full, 1 half, 0 empty).
+    void ShowHealthIcon(int hp);
+    // Sets the first text label among the object's children (a count on a button or an icon).
+    static void SetChildLabel(eng::Object& o, const std::string& text);
     void TraceItems() const;
     eng::CoroutineHandle StartRotating();
     eng::Task RotateTo(int direction);

@@ -27,22 +27,11 @@ constexpr double kPickUpWait = 0.8;     // seconds of the pick-up animation
 constexpr float kBoxWallLimit = 3.65f;  // a dropped box stays this far inside the walls
 constexpr float kBoxHeight = 0.25f;
 
-// The first text label among the object's children.
-void setChildLabel(eng::Object& o, const std::string& text) {
-    for (eng::Object* child : o.children())
-        if (auto* label = child->getComponent<eng::UiText>()) {
-            label->text = text;
-            return;
-        }
-}
-
 }  // namespace
 
 // --- the item list ---------------------------------------------------------------------------
 
-bool PlayerController::HasItem(Items item) const {
-    return std::find(ActiveItems->begin(), ActiveItems->end(), item) != ActiveItems->end();
-}
+bool PlayerController::HasItem(Items item) const { return ListHolds(*ActiveItems, item); }
 
 void PlayerController::AddItem(Items item) {
     ActiveItems->push_back(item);
@@ -115,7 +104,7 @@ eng::Task PlayerController::PickUpSequence(eng::Ref<eng::Object> item) {
         PickUpGun();
         if (GunButtom) {
             GunButtom->setActive(true);
-            setChildLabel(*GunButtom, std::to_string(GunCurrBullets));
+            SetChildLabel(*GunButtom, std::to_string(GunCurrBullets));
         }
     } else if (name == "Money") {
         item->setActive(false);
@@ -204,9 +193,7 @@ void PlayerController::UseHealthPack() {
         Healthpack = false;
         PlayerCurrHP = 2;
         if (auto* t = eng::traceOf(world())) t->emit("hp", {{"hp", PlayerCurrHP}});
-        if (HPFull) HPFull->setActive(true);
-        if (HPHalf) HPHalf->setActive(false);
-        if (HPempty) HPempty->setActive(false);
+        ShowHealthIcon(2);
         // A pack carried over from a saved game goes with this one.
         RemoveItem(Items::Healthpack);
         UpdateUI();
@@ -257,9 +244,9 @@ void PlayerController::UpdateInventoryIcons() {
                 icon.setActive(false);
                 continue;
             }
-            setChildLabel(icon, std::to_string(held));
+            SetChildLabel(icon, std::to_string(held));
         }
-        if (item == Items::Money) setChildLabel(icon, std::to_string(riddleC ? riddleC->MoneyFound : 0));
+        if (item == Items::Money) SetChildLabel(icon, std::to_string(riddleC ? riddleC->MoneyFound : 0));
 
         const auto first = static_cast<size_t>(std::find(ActiveItems->begin(), ActiveItems->end(), item) -
                                                ActiveItems->begin());

@@ -481,7 +481,9 @@ TEST_F(PlayerItems, TheNotepadIconShowsThePasswordsInHandAndHidesWithNone) {
         riddle->SavePasswordfound = held >= 2;
         pc->UpdateUI();
         EXPECT_EQ(icon(Items::Notepad).activeSelf(), held > 0) << held;
-        if (held > 0) EXPECT_EQ(label(icon(Items::Notepad)), std::to_string(held));
+        if (held > 0) {
+            EXPECT_EQ(label(icon(Items::Notepad)), std::to_string(held));
+        }
     }
 }
 
