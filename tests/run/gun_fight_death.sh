@@ -8,12 +8,9 @@ set -euo pipefail
 BIN="$1"
 SRC="$2"
 SCRIPT="$SRC/tests/run/gun_fight_death.txt"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$SRC/tests/run/headless_run.bash"
 
-TOLVANE_STATE_DIR="$work/state" "$BIN" --headless --seed 1 --data-dir "$work/data" \
-  --input-script "$SCRIPT" --frames 3150 --trace "$work/trace.jsonl" > "$work/terminal.txt" 2>&1 || {
-    cat "$work/terminal.txt"; echo "the game did not run"; exit 1; }
+headless_run 1 "$SCRIPT" 3150
 
 python3 - "$work/trace.jsonl" <<'CHECK'
 import json, sys

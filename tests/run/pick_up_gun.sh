@@ -5,12 +5,9 @@
 set -euo pipefail
 BIN="$1"
 SRC="$2"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$SRC/tests/run/headless_run.bash"
 
-TOLVANE_STATE_DIR="$work/state" "$BIN" --headless --seed 1 --data-dir "$work/data" \
-  --input-script "$SRC/tests/run/pawn_shop_gun.txt" --frames 450 --trace "$work/trace.jsonl" > "$work/terminal.txt" 2>&1 || {
-    cat "$work/terminal.txt"; echo "the game did not run"; exit 1; }
+headless_run 1 "$SRC/tests/run/pawn_shop_gun.txt" 450
 "$BIN" save show "$work/data/SaveFile.xml" > "$work/save.json"
 
 python3 - "$work/trace.jsonl" "$work/save.json" <<'CHECK'

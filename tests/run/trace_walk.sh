@@ -5,12 +5,9 @@
 set -euo pipefail
 BIN="$1"
 SRC="$2"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$SRC/tests/run/headless_run.bash"
 
-TOLVANE_STATE_DIR="$work/state" "$BIN" --headless --seed 5 --data-dir "$work/data" \
-  --input-script "$SRC/tests/run/east_and_save.txt" --frames 600 --trace "$work/trace.jsonl" > "$work/terminal.txt" 2>&1 || {
-    cat "$work/terminal.txt"; echo "the game did not run"; exit 1; }
+headless_run 5 "$SRC/tests/run/east_and_save.txt" 600
 
 if [ -s "$work/terminal.txt" ]; then
   cat "$work/terminal.txt"; echo "the terminal was not quiet"; exit 1
