@@ -87,7 +87,6 @@ void RoomController::RoomDoorsLoaded(const std::string& _str) {
 // --- the build -----------------------------------------------------------------
 
 void RoomController::update() {
-    if (roomTraceDoor_ && RoomStateReapplied()) TraceRoom();
     if (!(RoomDoors && RoomIDs && tmp)) return;
     loadMap();
     if (auto* t = eng::traceOf(world()))
@@ -146,8 +145,12 @@ void RoomController::LoadRoom(const Room& _room) {
     }
     instance.setActive(true);
     UpdateAmbience();
-    // Traced once the fresh room has first run and reapplied its state.
-    if (eng::traceOf(world())) roomTraceDoor_ = lastDirection;
+    // Traced once the fresh room has first run and reapplied its state
+    // (its Dekoset calls RoomStateApplied); a room without one, at once.
+    if (eng::traceOf(world())) {
+        roomTraceDoor_ = lastDirection;
+        if (RoomStateReapplied()) TraceRoom();
+    }
 }
 
 void RoomController::ReloadRoom() {
