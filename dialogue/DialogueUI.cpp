@@ -1,6 +1,22 @@
 #include "dialogue/DialogueUI.h"
 
+#include "dialogue/DialogueTrigger.h"
 #include "engine/core/object.h"
+
+void DialogueUI::awake() {}
+void DialogueUI::start() {
+    if (!sentences) sentences = std::make_shared<std::deque<std::string>>();
+}
+
+void DialogueUI::StartDialogue(DialogueTrigger&) {}
+void DialogueUI::StartDialogue(const std::vector<std::string>&) {}
+void DialogueUI::SelectedChoice(int) {}
+void DialogueUI::DisplayNextSentence() {}
+void DialogueUI::ShowDialogueChoices(const Dialogue&) {}
+void DialogueUI::UpdateBubbleUI() {}
+void DialogueUI::ActivateUI(bool, bool) {}
+eng::Task DialogueUI::TypeSentence(std::string) { co_return; }
+eng::Task DialogueUI::NoteBookWait(eng::Ref<eng::Object>) { co_return; }
 
 void DialogueUI::NotPossibleDisplay() {
     if (NotUsableDisplay) NotUsableDisplay->setActive(true);

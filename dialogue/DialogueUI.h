@@ -1,20 +1,54 @@
 #pragma once
-// The dialogue panel. For now only what the player's controls read and the
-// not-possible notice; the conversation itself comes with the dialogue engine.
+// The dialogue panel of the game scene: the background, the two portraits,
+// the bubble with the typed line and the choice panel of four buttons.
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogue/Dialogue.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 
 namespace eng {
 class Object;
-}
+class UiText;
+class UiRichText;
+}  // namespace eng
+class DialogueTrigger;
 
 class DialogueUI : public eng::ComponentOf<DialogueUI> {
 public:
     bool DialogueActive = false;
     bool decisionActive = false;
+    std::shared_ptr<std::deque<std::string>> sentences;  // created when the panel first runs
+    eng::Ref<eng::Object> PlayerIcon;
+    eng::Ref<eng::Object> PlayerBubble;
+    eng::Ref<eng::Object> NPCIcon;
     eng::Ref<eng::Object> NotUsableDisplay;  // the "not possible" notice
     eng::Ref<eng::Object> NotUsableText;
     eng::Ref<eng::Object> BGPanel;
+    eng::Ref<eng::UiText> debugText;
+    eng::Ref<eng::UiRichText> DialogueText;
+    eng::Ref<eng::Object> SelectPanel;  // four buttons: the first four labels on it
+    bool playerActive = false;
+    DialoguePtr activedialogue;
+    eng::Ref<DialogueTrigger> activeTrigger;
+    bool rightSentenceSelected = false;
+
+    void awake() override;
+    void start() override;
+
+    void StartDialogue(DialogueTrigger& _dialogue);
+    void StartDialogue(const std::vector<std::string>& _dialogue);
+    // _selected from 0, in button order.
+    void SelectedChoice(int _selected);
+    void DisplayNextSentence();
+    void ShowDialogueChoices(const Dialogue& _dialogue);
+    void UpdateBubbleUI();
+    void ActivateUI(bool _active, bool _activBG);
+    eng::Task TypeSentence(std::string _sentence);
+    eng::Task NoteBookWait(eng::Ref<eng::Object> _gameobject);
 
     void NotPossibleDisplay();
     void NotPossibleHide();

@@ -33,7 +33,9 @@ void riddleController::NotPossible() {
     if (auto* pc = Player()) pc->ShowNotPossible();
 }
 
-void riddleController::TriggerDialogue() {}
+bool riddleController::TriggerDialogue() { return false; }
+
+eng::Task riddleController::DialogueWaitFrame(eng::Ref<DialogueTrigger>) { co_return; }
 
 void riddleController::PickUpNotizbuch1() {
     BouncePasswordfound = true;

@@ -3,10 +3,12 @@
 #include <cstdint>
 
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "game/GameData.h"
 #include "game/Items.h"
 
 class PlayerController;
+class DialogueTrigger;
 
 class riddleController : public eng::ComponentOf<riddleController> {
 public:
@@ -20,8 +22,8 @@ public:
     bool SaveOpened = false;
     bool PlatteFound = false;
 
-    // The case's operations; the dialogues they start come with the dialogue engine.
-    void TriggerDialogue();
+    // Talks to the first character in reach; false only in a scene without any.
+    bool TriggerDialogue();
     void PickUpNotizbuch1();
     void PickUpNotizbuch2();
     void PickUpMoney();
@@ -29,6 +31,8 @@ public:
     void Notizbuch();
     void GiveMoney();
     void UseVinyl();
+    // Opens d's dialogue one physics step later.
+    eng::Task DialogueWaitFrame(eng::Ref<DialogueTrigger> d);
 
     // The riddle's part of a save record.
     void SaveState(GameData& data) const {

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "dialogue/PosZwilling.h"
+#include "dialogue/Cast.h"
 #include "dialogue/riddleController.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "dialogue/PosZwilling.h"
+#include "dialogue/Cast.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
