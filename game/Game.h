@@ -41,6 +41,9 @@ public:
     std::string tmp;
     std::string path;
     std::array<std::array<int32_t, kRows>, kColumns> rooms{};  // [column][row]
+    // Facts the room state values cannot hold, saved in an element of their own.
+    bool NotepadGiven = false;  // the good twin has handed over her notepad
+    bool ArmorPassed = false;   // the armoured bouncer has let the player pass
 
     void start() override;
     void onApplicationPause(bool pause) override;
