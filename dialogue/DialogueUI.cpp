@@ -8,7 +8,12 @@ void DialogueUI::start() {
     if (!sentences) sentences = std::make_shared<std::deque<std::string>>();
 }
 
-void DialogueUI::StartDialogue(DialogueTrigger&) {}
+void DialogueUI::StartDialogue(DialogueTrigger& _dialogue) {
+    DialogueActive = true;
+    activeTrigger = &_dialogue;
+    const auto i = static_cast<size_t>(_dialogue.ActiveDialogue);
+    activedialogue = i < _dialogue.dialogues.size() ? _dialogue.dialogues[i] : nullptr;
+}
 void DialogueUI::StartDialogue(const std::vector<std::string>&) {}
 void DialogueUI::SelectedChoice(int) {}
 void DialogueUI::DisplayNextSentence() {}
