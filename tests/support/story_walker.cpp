@@ -21,7 +21,9 @@
 #include "engine/core/object.h"
 #include "engine/core/template.h"
 #include "engine/core/world.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/shape_queries.h"
 #include "engine/ui/controls.h"
 #include "opponents/Patroll.h"
 #include "player/Inventory.h"
@@ -239,17 +241,30 @@ struct StoryWalker::Impl {
     // room is entered): cell and side. Opened again by any riddle progress.
     std::set<std::pair<std::pair<int, int>, int>> closed;
     std::set<std::pair<std::string, std::pair<int, int>>> spent;  // finds already made, by cell
+    RoomGrid cachedGrid;
+    const eng::Object* gridRoom = nullptr;
+    long gridFrame = 0;
+    std::vector<signed char> opponentCells;  // by cell: -1 not yet looked at
 
     Impl(GameRun& r, Limits l) : run(r), limits(l) {}
 
     eng::World& world() { return run.world(); }
+    // Scene look-ups go through every object: found once, kept while alive.
+    eng::Ref<PlayerController> playerRef;
+    eng::Ref<RoomController> roomsRef;
+    eng::Ref<UIControllStript> hudRef;
+    template <class T>
+    T* kept(eng::Ref<T>& ref) {
+        if (!ref) ref = world().findObjectOfType<T>();
+        return ref.get();
+    }
     PlayerController& player() {
-        auto* pc = world().findObjectOfType<PlayerController>();
+        auto* pc = kept(playerRef);
         if (!pc) stop("the scene has no detective");
         return *pc;
     }
     RoomController& rooms() {
-        auto* rc = world().findObjectOfType<RoomController>();
+        auto* rc = kept(roomsRef);
         if (!rc) stop("the scene has no map");
         return *rc;
     }
@@ -275,7 +290,7 @@ struct StoryWalker::Impl {
     }
 
     int endShown() {
-        const auto* hud = world().findObjectOfType<UIControllStript>();
+        const auto* hud = kept(hudRef);
         if (!hud || !hud->EndScreen || !hud->EndScreen->activeInHierarchy()) return 0;
         const auto* screen = hud->EndScreen->getComponent<GameOverScript>();
         const std::string title = screen && screen->countinueText ? screen->countinueText->text : "";
@@ -358,33 +373,90 @@ struct StoryWalker::Impl {
         return out;
     }
 
-    bool blocks(eng::Vec3 feet, float radius) {
+    // The room's solid colliders as the queries place them now, less the
+    // detective and bullets in flight.
+    struct Obstacle {
+        eng::PlacedShape shape;
+        float reach;      // round the shape's centre, across the floor
+        float low, high;  // what it spans in height
+    };
+    std::vector<Obstacle> obstacles() {
+        std::vector<Obstacle> out;
         const eng::Object& me = player().object();
-        for (const float h : {0.40f, 0.85f, 1.30f})
-            for (const eng::Object* o :
-                 physics().overlapSphere(feet + eng::Vec3(0.f, h, 0.f), radius, eng::kDefaultQueryLayers,
-                                         eng::TriggerQuery::Ignore))
-                if (o != &me && !o->isDescendantOf(&me) && !o->compareTag("bullet")) return true;
-        return false;
+        for (const eng::Collider* c : world().findObjectsOfType<eng::Collider>()) {
+            const eng::Object& o = c->object();
+            if (!c->enabled() || c->isTrigger || o.destroyRequested()) continue;
+            if (&o == &me || o.isDescendantOf(&me) || o.compareTag("bullet")) continue;
+            const eng::Vec3 scale = glm::abs(o.lossyScale());
+            eng::PlacedShape s;
+            s.position = o.transformPoint(c->center);
+            s.rotation = glm::normalize(o.rotation());
+            float reach = 0.f, up = 0.f;
+            if (const auto* box = dynamic_cast<const eng::BoxCollider*>(c)) {
+                s.kind = eng::ShapeKind::Box;
+                s.halfExtents = glm::abs(box->size) * scale * 0.5f;
+                const glm::mat3 m = glm::mat3_cast(s.rotation);
+                up = std::abs(m[0].y) * s.halfExtents.x + std::abs(m[1].y) * s.halfExtents.y +
+                     std::abs(m[2].y) * s.halfExtents.z;
+                reach = glm::length(s.halfExtents);
+            } else if (const auto* sphere = dynamic_cast<const eng::SphereCollider*>(c)) {
+                s.kind = eng::ShapeKind::Sphere;
+                s.radius = std::abs(sphere->radius) * std::max({scale.x, scale.y, scale.z});
+                reach = up = s.radius;
+            } else if (const auto* capsule = dynamic_cast<const eng::CapsuleCollider*>(c)) {
+                s.kind = eng::ShapeKind::Capsule;
+                s.radius = std::abs(capsule->radius) * std::max(scale.x, scale.z);
+                s.halfSegment = std::max(std::abs(capsule->height) * scale.y * 0.5f - s.radius, 0.f);
+                reach = up = s.radius + s.halfSegment;
+            } else {
+                continue;
+            }
+            out.push_back({s, reach, s.position.y - up, s.position.y + up});
+        }
+        return out;
     }
 
-    RoomGrid grid() {
+    // The grid of the shown room, kept while that room instance is shown;
+    // `fresh` measures again (something moved into the way).
+    RoomGrid grid(bool fresh = false) {
+        eng::Object* r = room();
+        if (!fresh && r && r == gridRoom && gridFrame + 600 > run.framesRun()) return cachedGrid;
         RoomGrid g;
         g.y = at().y;
-        const auto ds = doors();
-        for (int i = 0; i < kGrid; ++i)
-            for (int j = 0; j < kGrid; ++j) {
-                const GridCell c{i, j};
-                const eng::Vec3 p = g.point(c);
-                Ground ground = Ground::Free;
-                if (blocks(p, kClear)) ground = blocks(p, kBody + 0.02f) ? Ground::Wall : Ground::Tight;
-                if (ground != Ground::Wall)
-                    for (const DoorInfo& d : ds)
-                        if (along(p, d.way) > d.face - kDoorZone &&
-                            std::abs(across(p, d.way) - d.lateral) < kDoorHalfWidth + kClear)
-                            ground = Ground::Door;
-                g.at(c) = ground;
+        std::fill(g.ground.begin(), g.ground.end(), Ground::Free);
+        // The detective as three spheres up his capsule.
+        constexpr float kHeights[] = {0.40f, 0.85f, 1.30f};
+        for (const Obstacle& o : obstacles()) {
+            const float around = o.reach + kClear;
+            const int i0 = gridIndex(o.shape.position.x - around), i1 = gridIndex(o.shape.position.x + around);
+            const int j0 = gridIndex(o.shape.position.z - around), j1 = gridIndex(o.shape.position.z + around);
+            for (const float h : kHeights) {
+                const float y = g.y + h;
+                if (y + kClear < o.low || y - kClear > o.high) continue;
+                for (int i = i0; i <= i1; ++i)
+                    for (int j = j0; j <= j1; ++j) {
+                        Ground& ground = g.at({i, j});
+                        if (ground == Ground::Wall) continue;
+                        const float d = eng::distanceToShape(o.shape, {gridAt(i), y, gridAt(j)});
+                        if (d <= kBody + 0.02f)
+                            ground = Ground::Wall;
+                        else if (d <= kClear)
+                            ground = Ground::Tight;
+                    }
             }
+        }
+        for (const DoorInfo& d : doors())
+            for (int i = 0; i < kGrid; ++i)
+                for (int j = 0; j < kGrid; ++j) {
+                    const eng::Vec3 p = g.point({i, j});
+                    Ground& ground = g.at({i, j});
+                    if (ground != Ground::Wall && along(p, d.way) > d.face - kDoorZone &&
+                        std::abs(across(p, d.way) - d.lateral) < kDoorHalfWidth + kClear)
+                        ground = Ground::Door;
+                }
+        cachedGrid = g;
+        gridRoom = r;
+        gridFrame = run.framesRun();
         return g;
     }
 
@@ -419,7 +491,7 @@ struct StoryWalker::Impl {
     // no path leads there; stops when the way keeps being blocked.
     bool walkTo(const CellSet& goal, const std::string& what) {
         for (int attempt = 0; attempt < 6; ++attempt) {
-            const RoomGrid g = grid();
+            const RoomGrid g = grid(attempt > 0);
             const GridCell here = RoomGrid::cellOf(at());
             if (goal[flat(here)] && g.at(here) != Ground::Wall) return true;
             const auto path = planPath(g, here, goal);
@@ -467,11 +539,16 @@ struct StoryWalker::Impl {
         return set ? set->Doormask : 0;
     }
     bool holdsOpponents(MapCell c) {
-        const auto r = roomAt(c);
-        if (!r) return false;
-        for (const auto& o : r->dekosetprefab->objects())
-            if (isOpponent(*o)) return true;
-        return false;
+        if (opponentCells.empty())
+            opponentCells.assign(static_cast<size_t>(RoomController::kColumns * RoomController::kRows), -1);
+        signed char& known = opponentCells[cellIndex(c)];
+        if (known < 0) {
+            const auto r = roomAt(c);
+            known = 0;
+            if (r)
+                for (const auto& o : r->dekosetprefab->objects()) known |= isOpponent(*o);
+        }
+        return known;
     }
 
     // Route costs from `from` to every cell: a room costs 1, one with
@@ -693,8 +770,10 @@ struct StoryWalker::Impl {
         const float reach = kPickUpRay - kReachMargin - 0.05f;
         const RoomGrid g = grid();
         CellSet goal(kGrid * kGrid, 0);
-        for (int i = 0; i < kGrid; ++i)
-            for (int j = 0; j < kGrid; ++j)
+        // Only cells near the item can see it along an axis.
+        const eng::Vec3 c = item->position();
+        for (int i = gridIndex(c.x - 1.6f); i <= gridIndex(c.x + 1.6f); ++i)
+            for (int j = gridIndex(c.z - 1.6f); j <= gridIndex(c.z + 1.6f); ++j)
                 if (g.at({i, j}) != Ground::Wall && g.at({i, j}) != Ground::Door &&
                     rayHits(g.point({i, j}), *item, reach))
                     goal[flat({i, j})] = 1;
