@@ -1,43 +1,147 @@
-// The case played through the game's own input, on the shipped map.
+// The case played through the game's own input, on the shipped map: the
+// walker plans from what the game shows and acts only by keys, so what it
+// did is an input script that replays as the same run.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/session/game_run.h"
+#include "dialogue/DialogueUI.h"
+#include "dialogue/riddleController.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
+#include "engine/core/object.h"
 #include "engine/io/folders.h"
+#include "player/PlayerController.h"
 #include "tests/support/read_lines.h"
 #include "tests/support/story_walker.h"
 #include "tests/support/temp_dir.h"
 
+using nlohmann::json;
+using testing_support::readLines;
 using testing_support::TempDir;
+using tolvane::collectableNamed;
 using tolvane::StoryWalker;
 
-TEST(StoryWalk, Explore) {
-    TempDir dir;
-    eng::io::setPersistentDataPathOverride(dir.path());
-    tolvane::PlayOptions o;
-    o.headless = true;
-    o.seed = 5;
-    o.trace = (dir / "trace.jsonl").string();
-    tolvane::GameRun run(o, std::make_unique<eng::SilentAudioBackend>());
-    ASSERT_TRUE(run.ok());
-    StoryWalker walker(run);
-    const auto t0 = std::chrono::steady_clock::now();
-    bool ok = walker.start();
-    for (const char* name : {"Gun", "Money", "Notizbuch1", "Notizbuch2", "Platte"}) {
-        ok = ok && walker.goToRoomWith(tolvane::collectableNamed(name), name) &&
-             walker.pickUp(tolvane::collectableNamed(name), name);
+namespace {
+
+class StoryRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::log::setQuiet(true);
+        eng::io::setPersistentDataPathOverride(dir.path());
     }
-    for (const auto& l : walker.log()) std::cout << l << "\n";
-    std::cout << "failure: " << walker.failure() << "\n";
-    std::cout << "game " << walker.gameSeconds() << " s, wall "
-              << std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() << " s, opponents "
-              << walker.opponentRoomsEntered() << "\n";
-    for (const auto& l : testing_support::readLines(dir / "trace.jsonl"))
-        if (l.find("\"room\"") == std::string::npos) std::cout << l << "\n";
-    EXPECT_TRUE(ok);
-    eng::io::setPersistentDataPathOverride({});
+    void TearDown() override { eng::io::setPersistentDataPathOverride({}); }
+
+    // As `tolvane --headless --seed N --trace NAME.jsonl --record NAME.txt`
+    // starts it, or replaying a script instead of recording.
+    std::unique_ptr<tolvane::GameRun> game(int seed, const std::string& name, const std::string& script = "") {
+        tolvane::PlayOptions o;
+        o.headless = true;
+        o.seed = seed;
+        o.trace = path(name + ".jsonl");
+        if (script.empty())
+            o.record = path(name + ".txt");
+        else
+            o.inputScript = script;
+        auto run = std::make_unique<tolvane::GameRun>(o, std::make_unique<eng::SilentAudioBackend>());
+        EXPECT_TRUE(run->ok()) << run->error();
+        return run;
+    }
+    std::string path(const std::string& file) const { return (dir / file).string(); }
+
+    std::vector<json> events(const std::string& name, const std::string& kind) const {
+        std::vector<json> out;
+        for (const std::string& line : readLines(dir / (name + ".jsonl"))) {
+            json e = json::parse(line);
+            if (e["event"] == kind) out.push_back(std::move(e));
+        }
+        return out;
+    }
+
+    TempDir dir;
+};
+
+// What the walker did, for a failure's message.
+std::string told(const StoryWalker& w) {
+    std::string s = w.failure();
+    for (const std::string& line : w.log()) s += "\n  " + line;
+    return s;
+}
+
+}  // namespace
+
+// Money and the first notebook from two rooms of the map, then the money's
+// key where no informant stands: the game's refusal, and the money kept.
+TEST_F(StoryRun, TheWalkerPicksUpAndUsesItemsThroughTheKeys) {
+    auto run = game(3, "walk");
+    StoryWalker walker(*run);
+    ASSERT_TRUE(walker.start()) << told(walker);
+    std::vector<json> cells;
+    for (const std::string name : {"Money", "Notizbuch1"}) {
+        ASSERT_TRUE(walker.goToRoomWith(collectableNamed(name), name)) << told(walker);
+        cells.push_back({walker.cell().column, walker.cell().row});
+        ASSERT_TRUE(walker.pickUp(collectableNamed(name), name)) << told(walker);
+    }
+    ASSERT_TRUE(walker.useItem(Items::Money)) << told(walker);
+
+    const auto picks = events("walk", "pickup");
+    ASSERT_EQ(picks.size(), 2u);
+    EXPECT_EQ(picks[0]["item"], "Money");
+    EXPECT_EQ(picks[0]["cell"], cells[0]);
+    EXPECT_EQ(picks[1]["item"], "Notizbuch1");
+    EXPECT_EQ(picks[1]["cell"], cells[1]);
+    eng::World& w = run->world();
+    const auto* panel = w.findObjectOfType<DialogueUI>();
+    ASSERT_TRUE(panel && panel->NotUsableDisplay);
+    EXPECT_TRUE(panel->NotUsableDisplay->activeSelf());
+    const auto* pc = w.findObjectOfType<PlayerController>();
+    EXPECT_TRUE(pc->HasItem(Items::Money) && pc->HasItem(Items::Notepad));
+    EXPECT_EQ(pc->riddleC->MoneyFound, 1);
+    EXPECT_TRUE(pc->riddleC->BouncePasswordfound);
+    EXPECT_EQ(walker.opponentRoomsEntered(), 0);
+}
+
+// The walk's record, given back as an input script, is the same run: the
+// two traces agree line for line, times and frames included.
+TEST_F(StoryRun, ARecordedWalkReplaysAsTheSameRun) {
+    long frames = 0;
+    {
+        auto run = game(3, "walk");
+        StoryWalker walker(*run);
+        ASSERT_TRUE(walker.start() && walker.goToRoomWith(collectableNamed("Money"), "money") &&
+                    walker.pickUp(collectableNamed("Money"), "money"))
+            << told(walker);
+        frames = run->framesRun();
+    }
+    auto replay = game(3, "replay", path("walk.txt"));
+    while (replay->framesRun() < frames) replay->frame(1.f / 60.f);
+    const auto walked = readLines(dir / "walk.jsonl");
+    EXPECT_GT(events("walk", "room").size(), 2u);
+    EXPECT_EQ(events("walk", "pickup").size(), 1u);
+    EXPECT_EQ(readLines(dir / "replay.jsonl"), walked);
+}
+
+TEST_F(StoryRun, AStepThatCannotBeReachedIsNamedAndEndsTheWalk) {
+    auto run = game(3, "walk");
+    StoryWalker walker(*run);
+    ASSERT_TRUE(walker.start());
+    EXPECT_FALSE(walker.pickUp(collectableNamed("Money"), "money"));
+    EXPECT_EQ(walker.failure(), "step \"pick up money\": no money to pick up in [15,11] (detective_office)");
+    // Nothing more is done after a failure, and the first one stays.
+    const long frames = run->framesRun();
+    EXPECT_FALSE(walker.goToRoomWith(collectableNamed("Money"), "money"));
+    EXPECT_EQ(run->framesRun(), frames);
+    EXPECT_EQ(walker.failure().rfind("step \"pick up money\"", 0), 0u);
+
+    auto other = game(3, "other");
+    StoryWalker again(*other);
+    ASSERT_TRUE(again.start());
+    EXPECT_FALSE(again.goToRoomWith(collectableNamed("Crown jewels"), "the crown jewels"));
+    EXPECT_EQ(again.failure(),
+              "step \"go to the crown jewels\": no room on the map holds the crown jewels (or none can be reached)");
 }

@@ -700,10 +700,19 @@ struct StoryWalker::Impl {
 
     float talkReach() { return riddle().DialogueDistance; }
 
-    std::optional<Direction> rayHits(eng::Vec3 feet, const eng::Object& target, float length) {
+    // The way along which the action key's ray from `feet` meets `target`
+    // first; with `spread`, rays that far to either side must meet it too.
+    std::optional<Direction> rayHits(eng::Vec3 feet, const eng::Object& target, float length, float spread = 0.f) {
         for (Direction d : Direction::all()) {
-            const auto hit = physics().raycast(feet + eng::Vec3(0.f, kPickUpRay, 0.f), d.axis(), length);
-            if (hit && hit->object && (hit->object == &target || hit->object->isDescendantOf(&target))) return d;
+            const eng::Vec3 side = eng::Vec3(d.axis().z, 0.f, d.axis().x) * spread;
+            bool all = true;
+            for (const eng::Vec3 off : {eng::Vec3(0.f), side, -side}) {
+                const auto hit =
+                    physics().raycast(feet + off + eng::Vec3(0.f, kPickUpRay, 0.f), d.axis(), length);
+                all = all && hit && hit->object && (hit->object == &target || hit->object->isDescendantOf(&target));
+                if (!all || spread == 0.f) break;
+            }
+            if (all) return d;
         }
         return std::nullopt;
     }
@@ -775,7 +784,7 @@ struct StoryWalker::Impl {
         for (int i = gridIndex(c.x - 1.6f); i <= gridIndex(c.x + 1.6f); ++i)
             for (int j = gridIndex(c.z - 1.6f); j <= gridIndex(c.z + 1.6f); ++j)
                 if (g.at({i, j}) != Ground::Wall && g.at({i, j}) != Ground::Door &&
-                    rayHits(g.point({i, j}), *item, reach))
+                    rayHits(g.point({i, j}), *item, reach, 0.08f))
                     goal[flat({i, j})] = 1;
         if (!walkTo(goal, what)) stop("no place in reach of " + what + " can be walked to in " + roomText());
         const auto way = rayHits(at(), *item, kPickUpRay);
@@ -851,15 +860,20 @@ struct StoryWalker::Impl {
         eng::Object* target = find(test);
         if (!target) stop("no " + what + " in " + roomText());
         goNear(*target, what, false);
+        useItem(item, " near " + what);
+    }
+
+    // The item's number key where the detective stands, and what it opens.
+    void useItem(Items item, const std::string& where = "") {
         const auto& items = *player().ActiveItems;
         const auto slot = std::find(items.begin(), items.end(), item);
         if (slot == items.end()) stop("the inventory holds no " + std::string(ItemName(item)));
         const auto key = slot - items.begin() + 1;
         if (key > 5) stop(std::string(ItemName(item)) + " lies beyond the number keys");
-        const MapCell where = cell();
+        const MapCell here = cell();
         tap(std::to_string(key));
         frames(2);
-        note("used " + std::string(ItemName(item)) + " near " + what + " in " + text(where), converse());
+        note("used " + std::string(ItemName(item)) + where + " in " + text(here), converse());
     }
 
     void startRun() {
@@ -1007,6 +1021,11 @@ bool StoryWalker::talkTo(const ObjectTest& test, const std::string& what) {
 bool StoryWalker::useItemNear(Items item, const ObjectTest& test, const std::string& what) {
     impl_->stepName = "use " + std::string(ItemName(item)) + " near " + what;
     return impl_->guarded([&] { impl_->useItemNear(item, test, what); });
+}
+
+bool StoryWalker::useItem(Items item) {
+    impl_->stepName = "use " + std::string(ItemName(item));
+    return impl_->guarded([&] { impl_->useItem(item); });
 }
 
 bool StoryWalker::failed() const { return !impl_->failure.empty(); }

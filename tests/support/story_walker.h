@@ -67,6 +67,8 @@ public:
     bool pickUp(const ObjectTest& test, const std::string& what);
     // In the shown room: F near the matching character, then the whole talk.
     bool talkTo(const ObjectTest& test, const std::string& what);
+    // The number key of the item's inventory slot, where the detective stands.
+    bool useItem(Items item);
     // In the shown room: the item's number key near the matching object.
     bool useItemNear(Items item, const ObjectTest& test, const std::string& what);
 
