@@ -17,6 +17,7 @@
 #include "dialogue/Dialogue.h"
 #include "dialogue/DialogueTrigger.h"
 #include "dialogue/DialogueUI.h"
+#include "dialogue/StoryActors.h"
 #include "dialogue/riddleController.h"
 #include "engine/core/object.h"
 #include "engine/core/template.h"
@@ -25,6 +26,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/shape_queries.h"
 #include "engine/ui/controls.h"
+#include "game/Game.h"
 #include "opponents/Patroll.h"
 #include "player/Inventory.h"
 #include "player/PlayerController.h"
@@ -65,10 +67,23 @@ const std::string& castName(const DialogueTrigger& t) {
 }
 
 // Opponents: what shoots, bites, rolls or hits the detective in its room.
-bool isOpponent(const eng::Object& o) {
-    if (o.compareTag("Dog") || o.compareTag("Ball") || o.compareTag("Skellet")) return true;
-    if (o.getComponent<Patroll>()) return true;
-    return o.compareTag("Enemy") && !o.getComponent<DialogueTrigger>();
+// Gunmen are the worst of them; the skeleton bouncer only hits who walks
+// into him.
+enum class Threat { None = 0, Skeleton = 1, Hazard = 2, Guard = 3 };
+Threat threatOf(const eng::Object& o) {
+    if (o.getComponent<Patroll>() || (o.compareTag("Enemy") && !o.getComponent<DialogueTrigger>())) return Threat::Guard;
+    if (o.compareTag("Dog") || o.compareTag("Ball")) return Threat::Hazard;
+    if (o.compareTag("Skellet")) return Threat::Skeleton;
+    return Threat::None;
+}
+// What entering a room of that threat costs a route, in rooms.
+int routeCost(Threat t) {
+    constexpr int kCost[] = {1, 20, 200, 1000};
+    return kCost[static_cast<int>(t)];
+}
+const char* threatText(Threat t) {
+    constexpr const char* kText[] = {"", "the skeleton bouncer", "dogs or rolling balls", "gunmen"};
+    return kText[static_cast<int>(t)];
 }
 
 void forEachBelow(eng::Object& root, const std::function<void(eng::Object&)>& f) {
@@ -235,6 +250,7 @@ struct StoryWalker::Impl {
     std::vector<std::string> log;
     std::string stepName = "start";
     int opponentRooms = 0;
+    int guardRooms = 0;
     bool endExpected = false;
     std::string held;  // the direction key held down
     // Passages found closed (a door that cannot be reached from where the
@@ -244,7 +260,8 @@ struct StoryWalker::Impl {
     RoomGrid cachedGrid;
     const eng::Object* gridRoom = nullptr;
     long gridFrame = 0;
-    std::vector<signed char> opponentCells;  // by cell: -1 not yet looked at
+    std::vector<signed char> threatCells;  // by cell: -1 not yet looked at
+    std::set<std::pair<int, int>> skeletonsHit;
 
     Impl(GameRun& r, Limits l) : run(r), limits(l) {}
 
@@ -538,18 +555,19 @@ struct StoryWalker::Impl {
         const auto* set = r->dekosetprefab->root().getComponent<Dekoset>();
         return set ? set->Doormask : 0;
     }
-    bool holdsOpponents(MapCell c) {
-        if (opponentCells.empty())
-            opponentCells.assign(static_cast<size_t>(RoomController::kColumns * RoomController::kRows), -1);
-        signed char& known = opponentCells[cellIndex(c)];
+    Threat threatIn(MapCell c) {
+        if (threatCells.empty())
+            threatCells.assign(static_cast<size_t>(RoomController::kColumns * RoomController::kRows), -1);
+        signed char& known = threatCells[cellIndex(c)];
         if (known < 0) {
-            const auto r = roomAt(c);
-            known = 0;
-            if (r)
-                for (const auto& o : r->dekosetprefab->objects()) known |= isOpponent(*o);
+            Threat worst = Threat::None;
+            if (const auto r = roomAt(c))
+                for (const auto& o : r->dekosetprefab->objects()) worst = std::max(worst, threatOf(*o));
+            known = static_cast<signed char>(worst);
         }
-        return known;
+        return static_cast<Threat>(known);
     }
+    bool holdsOpponents(MapCell c) { return threatIn(c) != Threat::None; }
 
     // Route costs from `from` to every cell: a room costs 1, one with
     // opponents 1000; passages found closed are left out.
@@ -576,7 +594,7 @@ struct StoryWalker::Impl {
                 if (closed.count({{here.column, here.row}, way.side()})) continue;
                 const MapCell next{here.column + way.step().column, here.row + way.step().row};
                 if (!(doorsOf(next) & way.opposite().door())) continue;
-                const int c1 = c0 + (holdsOpponents(next) ? 1000 : 1);
+                const int c1 = c0 + routeCost(threatIn(next));
                 if (c1 < r.cost[cellIndex(next)]) {
                     r.cost[cellIndex(next)] = c1;
                     r.via[cellIndex(next)] = way.side();
@@ -628,9 +646,15 @@ struct StoryWalker::Impl {
         release();
         frames(3);  // the new room first runs and is traced
         if (eng::Object* r = room()) {
-            bool opponents = false;
-            forEachBelow(*r, [&](eng::Object& o) { opponents |= o.activeInHierarchy() && isOpponent(o); });
-            opponentRooms += opponents;
+            Threat worst = Threat::None;
+            forEachBelow(*r, [&](eng::Object& o) {
+                if (o.activeInHierarchy()) worst = std::max(worst, threatOf(o));
+            });
+            if (worst != Threat::None) {
+                ++opponentRooms;
+                guardRooms += worst == Threat::Guard;
+                log.push_back("entered " + roomText() + " with " + threatText(worst));
+            }
         }
         return true;
     }
@@ -641,8 +665,78 @@ struct StoryWalker::Impl {
             const auto way = firstDoor(cell(), target);
             if (!way) stop("no way from " + roomText() + " to " + text(target));
             const MapCell from = cell();
-            if (!passDoor(*way)) closed.insert({{from.column, from.row}, way->side()});
+            if (passDoor(*way)) continue;
+            if (find(isSkeleton) && !skeletonsHit.count({from.column, from.row})) {
+                passSkeleton();
+                continue;
+            }
+            closed.insert({{from.column, from.row}, way->side()});
         }
+    }
+
+    MapCell beyond(MapCell c, Direction way) { return {c.column + way.step().column, c.row + way.step().row}; }
+    bool linked(MapCell c, Direction way) {
+        return (doorsOf(c) & way.door()) && (doorsOf(beyond(c, way)) & way.opposite().door());
+    }
+
+    // The skeleton bouncer stands in the way: a shot, and his room shown
+    // anew puts him aside.
+    static bool isSkeleton(const eng::Object& o) { return o.getComponent<skelett>() != nullptr; }
+    void passSkeleton() {
+        const MapCell home = cell();
+        skeletonsHit.insert({home.column, home.row});
+        if (!player().GunCollected || player().GunCurrBullets < 1) {
+            goToRoomWith(collectableNamed("Gun"), "the gun");
+            pickUp(collectableNamed("Gun"), "the gun");
+            goTo(home);
+        }
+        eng::Object* skeleton = find(isSkeleton);
+        if (!skeleton) stop("the skeleton bouncer of " + roomText() + " is gone");
+        const float muzzle = player().bulletAnchor ? player().bulletAnchor->position().y - at().y : 1.f;
+        auto inLine = [&](eng::Vec3 feet) -> std::optional<Direction> {
+            for (Direction d : Direction::all()) {
+                const auto hit = physics().raycast(feet + eng::Vec3(0.f, muzzle, 0.f), d.axis(), 6.f);
+                if (hit && hit->object && (hit->object == skeleton || hit->object->isDescendantOf(skeleton)))
+                    return d;
+            }
+            return std::nullopt;
+        };
+        const RoomGrid g = grid();
+        CellSet goal(kGrid * kGrid, 0);
+        for (int i = 0; i < kGrid; ++i)
+            for (int j = 0; j < kGrid; ++j)
+                if (g.at({i, j}) == Ground::Free && inLine(g.point({i, j}))) goal[flat({i, j})] = 1;
+        if (!walkTo(goal, "a shot at the skeleton bouncer"))
+            stop("no place in " + roomText() + " has the skeleton bouncer in line");
+        const auto way = inLine(at());
+        if (!way) stop("the skeleton bouncer is out of line where the walk ended in " + roomText());
+        face(*way);
+        Game* game = world().findObjectOfType<Game>();
+        for (int shot = 0; shot < 3 && !(game && game->CurrentRoomValue() == 8); ++shot) {
+            tap("Space");
+            // A shot holds the detective still for a while.
+            seconds(2.0 * player().shootduration);
+        }
+        if (!(game && game->CurrentRoomValue() == 8)) stop("the skeleton bouncer of " + roomText() + " took no hit");
+        log.push_back("shot the skeleton bouncer in " + text(home));
+        if (!refreshRoom()) stop("could not leave " + roomText() + " and come back to it another way");
+        std::erase_if(closed, [&](const auto& c) { return c.first == std::make_pair(home.column, home.row); });
+    }
+
+    // Out and back in by another way than straight back: the room is built
+    // anew from its recorded state.
+    bool refreshRoom() {
+        const MapCell home = cell();
+        for (Direction a : Direction::all()) {
+            if (!linked(home, a) || holdsOpponents(beyond(home, a)) || !passDoor(a)) continue;
+            const MapCell x = cell();
+            for (Direction b : Direction::all()) {
+                if (b == a.opposite() || !linked(x, b) || holdsOpponents(beyond(x, b)) || !passDoor(b)) continue;
+                return passDoor(b.opposite()) && passDoor(a.opposite());
+            }
+            if (!passDoor(a.opposite())) return false;
+        }
+        return false;
     }
 
     void goToRoomWith(const ObjectTest& test, const std::string& what) {
@@ -1033,6 +1127,7 @@ const std::string& StoryWalker::failure() const { return impl_->failure; }
 const std::vector<std::string>& StoryWalker::log() const { return impl_->log; }
 int StoryWalker::endId() const { return impl_->endShown(); }
 int StoryWalker::opponentRoomsEntered() const { return impl_->opponentRooms; }
+int StoryWalker::guardRoomsEntered() const { return impl_->guardRooms; }
 MapCell StoryWalker::cell() const {
     try {
         return impl_->cell();

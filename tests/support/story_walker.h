@@ -5,8 +5,8 @@
 // GameRun::keyDown / keyUp, the events an input script holds, so that the
 // record of a walk replays as the same walk.
 //
-// Walking: a route of map cells (fewest rooms, rooms with opponents only
-// when there is no other way), within a room a grid path around the room's
+// Walking: a route of map cells (fewest rooms, rooms with opponents, gunmen
+// above all, only when there is no other way), within a room a grid path around the room's
 // colliders in moves along the axes, as the detective walks, and through a
 // door by walking into it. Acting: F facing an item in reach, F near a
 // character, the number key of an item's slot, 1-4 for the right answer
@@ -78,8 +78,10 @@ public:
     const std::vector<std::string>& log() const;
     // The end screen shown: 1 killed, 2 a key witness shot, 3 case closed; 0 none.
     int endId() const;
-    // Rooms entered that held opponents when they were shown.
+    // Rooms entered that held opponents when they were shown: any (gunmen,
+    // dogs, rolling balls, the skeleton bouncer), and those with gunmen.
     int opponentRoomsEntered() const;
+    int guardRoomsEntered() const;
     MapCell cell() const;
     double gameSeconds() const;
 
