@@ -430,21 +430,36 @@ Vault placeVault(Riddle& r, eng::Vec3 bouncerAt, eng::Vec3 safeAt) {
     return v;
 }
 
+// The vault as the detective finds it: whether the bouncer stands and
+// whether the safe is locked, with a "?" for a half-made switch.
+std::string state(const Vault& v) {
+    const bool on[] = {v.asking->object().activeSelf(), v.asking->enabled(), v.hearing->enabled()};
+    const bool bouncer = on[0] && on[1] && on[2], gone = !on[0] && !on[1] && !on[2];
+    const bool locked = v.locked->enabled() && !v.opened->enabled();
+    const bool open = !v.locked->enabled() && v.opened->enabled() && v.opened->object().activeSelf();
+    return std::string(bouncer ? "bouncer" : gone ? "no bouncer" : "bouncer?") + ", " +
+           (locked ? "locked" : open ? "open" : "safe?");
+}
+
+// The vault, and the detective with both passwords in `items`.
+Vault holdingBoth(Riddle& r, eng::Vec3 bouncerAt, eng::Vec3 safeAt, std::vector<Items> items = {Items::Notepad}) {
+    Vault v = placeVault(r, bouncerAt, safeAt);
+    r.pc->ActiveItems->assign(items.begin(), items.end());
+    r.riddle->BouncePasswordfound = r.riddle->SavePasswordfound = true;
+    r.driver.step();
+    return v;
+}
+
 }  // namespace
 
 TEST_F(Riddle, TheBouncersPasswordSendsHimAwayAndKeepsTheNotepadForTheSafe) {
-    Vault v = placeVault(*this, kNear, kFar);
-    pc->ActiveItems->assign({Items::Notepad});
-    riddle->BouncePasswordfound = riddle->SavePasswordfound = true;
-    driver.step();
+    Vault v = holdingBoth(*this, kNear, kFar);
     const bool open = pc->Inventory->InvActive;
     Capture cap;
     riddle->Notizbuch();
     EXPECT_EQ(cap.count("password"), 1);
     EXPECT_EQ(talkedTo(), v.hearing);
-    EXPECT_FALSE(v.asking->enabled());
-    EXPECT_FALSE(v.hearing->enabled());
-    EXPECT_FALSE(v.asking->object().activeSelf()) << "the bouncer is gone";
+    EXPECT_EQ(state(v), "no bouncer, locked") << "the safe is out of reach";
     EXPECT_FALSE(riddle->BouncePasswordfound);
     EXPECT_TRUE(riddle->SavePasswordfound);
     EXPECT_EQ(items(), std::vector<Items>{Items::Notepad}) << "the safe's password is still held";
@@ -453,7 +468,6 @@ TEST_F(Riddle, TheBouncersPasswordSendsHimAwayAndKeepsTheNotepadForTheSafe) {
     EXPECT_TRUE(game->ArmorPassed);
     EXPECT_EQ(milestones(), Strings{"KillBouncerArmor"});
     EXPECT_FALSE(noticeShown());
-    EXPECT_TRUE(v.locked->enabled()) << "the safe is out of reach";
 
     // He is gone: the same use again finds no one.
     riddle->Notizbuch();
@@ -462,15 +476,10 @@ TEST_F(Riddle, TheBouncersPasswordSendsHimAwayAndKeepsTheNotepadForTheSafe) {
 }
 
 TEST_F(Riddle, TheSafesPasswordOpensItOnceAndKeepsTheNotepadForTheBouncer) {
-    Vault v = placeVault(*this, kFar, kNear);
-    pc->ActiveItems->assign({Items::Notepad});
-    riddle->BouncePasswordfound = riddle->SavePasswordfound = true;
-    driver.step();
+    Vault v = holdingBoth(*this, kFar, kNear);
     riddle->Notizbuch();
     EXPECT_EQ(talkedTo(), v.opening);
-    EXPECT_FALSE(v.locked->enabled());
-    EXPECT_TRUE(v.opened->enabled());
-    EXPECT_TRUE(v.opening->object().activeSelf()) << "the safe stays";
+    EXPECT_EQ(state(v), "bouncer, open");
     EXPECT_FALSE(riddle->SavePasswordfound);
     EXPECT_TRUE(riddle->SaveOpened);
     EXPECT_TRUE(riddle->BouncePasswordfound);
@@ -494,13 +503,10 @@ TEST_F(Riddle, TheSafesPasswordOpensItOnceAndKeepsTheNotepadForTheBouncer) {
 }
 
 TEST_F(Riddle, BothPasswordsInReachOfBothSendTheBouncerAwayAndOpenTheSafeInOneUse) {
-    Vault v = placeVault(*this, kNear, {0.5f, 0.f, 1.f});
-    pc->ActiveItems->assign({Items::Money, Items::Notepad});
-    riddle->BouncePasswordfound = riddle->SavePasswordfound = true;
-    driver.step();
+    Vault v = holdingBoth(*this, kNear, {0.5f, 0.f, 1.f}, {Items::Money, Items::Notepad});
     riddle->Notizbuch();
     EXPECT_EQ(talkedTo(), v.opening) << "the safe's text is the one left in the panel";
-    EXPECT_FALSE(v.hearing->object().activeSelf());
+    EXPECT_EQ(state(v), "no bouncer, open");
     EXPECT_TRUE(riddle->SaveOpened);
     EXPECT_FALSE(riddle->BouncePasswordfound || riddle->SavePasswordfound);
     EXPECT_EQ(items(), (std::vector<Items>{Items::Money, Items::Evidence}));
@@ -536,7 +542,7 @@ TEST_F(Riddle, ANotepadWithNoMatchingCharacterInReachShowsTheNoticeAndChangesNot
         EXPECT_EQ(riddle->BouncePasswordfound, c.bouncePassword);
         EXPECT_EQ(riddle->SavePasswordfound, c.savePassword);
         EXPECT_FALSE(riddle->SaveOpened);
-        EXPECT_TRUE(v.asking->object().activeSelf() && v.locked->enabled());
+        EXPECT_EQ(state(v), "bouncer, locked");
         EXPECT_EQ(items(), std::vector<Items>{Items::Notepad});
         world().destroy(v.asking->object());
         world().destroy(v.locked->object());
@@ -664,7 +670,7 @@ TEST_F(Riddle, PickingUpTheRecordOpensItsOwnTextAndGivesTheVinyl) {
     box.size = {0.4f, 1.4f, 0.4f};
     box.center = {0.f, 0.7f, 0.f};
     record.addComponent<collectable>().Name = "Platte";
-    auto& platten = cast<PlattenDialogue>(record);
+    cast<PlattenDialogue>(record);
     cast<npc1>("Npc", kFar);
     driver.step(2);
     // Untaken, the record is nobody to talk to.
@@ -680,7 +686,6 @@ TEST_F(Riddle, PickingUpTheRecordOpensItsOwnTextAndGivesTheVinyl) {
     // The pick-up destroys the record: the panel holds no trigger that is gone.
     EXPECT_FALSE(world().find("Platte"));
     EXPECT_EQ(talkedTo(), nullptr);
-    (void)platten;
 }
 
 // --- the trace ---------------------------------------------------------------------------------
