@@ -109,7 +109,8 @@ bool riddleController::TriggerDialogue() {
 
 eng::Task riddleController::DialogueWaitFrame(eng::Ref<DialogueTrigger> d) {
     co_await eng::NextFixedStep{};
-    if (d) d->TriggerDialogue();
+    // Shot in that step, he has nothing more to say.
+    if (d && d->isActiveAndEnabled()) d->TriggerDialogue();
 }
 
 // The case closed at the gramophone: the player freezes where he stands and

@@ -599,6 +599,17 @@ TEST_F(Riddle, PayingTheInformantInReachOpensHisMoneyTalkOnePhysicsStepLater) {
     EXPECT_FALSE(noticeShown());
 }
 
+TEST_F(Riddle, AnInformantSilencedBeforeThePhysicsStepSaysNothing) {
+    Informant inf = placeInformant(*this, kNear);
+    riddle->PickUpMoney();
+    driver.step();
+    riddle->GiveMoney();
+    inf.paid->setEnabled(false);  // as a shot character's triggers are
+    driver.run(0.1);
+    EXPECT_EQ(talkedTo(), nullptr);
+    EXPECT_EQ(riddle->MoneyFound, 0) << "the money is his all the same";
+}
+
 TEST_F(Riddle, PayingTheInformantOutOfReachPaysWithoutATalk) {
     Informant inf = placeInformant(*this, kFar);
     riddle->PickUpMoney();
@@ -765,6 +776,15 @@ struct ShippedRoom : Riddle {
         if (pc->m_rb) pc->m_rb->setVelocity(eng::Vec3(0.f));
         driver.step(3);
     }
+    // The shipped object's own trigger of this kind, else one of ours: the
+    // sets may carry the cast themselves.
+    template <class T>
+    T& ensure(eng::Object& o, bool enabled = true) {
+        if (T* t = o.getComponent<T>()) return *t;
+        return cast<T>(o, 1, enabled);
+    }
+    // Whether the last talk went to something on `o`.
+    bool talkedToSomethingOn(const eng::Object& o) const { return talkedTo() && &talkedTo()->object() == &o; }
     // Space until the panel closes; a panel that Space does not close is let go.
     void endTalk() {
         for (int i = 0; i < 40 && ui->DialogueActive; ++i) {
@@ -819,19 +839,19 @@ TEST_P(Walk, ADetectiveWhoWalksUpToItReachesItAndOneAcrossTheRoomDoesNot) {
     const WalkCase& c = GetParam();
     eng::Object& root = show(c.set);
     eng::Object& target = part(root, c.target);
-    auto& talker = cast<npc1>(target);
+    if (!target.getComponent<DialogueTrigger>()) cast<npc1>(target);
     driver.step();
 
     standAt(c.across);
     riddle->TriggerDialogue();
-    EXPECT_EQ(talkedTo(), nullptr) << "across the room, "
+    EXPECT_FALSE(talkedToSomethingOn(target)) << "across the room, "
                                    << glm::distance(player().position(), target.position()) << " away";
 
     standAt(c.from);
     walkUntilStopped(c.key);
     const float away = glm::distance(player().position(), target.position());
     riddle->TriggerDialogue();
-    EXPECT_EQ(talkedTo(), &talker) << "in front of it, " << away << " away";
+    EXPECT_TRUE(talkedToSomethingOn(target)) << "in front of it, " << away << " away";
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedRooms, Walk, ::testing::ValuesIn(kWalks),
@@ -844,11 +864,11 @@ TEST_F(ShippedRoom, InTheVaultTheNotepadReachesTheBouncerAndThenTheSafe) {
     eng::Object& root = show("vault");
     eng::Object& bouncer = part(root, "ArmorBouncer");
     eng::Object& safe = part(root, "Safe");
-    cast<SkelettDialogue>(bouncer);
-    auto& hearing = cast<SkelettNotizbuch>(bouncer);
-    cast<SaveDialogue>(safe);
-    auto& opening = cast<SaveNotizbuch>(safe);
-    cast<SaveOpend>(safe, 1, false);
+    ensure<SkelettDialogue>(bouncer);
+    auto& hearing = ensure<SkelettNotizbuch>(bouncer);
+    ensure<SaveDialogue>(safe);
+    auto& opening = ensure<SaveNotizbuch>(safe);
+    ensure<SaveOpend>(safe, false);
     riddle->PickUpNotizbuch1();
     driver.step();
 
@@ -871,7 +891,7 @@ TEST_F(ShippedRoom, InTheVaultTheNotepadReachesTheBouncerAndThenTheSafe) {
 TEST_F(ShippedRoom, TheRecordOnItsCounterTalksFromAnywhereItCanBePickedUp) {
     eng::Object& root = show("record_shop");
     eng::Object& record = part(root, "Platte");
-    cast<PlattenDialogue>(record);
+    ensure<PlattenDialogue>(record);
     const auto* physics = world().system<eng::PhysicsWorld>();
     driver.step();
 
