@@ -254,7 +254,7 @@ struct StoryWalker::Impl {
     bool endExpected = false;
     std::string held;  // the direction key held down
     // Passages found closed (a door that cannot be reached from where the
-    // room is entered): cell and side. Opened again by any riddle progress.
+    // room was entered): cell and side. Opened again when a bouncer leaves.
     std::set<std::pair<std::pair<int, int>, int>> closed;
     std::set<std::pair<std::string, std::pair<int, int>>> spent;  // finds already made, by cell
     RoomGrid cachedGrid;
@@ -325,7 +325,7 @@ struct StoryWalker::Impl {
         if (world().time().time > limits.gameSeconds) stop("out of game time");
         if (!endExpected) {
             if (const int end = endShown()) stop("the game ended with end id " + std::to_string(end));
-            if (player().playerDeath) stop("the detective died");
+            if (player().playerDeath) stop("the detective died in " + roomText());
         }
     }
     void frames(int n) {
