@@ -985,81 +985,87 @@ struct StoryWalker::Impl {
 
     // --- the story -------------------------------------------------------------------------------
 
-    template <class Check>
-    void expect(Check ok, const std::string& what) {
-        if (!ok()) stop(what + " (in " + roomText() + ")");
+    // One step of the case: to the nearest room with `where`, there the act,
+    // and then `done` must hold.
+    enum class Act { PickUp, Talk, Use };
+    struct Step {
+        const char* name;
+        Act act;
+        ObjectTest where;
+        const char* what;
+        std::function<bool()> done;
+        const char* notDone;
+        Items item = Items::Notepad;  // what a Use uses
+    };
+    void take(const Step& s) {
+        stepName = s.name;
+        goToRoomWith(s.where, s.what);
+        switch (s.act) {
+            case Act::PickUp: pickUp(s.where, s.what); break;
+            case Act::Talk: talkTo(s.where, s.what); break;
+            case Act::Use: useItemNear(s.item, s.where, s.what); break;
+        }
+        if (!s.done()) stop(std::string(s.notDone) + " (in " + roomText() + ")");
+    }
+
+    // The first component of this kind in the shown room.
+    template <class T>
+    const T* shown() {
+        const eng::Object* o = find([](const eng::Object& x) { return x.getComponent<T>() != nullptr; });
+        return o ? o->getComponent<T>() : nullptr;
     }
 
     void playStory() {
         stepName = "start";
         startRun();
+        const Step steps[] = {
+            {"talk to the good twin", Act::Talk, castMember("PosZwillingDialogue"), "the good twin",
+             [&] {
+                 const auto* t = shown<PosZwillingDialogue>();
+                 return t && !t->dialogues.empty() && t->ActiveDialogue + 1 == static_cast<int>(t->dialogues.size());
+             },
+             "the good twin did not reach her last stage"},
+            {"find money", Act::PickUp, collectableNamed("Money"), "money", [&] { return riddle().MoneyFound > 0; },
+             "no money was found"},
+            {"talk to the informant", Act::Talk, castMember("InfromantDialogue"), "the informant",
+             [&] {
+                 const auto* t = shown<InfromantDialogue>();
+                 return t && t->ActiveDialogue >= 1;
+             },
+             "the informant did not ask for money"},
+            {"pay the informant", Act::Use, castMember("InfromantDialogue"), "the informant",
+             [&] { return riddle().MoneyFound == 0 && !player().HasItem(Items::Money); },
+             "the informant did not take the money", Items::Money},
+            {"find the first notebook", Act::PickUp, collectableNamed("Notizbuch1"), "the first notebook",
+             [&] { return riddle().BouncePasswordfound; }, "the first notebook gave no password"},
+            {"show the armoured bouncer the password", Act::Use, castMember("SkelettNotizbuch"),
+             "the armoured bouncer",
+             [&] { return !riddle().BouncePasswordfound && !find(castMember("SkelettNotizbuch")); },
+             "the armoured bouncer is still there"},
+        };
+        for (const Step& s : steps) take(s);
+        closed.clear();  // the bouncer may have stood in a passage
 
-        stepName = "talk to the good twin";
-        goToRoomWith(castMember("PosZwillingDialogue"), "the good twin");
-        talkTo(castMember("PosZwillingDialogue"), "the good twin");
-        expect([&] {
-            const eng::Object* twin = find(castMember("PosZwillingDialogue"));
-            const auto* t = twin ? twin->getComponent<PosZwillingDialogue>() : nullptr;
-            return t && !t->dialogues.empty() && t->ActiveDialogue == static_cast<int>(t->dialogues.size()) - 1;
-        }, "the good twin did not reach her last stage");
+        // The good twin hands the second notebook over; a map without her has it lying somewhere.
+        auto safePassword = [&] { return riddle().SavePasswordfound; };
+        if (hasRoomWith(castMember("PosZwillingPWDialogue")))
+            take({"get the second notebook", Act::Talk, castMember("PosZwillingPWDialogue"),
+                  "the good twin with the notepad", safePassword, "no safe password was found"});
+        else
+            take({"get the second notebook", Act::PickUp, collectableNamed("Notizbuch2"), "the second notebook",
+                  safePassword, "no safe password was found"});
 
-        stepName = "find money";
-        goToRoomWith(collectableNamed("Money"), "money");
-        pickUp(collectableNamed("Money"), "money");
-        expect([&] { return riddle().MoneyFound > 0; }, "no money was found");
-
-        stepName = "talk to the informant";
-        goToRoomWith(castMember("InfromantDialogue"), "the informant");
-        talkTo(castMember("InfromantDialogue"), "the informant");
-        expect([&] {
-            const eng::Object* him = find(castMember("InfromantDialogue"));
-            const auto* t = him ? him->getComponent<InfromantDialogue>() : nullptr;
-            return t && t->ActiveDialogue >= 1;
-        }, "the informant did not ask for money");
-
-        stepName = "pay the informant";
-        useItemNear(Items::Money, castMember("InfromantDialogue"), "the informant");
-        expect([&] { return riddle().MoneyFound == 0 && !player().HasItem(Items::Money); },
-               "the informant did not take the money");
-
-        stepName = "find the first notebook";
-        goToRoomWith(collectableNamed("Notizbuch1"), "the first notebook");
-        pickUp(collectableNamed("Notizbuch1"), "the first notebook");
-        expect([&] { return riddle().BouncePasswordfound; }, "the first notebook gave no password");
-
-        stepName = "show the armoured bouncer the password";
-        goToRoomWith(castMember("SkelettNotizbuch"), "the armoured bouncer");
-        useItemNear(Items::Notepad, castMember("SkelettNotizbuch"), "the armoured bouncer");
-        expect([&] { return !riddle().BouncePasswordfound && !find(castMember("SkelettNotizbuch")); },
-               "the armoured bouncer is still there");
-        closed.clear();  // he may have stood in a passage
-
-        stepName = "get the second notebook";
-        if (hasRoomWith(castMember("PosZwillingPWDialogue"))) {
-            goToRoomWith(castMember("PosZwillingPWDialogue"), "the good twin with the notepad");
-            talkTo(castMember("PosZwillingPWDialogue"), "the good twin with the notepad");
-        } else {
-            goToRoomWith(collectableNamed("Notizbuch2"), "the second notebook");
-            pickUp(collectableNamed("Notizbuch2"), "the second notebook");
-        }
-        expect([&] { return riddle().SavePasswordfound; }, "no safe password was found");
-
-        stepName = "open the safe";
-        goToRoomWith(castMember("SaveNotizbuch"), "the safe");
-        useItemNear(Items::Notepad, castMember("SaveNotizbuch"), "the safe");
-        expect([&] { return riddle().SaveOpened && player().HasItem(Items::Evidence); }, "the safe did not open");
-
-        stepName = "find the record";
-        goToRoomWith(collectableNamed("Platte"), "the record");
-        pickUp(collectableNamed("Platte"), "the record");
-        expect([&] { return riddle().PlatteFound && player().HasItem(Items::Vinyl); }, "the record was not found");
-
-        stepName = "close the case at the gramophone";
-        goToRoomWith(castMember("GramophonDialogue"), "the gramophone");
+        take({"open the safe", Act::Use, castMember("SaveNotizbuch"), "the safe",
+              [&] { return riddle().SaveOpened && player().HasItem(Items::Evidence); }, "the safe did not open"});
+        take({"find the record", Act::PickUp, collectableNamed("Platte"), "the record",
+              [&] { return riddle().PlatteFound && player().HasItem(Items::Vinyl); }, "the record was not found"});
         endExpected = true;
-        talkTo(castMember("GramophonDialogue"), "the gramophone");
-        for (int k = 0; k < 120 && endShown() == 0; ++k) frame();
-        expect([&] { return endShown() == 3; }, "the end screen of the closed case did not appear");
+        take({"close the case at the gramophone", Act::Talk, castMember("GramophonDialogue"), "the gramophone",
+              [&] {
+                  for (int k = 0; k < 120 && endShown() == 0; ++k) frame();
+                  return endShown() == 3;
+              },
+              "the end screen of the closed case did not appear"});
         log.push_back("case closed");
     }
 
