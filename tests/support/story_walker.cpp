@@ -96,8 +96,7 @@ void forEachBelow(eng::Object& root, const std::function<void(eng::Object&)>& f)
 constexpr float kReach = 4.3f;  // the detective's centre stays inside this square of the room
 constexpr float kGridStep = 0.1f;
 constexpr int kGrid = 87;        // cells a side: -kReach .. kReach
-constexpr float kBody = 0.28f;   // the detective's capsule radius
-constexpr float kClear = 0.36f;  // what a path keeps clear around him
+constexpr float kSpare = 0.08f;  // what a path keeps clear around the detective's body
 constexpr float kDoorZone = 0.75f;   // this close to a door's face, facing it changes the room
 constexpr float kDoorHalfWidth = 0.7f;
 constexpr float kStandOff = 1.0f;    // where a walk through a door starts, from its face
@@ -441,23 +440,26 @@ struct StoryWalker::Impl {
         RoomGrid g;
         g.y = at().y;
         std::fill(g.ground.begin(), g.ground.end(), Ground::Free);
+        const auto* capsule = player().object().getComponent<eng::CapsuleCollider>();
+        const float body = capsule ? capsule->radius : 0.3f;
+        const float clear = body + kSpare;
         // The detective as three spheres up his capsule.
         constexpr float kHeights[] = {0.40f, 0.85f, 1.30f};
         for (const Obstacle& o : obstacles()) {
-            const float around = o.reach + kClear;
+            const float around = o.reach + clear;
             const int i0 = gridIndex(o.shape.position.x - around), i1 = gridIndex(o.shape.position.x + around);
             const int j0 = gridIndex(o.shape.position.z - around), j1 = gridIndex(o.shape.position.z + around);
             for (const float h : kHeights) {
                 const float y = g.y + h;
-                if (y + kClear < o.low || y - kClear > o.high) continue;
+                if (y + clear < o.low || y - clear > o.high) continue;
                 for (int i = i0; i <= i1; ++i)
                     for (int j = j0; j <= j1; ++j) {
                         Ground& ground = g.at({i, j});
                         if (ground == Ground::Wall) continue;
                         const float d = eng::distanceToShape(o.shape, {gridAt(i), y, gridAt(j)});
-                        if (d <= kBody + 0.02f)
+                        if (d <= body + 0.02f)
                             ground = Ground::Wall;
-                        else if (d <= kClear)
+                        else if (d <= clear)
                             ground = Ground::Tight;
                     }
             }
@@ -468,7 +470,7 @@ struct StoryWalker::Impl {
                     const eng::Vec3 p = g.point({i, j});
                     Ground& ground = g.at({i, j});
                     if (ground != Ground::Wall && along(p, d.way) > d.face - kDoorZone &&
-                        std::abs(across(p, d.way) - d.lateral) < kDoorHalfWidth + kClear)
+                        std::abs(across(p, d.way) - d.lateral) < kDoorHalfWidth + clear)
                         ground = Ground::Door;
                 }
         cachedGrid = g;
