@@ -289,9 +289,9 @@ TEST_F(MapCheck, AJunkTableGivesAScreenfulOfPrintableLines) {
     EXPECT_EQ(lines.back(), "... and " + std::to_string(all - 40) + " more");
 }
 
-TEST_F(MapCheck, ASeedOnWhichAStoryRoomIsCutOffIsReportedByItsSeed) {
+TEST_F(MapCheck, ASeedOnWhichAStoryStepIsCutOffIsReportedByItsSeedStepAndCell) {
     // Cut one of the informant's candidate cells off the map: the seeds that
-    // keep him there lose him, the others do not.
+    // keep him there lose his step, the others do not.
     Tables t = shippedTables();
     set(t, 14, 2, nullptr, "1");  // only a door to the east, which has none back
     set(t, 15, 2, nullptr, "3");
@@ -307,15 +307,20 @@ TEST_F(MapCheck, ASeedOnWhichAStoryRoomIsCutOffIsReportedByItsSeed) {
     const auto problems = checkSeeds(lists, *tables, kStartColumn, kStartRow, 1, 40);
     std::set<std::string> seeds;
     for (const auto& p : problems) {
-        if (p.find("cell (14, 2) (informant_hideaway, holding Informant) cannot be reached") != std::string::npos)
-            seeds.insert(p.substr(0, p.find(':')));
         EXPECT_EQ(p.rfind("seed ", 0), 0u) << p;
+        const std::string seed = p.substr(0, p.find(':'));
+        EXPECT_EQ(p, seed +
+                         ": step informant: cell (14, 2) (informant_hideaway) cannot be reached from the start "
+                         "cell (15, 11) with the steps before it done");
+        seeds.insert(seed);
     }
     EXPECT_FALSE(seeds.empty());
     EXPECT_LT(seeds.size(), 40u);
-    for (const auto& s : seeds) {
-        const std::string missing = s + ": no room the start cell reaches holds Informant";
-        EXPECT_NE(std::find(problems.begin(), problems.end(), missing), problems.end()) << missing;
+    // The cell is the one the build keeps on exactly those seeds.
+    for (int seed = 1; seed <= 40; ++seed) {
+        const BuiltMap map = buildMap(lists, *tables, seed);
+        const bool kept = map.rooms[14][2] && map.rooms[14][2]->name() == "informant_hideaway";
+        EXPECT_EQ(kept, seeds.count("seed " + std::to_string(seed)) == 1) << seed;
     }
 }
 
