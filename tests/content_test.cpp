@@ -18,6 +18,8 @@
 #include "content/map_defaults.h"
 #include "content/rooms.h"
 #include "content/scene_tolvane.h"
+#include "dialogue/Cast.h"
+#include "dialogue/StoryActors.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/render.h"
@@ -725,7 +727,37 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnnamedChild", R"({"name": "a", "children": [{"tag": "NPC"}]})", "a/(unnamed)", "without a \"name\""},
         BadCase{"DeepChild",
                 R"({"name": "a", "children": [{"name": "b", "components": [{"kind": "Light", "range": 0}]}]})", "a/b",
-                "\"range\""}),
+                "\"range\""},
+        BadCase{"EnabledNotAFlag", R"({"name": "a", "components": [{"kind": "Light", "enabled": "no"}]})", "a",
+                "\"enabled\" wants true or false"},
+        BadCase{"UnknownPortrait", R"({"name": "a", "components": [{"kind": "npc1", "portrait": "portrait_cat"}]})",
+                "a", "\"portrait\" wants one of"},
+        BadCase{"NegativeActiveDialogue",
+                R"({"name": "a", "components": [{"kind": "GramophonDialogue", "ActiveDialogue": -1}]})", "a",
+                "\"ActiveDialogue\" is -1"},
+        BadCase{"StageWithAStrayField",
+                R"({"name": "a", "components": [{"kind": "PlattenDialogue", "dialogues": [
+                  {"choices": [""], "sentences": [["A vinyl."]], "speaker": "me"}]}]})",
+                "a", "entry 0: \"speaker\" is not a field of a stage"},
+        BadCase{"StageWithoutItsLines",
+                R"({"name": "a", "components": [{"kind": "PlattenDialogue", "dialogues": [{"choices": [""]}]}]})", "a",
+                "wants \"choices\" ([\"\"] for none) and \"sentences\""},
+        BadCase{"StageWithOneExchangeForTwoChoices",
+                R"({"name": "a", "components": [{"kind": "npc2", "dialogues": [
+                  {"choices": ["Hi", "Bye"], "sentences": [["Hi", "Hello"]]}]}]})",
+                "a", "one list of lines per choice"},
+        BadCase{"StageWhoseRightChoiceIsNone",
+                R"({"name": "a", "components": [{"kind": "npc2", "dialogues": [
+                  {"choices": ["Hi", "Bye"], "sentences": [["Hi"], ["Bye"]], "rightSentence": 3}]}]})",
+                "a", "\"rightSentence\" wants 0 (none) or a choice from 1 to 2"},
+        BadCase{"BlocksADoorThatIsNoDoor", R"({"name": "a", "components": [{"kind": "skelett", "blocks": [3]}]})", "a",
+                "a door code is 1, 2, 4 or 8"},
+        BadCase{"BlocksAnObjectThatIsNotThere",
+                R"({"name": "a", "components": [{"kind": "SkelettDialogue", "blocks": ["Vault"]}]})", "a",
+                "blocks names \"Vault\", which is no object"},
+        BadCase{"BlocksOnAFigureThatBlocksNothing",
+                R"({"name": "a", "components": [{"kind": "npc1", "blocks": [4]}]})", "a",
+                "\"blocks\" is not a setting of npc1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SetFiles, ProblemsOfTheFileItselfNameTheFile) {
@@ -752,6 +784,81 @@ TEST_F(SetFiles, GameKindsJoinTheStandardOnesInARegistryOfTheirOwn) {
     ASSERT_TRUE(t) << allErrors();
     EXPECT_EQ(t->root().getComponent<Marker>()->value, 7);
     EXPECT_FALSE(ComponentRegistry::standard().has("Marker"));
+}
+
+TEST_F(SetFiles, EveryCastClassAndStoryActorIsAKindOfItsOwnName) {
+    json children = json::array();
+    std::vector<std::string> kinds;
+    for (const CastClass& c : CastClasses()) kinds.emplace_back(c.name);
+    for (const char* actor : {"informantDeath", "negZw", "skelett"}) kinds.emplace_back(actor);
+    for (const auto& kind : kinds) children.push_back({{"name", kind}, {"components", {{{"kind", kind}}}}});
+    write("cast.json", json{{"children", children}}.dump());
+    auto t = load("cast");
+    ASSERT_TRUE(t) << allErrors();
+    for (const auto& kind : kinds) {
+        const eng::Object* o = t->root().findChild(kind);
+        ASSERT_TRUE(o && o->components().size() == 1u) << kind;
+        EXPECT_EQ(o->components().front()->className(), kind);
+        EXPECT_TRUE(o->components().front()->enabled()) << kind;
+    }
+}
+
+TEST_F(SetFiles, AuthoredStagesStartingStatesAndWhatABouncerBlocksReachTheirComponents) {
+    write("cast.json", R"({"components": [{"kind": "Dekoset", "Doormask": 5}], "children": [
+      {"name": "Record", "components": [{"kind": "PlattenDialogue", "ActiveDialogue": 2, "portrait": "portrait_object",
+        "dialogues": [{"name": "shelf", "playerStarting": true, "rightSentence": 2, "choices": ["Look", "Take"],
+                       "sentences": [["A record.", "Dusty."], ["Mine now."]]},
+                      {"choices": [""], "sentences": [["Again?"]]}]}]},
+      {"name": "Informant", "components": [{"kind": "InfromantDialogue"}, {"kind": "InformantDialogueMoney", "enabled": false},
+                                           {"kind": "CapsuleCollider", "enabled": false}, {"kind": "informantDeath"}]},
+      {"name": "Safe"},
+      {"name": "Bouncer", "components": [{"kind": "SkelettDialogue", "blocks": "Safe"}]},
+      {"name": "Bones", "components": [{"kind": "skelett", "ZielPosition": [3, 0, -1.5], "blocks": [4, 1, "Safe"]}]}]})");
+    auto t = load("cast");
+    ASSERT_TRUE(t) << allErrors();
+
+    const auto* record = t->root().findChild("Record")->getComponent<PlattenDialogue>();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->ActiveDialogue, 2);
+    EXPECT_EQ(record->PortraitPicture(), "portrait_object");
+    ASSERT_EQ(record->dialogues.size(), 2u);
+    const Dialogue& first = *record->dialogues[0];
+    EXPECT_EQ(first.name, std::optional<std::string>("shelf"));
+    EXPECT_TRUE(first.playerStarting);
+    EXPECT_EQ(first.rightSentence, 2);
+    EXPECT_EQ(first.Choices, (std::vector<std::string>{"Look", "Take"}));
+    EXPECT_EQ(first.Sentences, (std::vector<std::vector<std::string>>{{"A record.", "Dusty."}, {"Mine now."}}));
+    const Dialogue& second = *record->dialogues[1];
+    EXPECT_FALSE(second.name);
+    EXPECT_FALSE(second.playerStarting);
+    EXPECT_EQ(second.rightSentence, 0);
+    EXPECT_FALSE(second.HasChoices());
+
+    // "enabled": false turns off the one component it stands with, whatever its kind.
+    std::vector<std::pair<std::string, bool>> informant;
+    for (const auto& c : t->root().findChild("Informant")->components())
+        informant.emplace_back(std::string(c->className()), c->enabled());
+    EXPECT_EQ(informant, (std::vector<std::pair<std::string, bool>>{{"InfromantDialogue", true},
+                                                                     {"InformantDialogueMoney", false},
+                                                                     {"eng::CapsuleCollider", false},
+                                                                     {"informantDeath", true}}));
+    // A room instance starts as its template does.
+    eng::World world;
+    const eng::Object& copy = world.instantiate(*t);
+    EXPECT_FALSE(copy.findChild("Informant")->getComponent<InformantDialogueMoney>()->enabled());
+    EXPECT_TRUE(copy.findChild("Informant")->getComponent<InfromantDialogue>()->enabled());
+
+    const auto* guard = t->root().findChild("Bouncer")->getComponent<Blocking>();
+    ASSERT_TRUE(guard);
+    EXPECT_EQ(guard->doors, 0);
+    EXPECT_EQ(guard->objects, std::vector<std::string>{"Safe"});
+    const auto* bones = t->root().findChild("Bones")->getComponent<Blocking>();
+    ASSERT_TRUE(bones);
+    EXPECT_EQ(bones->doors, 5);
+    EXPECT_EQ(bones->objects, std::vector<std::string>{"Safe"});
+    EXPECT_FLOAT_EQ(t->root().findChild("Bones")->getComponent<skelett>()->ZielPosition.z, -1.5f);
+    // Figures without a "blocks" block nothing.
+    EXPECT_FALSE(t->root().findChild("Informant")->getComponent<Blocking>());
 }
 
 // --- the names the program draws --------------------------------------------------------------
