@@ -448,6 +448,166 @@ TEST(StoryRooms, EachStoryPieceIsInTheSetsTheTablesAddress) {
     EXPECT_NE(std::find(startPieces.begin(), startPieces.end(), "Gramophone"), startPieces.end());
 }
 
+namespace {
+
+// The game's own components of an object (not the engine's), with whether each starts enabled.
+std::vector<std::pair<std::string, bool>> gameComponents(const eng::Object& o) {
+    std::vector<std::pair<std::string, bool>> out;
+    for (const auto& c : o.components())
+        if (c->className().rfind("eng::", 0) != 0) out.emplace_back(std::string(c->className()), c->enabled());
+    return out;
+}
+
+const eng::Object* objectNamed(const eng::Template& t, const std::string& name) {
+    for (const auto& o : t.objects())
+        if (o->name() == name) return o.get();
+    return nullptr;
+}
+
+struct Casting {
+    const char* set;
+    const char* object;
+    std::vector<std::pair<std::string, bool>> components;  // in order, with their starting state
+};
+
+}  // namespace
+
+TEST(StoryRooms, EachFigureOfTheCaseCarriesTheTriggersTheRiddleLooksForInTheirStartingStates) {
+    const std::vector<Casting> cast = {
+        {"detective_office", "Gramophone", {{"GramophonDialogue", true}}},
+        {"flower_shop", "PosZwilling", {{"PosZwillingDialogue", true}}},
+        {"hotel_lobby", "PosZwillingPW", {{"PosZwillingPWDialogue", true}, {"PosZwillingAfterPW", false}}},
+        {"dressing_room", "NegZwilling", {{"NegZwilling", true}, {"negZw", true}}},
+        {"informant_hideaway",
+         "Informant",
+         {{"InfromantDialogue", true}, {"InformantDialogueMoney", false}, {"informantDeath", true}}},
+        {"vault", "Safe", {{"SaveDialogue", true}, {"SaveNotizbuch", true}, {"SaveOpend", false}}},
+        {"vault", "ArmorBouncer", {{"SkelettDialogue", true}, {"Blocking", true}, {"SkelettNotizbuch", true}}},
+        {"speakeasy_cellar", "Skelett", {{"skelett", true}, {"Blocking", true}}},
+        {"bookmaker_office", "Notizbuch1", {{"collectable", true}, {"Password1Found", true}}},
+        {"record_shop", "Platte", {{"collectable", true}, {"PlattenDialogue", true}}},
+        {"counting_room", "Money", {{"collectable", true}}},
+        {"newspaper_office", "Notizbuch2", {{"collectable", true}}},
+    };
+    for (const Casting& c : cast) {
+        SCOPED_TRACE(std::string(c.set) + "/" + c.object);
+        const auto set = shippedSet(c.set);
+        ASSERT_TRUE(set);
+        const eng::Object* o = objectNamed(*set, c.object);
+        ASSERT_TRUE(o);
+        EXPECT_EQ(gameComponents(*o), c.components);
+    }
+    // The riddle's talking pick-ups speak only once picked up; the record
+    // brings the one entry its own stage replaces.
+    for (const char* item : {"Notizbuch1", "Platte"})
+        for (const auto& t : shipped().lists.SpecialDekosets) {
+            if (const eng::Object* o = t ? objectNamed(*t, item) : nullptr) {
+                EXPECT_FALSE(o->getComponent<collectable>()->taken) << item;
+            }
+        }
+    const eng::Object* record = objectNamed(*shippedSet("record_shop"), "Platte");
+    EXPECT_EQ(record->getComponent<PlattenDialogue>()->dialogues.size(), 1u);
+}
+
+TEST(StoryRooms, EveryBystanderClassTalksSomewhereAndEveryTalkerCanBeTouched) {
+    std::set<std::string> bystanders;
+    for (const auto& name : manifestSetNames()) {
+        const auto set = shippedSet(name);
+        ASSERT_TRUE(set) << name;
+        for (const auto& o : set->objects()) {
+            SCOPED_TRACE(name + "/" + o->name());
+            // The player is found by this name; a figure called so would be taken for him.
+            EXPECT_NE(o->name(), "Player");
+            const auto triggers = o->getComponents<DialogueTrigger>();
+            if (o->compareTag("NPC")) {
+                EXPECT_FALSE(triggers.empty()) << "a character who cannot be talked to";
+            }
+            if (triggers.empty()) continue;
+            // Bullets and the player's ray meet a body.
+            EXPECT_FALSE(o->getComponents<eng::Collider>().empty());
+            for (const auto* b : o->getComponents<Bystander>()) bystanders.insert(std::string(b->className()));
+        }
+    }
+    std::set<std::string> all;
+    for (int n = 1; n <= 10; ++n) all.insert("npc" + std::to_string(n));
+    EXPECT_EQ(bystanders, all);
+}
+
+TEST(StoryRooms, TheGramophoneIsTheFirstTriggerTheStartRoomYields) {
+    const auto& start = shipped().lists.SpecialDekosets.front();
+    ASSERT_TRUE(start);
+    Placed room(*start);
+    const auto triggers = room.world.findObjectsOfType<DialogueTrigger>();
+    ASSERT_FALSE(triggers.empty());
+    EXPECT_EQ(triggers.front()->className(), "GramophonDialogue");
+}
+
+namespace {
+
+// The player can stand beside the object: a walkable spot within reach of
+// the footprint of its box collider.
+bool besideObject(const std::set<Cell>& reach, const eng::Object& o) {
+    const auto* box = o.getComponent<eng::BoxCollider>();
+    if (!box) return false;
+    constexpr float kReach = kPlayerRadius + 0.3f;
+    for (const Cell& c : reach) {
+        const eng::Vec3 local = o.inverseTransformPoint(pointOf(c));
+        const float dx = std::max(0.f, std::abs(local.x - box->center.x) - box->size.x / 2);
+        const float dz = std::max(0.f, std::abs(local.z - box->center.z) - box->size.z / 2);
+        if (dx * dx + dz * dz <= kReach * kReach) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(StoryRooms, EveryBouncerBarsWhatHisRoomDataSayUntilHeIsPassed) {
+    int bouncers = 0;
+    for (const auto& name : manifestSetNames()) {
+        const auto set = shippedSet(name);
+        if (!set) continue;
+        for (const auto& o : set->objects()) {
+            const auto* blocking = o->getComponent<Blocking>();
+            if (!blocking) continue;
+            ++bouncers;
+            SCOPED_TRACE(name + "/" + o->name());
+            const int mask = maskOf(*set);
+            const SideInfo* near = nullptr;
+            for (const SideInfo& s : kSides)
+                if (!near && (mask & s.code) && !(blocking->doors & s.code)) near = &s;
+            ASSERT_TRUE(near) << "a bouncer who bars every door of his room";
+
+            Placed room(*set);
+            eng::Object* figure = nullptr;
+            for (eng::Object* p : room.world.allObjects())
+                if (p->name() == o->name() && p->getComponent<Blocking>()) figure = p;
+            ASSERT_TRUE(figure);
+            auto blocked = [&](const std::set<Cell>& reach) {
+                std::vector<std::string> out;
+                for (const SideInfo& s : kSides)
+                    if ((blocking->doors & s.code) && reach.count(cellOf(s.out * 3.8f)))
+                        out.push_back(std::string("door ") + s.tag);
+                for (const auto& n : blocking->objects)
+                    for (eng::Object* p : room.world.allObjects())
+                        if (p->name() == n && besideObject(reach, *p)) out.push_back(n);
+                return out;
+            };
+            // He stands in the way from the near side...
+            EXPECT_EQ(blocked(walkable(room, near->out * kArrival)), std::vector<std::string>{});
+            // ...until the password takes him away or a hit moves him aside.
+            if (figure->getComponent<SkelettDialogue>())
+                figure->setActive(false);
+            else
+                moveBouncersAside(room);
+            const auto open = walkable(room, near->out * kArrival);
+            size_t wanted = blocking->objects.size();
+            for (const SideInfo& s : kSides) wanted += (blocking->doors & s.code) ? 1 : 0;
+            EXPECT_EQ(blocked(open).size(), wanted);
+        }
+    }
+    EXPECT_EQ(bouncers, 2);
+}
+
 // --- the tables ----------------------------------------------------------------------------------
 
 namespace {
