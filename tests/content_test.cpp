@@ -533,6 +533,46 @@ TEST(StoryRooms, EveryBystanderClassTalksSomewhereAndEveryTalkerCanBeTouched) {
     EXPECT_EQ(bystanders, all);
 }
 
+TEST(StoryRooms, ThePlayerCanStepUpCloseToEveryoneHeTalksTo) {
+    // What reaches a character is the distance to its origin; the riddle's
+    // reach must be more than this, and well below a room's width.
+    constexpr float kClose = 1.3f;
+    for (const auto& name : manifestSetNames()) {
+        const auto set = shippedSet(name);
+        if (!set) continue;
+        const bool talkers = std::any_of(set->objects().begin(), set->objects().end(), [](const auto& o) {
+            return o->template getComponent<DialogueTrigger>() && !o->template getComponent<collectable>();
+        });
+        if (!talkers) continue;
+        Placed room(*set);
+        const SideInfo* first = nullptr;
+        for (const SideInfo& s : kSides)
+            if (!first && (maskOf(*set) & s.code)) first = &s;
+        ASSERT_TRUE(first);
+        moveBouncersAside(room);
+        const auto before = walkable(room, first->out * kArrival);
+        // The armoured bouncer talks before his password, everyone behind him after it.
+        bool armoured = false;
+        for (eng::Object* o : room.world.allObjects())
+            if (o->getComponent<SkelettDialogue>()) {
+                o->setActive(false);
+                armoured = true;
+            }
+        const auto after = armoured ? walkable(room, first->out * kArrival) : before;
+        for (eng::Object* o : room.world.allObjects()) {
+            const auto triggers = o->getComponents<DialogueTrigger>();
+            if (triggers.empty() || o->getComponent<collectable>()) continue;
+            const auto& reach = o->getComponent<SkelettDialogue>() ? before : after;
+            float nearest = 1e9f;
+            for (const Cell& c : reach) {
+                const eng::Vec3 d = pointOf(c) - o->position();
+                nearest = std::min(nearest, std::sqrt(d.x * d.x + d.z * d.z));
+            }
+            EXPECT_LE(nearest, kClose) << name << "/" << o->name();
+        }
+    }
+}
+
 TEST(StoryRooms, TheGramophoneIsTheFirstTriggerTheStartRoomYields) {
     const auto& start = shipped().lists.SpecialDekosets.front();
     ASSERT_TRUE(start);
