@@ -20,6 +20,7 @@
 #include "content/scene_tolvane.h"
 #include "dialogue/Cast.h"
 #include "dialogue/StoryActors.h"
+#include "dialogue/riddleController.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/render.h"
@@ -622,18 +623,29 @@ TEST(StoryRooms, EveryBouncerBarsWhatHisRoomDataSayUntilHeIsPassed) {
             for (eng::Object* p : room.world.allObjects())
                 if (p->name() == o->name() && p->getComponent<Blocking>()) figure = p;
             ASSERT_TRUE(figure);
-            auto blocked = [&](const std::set<Cell>& reach) {
+            // What the player gets to: a blocked door's front, beside a
+            // blocked object, or (with `talk`) within a talk's reach of it.
+            const float talk = riddleController{}.DialogueDistance;
+            auto blocked = [&](const std::set<Cell>& reach, bool orTalk) {
                 std::vector<std::string> out;
                 for (const SideInfo& s : kSides)
                     if ((blocking->doors & s.code) && reach.count(cellOf(s.out * 3.8f)))
                         out.push_back(std::string("door ") + s.tag);
                 for (const auto& n : blocking->objects)
-                    for (eng::Object* p : room.world.allObjects())
-                        if (p->name() == n && besideObject(reach, *p)) out.push_back(n);
+                    for (eng::Object* p : room.world.allObjects()) {
+                        if (p->name() != n) continue;
+                        bool inReach = besideObject(reach, *p);
+                        for (const Cell& c : reach) {
+                            const eng::Vec3 d = pointOf(c) - p->position();
+                            inReach = inReach || (orTalk && std::sqrt(d.x * d.x + d.z * d.z) <= talk);
+                        }
+                        if (inReach) out.push_back(n);
+                    }
                 return out;
             };
-            // He stands in the way from the near side...
-            EXPECT_EQ(blocked(walkable(room, near->out * kArrival)), std::vector<std::string>{});
+            // He stands in the way from the near side, and nothing behind him
+            // can be talked to or opened through the bars...
+            EXPECT_EQ(blocked(walkable(room, near->out * kArrival), true), std::vector<std::string>{});
             // ...until the password takes him away or a hit moves him aside.
             if (figure->getComponent<SkelettDialogue>())
                 figure->setActive(false);
@@ -642,7 +654,7 @@ TEST(StoryRooms, EveryBouncerBarsWhatHisRoomDataSayUntilHeIsPassed) {
             const auto open = walkable(room, near->out * kArrival);
             size_t wanted = blocking->objects.size();
             for (const SideInfo& s : kSides) wanted += (blocking->doors & s.code) ? 1 : 0;
-            EXPECT_EQ(blocked(open).size(), wanted);
+            EXPECT_EQ(blocked(open, false).size(), wanted);
         }
     }
     EXPECT_EQ(bouncers, 2);
