@@ -775,6 +775,66 @@ INSTANTIATE_TEST_SUITE_P(
                       FactCase{"passed_then_skeleton_beaten", 8, true, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A shot bystander stays gone when the room instance he fell in is shown
+// again; a fresh instance goes by the room's value, which npc3 never writes.
+struct RevisitCase {
+    const char* label;
+    bool npc3;
+};
+
+void PrintTo(const RevisitCase& c, std::ostream* os) { *os << c.label; }
+
+class ShotBystanderRevisited : public MapScene, public ::testing::WithParamInterface<RevisitCase> {};
+
+TEST_P(ShotBystanderRevisited, GoneStraightBackAndAfterAnyOtherRouteUnlessNothingWasRecorded) {
+    const bool npc3 = GetParam().npc3;
+    auto bar = makeSet("Bar", 15, "NPCRoom", {"NPC", "NPC"});
+    const auto& kids = bar->root().children();
+    if (npc3)
+        kids[kids.size() - 2]->addComponent<::npc3>();
+    else
+        kids[kids.size() - 2]->addComponent<npc1>();
+    kids.back()->addComponent<npc2>();
+    rc->NPCDekosets = {bar};
+    build(gridText(0, {{1, 1, 1}, {2, 1, 16}}), gridText(0, {{1, 1, 1}, {2, 1, 4}}));
+    rc->ChangeRoom(1);
+    driver.step();
+    eng::Object* const kept = shown();
+    eng::Object* shot = shownTagged("NPC");
+    eng::Object& bullet = driver.world().createObject("Bullet");
+    bullet.setTag("bullet");
+    eng::Ref<eng::Object> bulletLeft = &bullet;
+    shot->getComponent<Bystander>()->onCollisionEnter(bullet);
+
+    rc->ChangeRoom(4);
+    driver.step();
+    EXPECT_FALSE(bulletLeft) << "the hidden bullet outlived the room change";
+    rc->ChangeRoom(1);  // straight back: the same instance
+    driver.step();
+    ASSERT_EQ(shown(), kept);
+    EXPECT_FALSE(shot->activeSelf());
+    std::vector<eng::Object*> npcs;
+    for (auto* k : shown()->children())
+        if (k->compareTag("NPC")) npcs.push_back(k);
+    ASSERT_EQ(npcs.size(), 2u);
+    EXPECT_EQ(npcs[1]->activeSelf(), npc3) << "a recorded shot empties the room of its characters";
+
+    rc->ChangeRoom(0);  // the cell afresh
+    driver.step(2);
+    ASSERT_NE(shown(), kept);
+    eng::Object* again = shownTagged("NPC");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->activeSelf(), npc3);
+    if (npc3) {
+        EXPECT_TRUE(again->getComponent<Bystander>()->enabled());
+        EXPECT_FALSE(again->getComponent<Bystander>()->dead);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bystanders, ShotBystanderRevisited,
+                         ::testing::Values(RevisitCase{"recorded", false}, RevisitCase{"npc3", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(MapScene, TheBoxFollowsThePlayersChanges) {
     build(gridText(1), blockDoors());
     (*game->boxRoom) = Cell{2, 1};
