@@ -76,6 +76,26 @@ WitnessShot LookUpPlayer(eng::World& w) {
     return shot;
 }
 
+// A character silenced for good by a bullet: "hit" for any contact; for a
+// bullet, the bullet goes (hidden or destroyed), the character falls, all
+// its triggers fall silent and, unless `record` is false, the room records
+// it. False for any other contact.
+enum class BulletFate { Hidden, Destroyed };
+
+bool TakeShot(eng::Component& who, eng::Object& other, BulletFate fate, bool record) {
+    eng::log::info("hit");
+    if (!IsBullet(other)) return false;
+    if (fate == BulletFate::Destroyed)
+        who.world().destroy(other);
+    else
+        other.setActive(false);
+    FallDown(who.object());
+    Silence(who.object());
+    if (record) Record(who.world(), 1);
+    TraceShot(who.world(), who.object(), who.className());
+    return true;
+}
+
 void SaveForDeath(eng::World& w) {
     if (Game* game = GameOf(w)) game->SaveOnDeath();
 }
@@ -89,15 +109,9 @@ void Bystander::onEnable() {
 }
 
 void Bystander::onCollisionEnter(eng::Object& other) {
-    eng::log::info("hit");
-    if (!IsBullet(other)) return;
-    other.setActive(false);
-    FallDown(object());
-    Silence(object());
-    if (RecordsShot()) Record(world(), 1);
+    if (!TakeShot(*this, other, BulletFate::Hidden, RecordsShot())) return;
     dead = true;
     if (!object().getComponent<ShotBystander>()) object().addComponent<ShotBystander>().armed = true;
-    TraceShot(world(), object(), className());
 }
 
 void ShotBystander::onEnable() {
@@ -111,27 +125,13 @@ void informantDeath::onEnable() {
 }
 
 void informantDeath::onCollisionEnter(eng::Object& other) {
-    eng::log::info("hit");
-    if (!IsBullet(other)) return;
-    world().destroy(other);
-    FallDown(object());
-    Silence(object());
-    Record(world(), 1);
-    dead = true;
-    TraceShot(world(), object(), className());
+    if (TakeShot(*this, other, BulletFate::Destroyed, true)) dead = true;
 }
 
 // --- the bad twin ---------------------------------------------------------------
 
-void NegZwilling::onCollisionEnter(eng::Object& other) {
-    eng::log::info("hit");
-    if (!IsBullet(other)) return;
-    other.setActive(false);
-    FallDown(object());
-    Silence(object());
-    Record(world(), 1);
-    TraceShot(world(), object(), className());
-}
+// No dead flag: she is hidden only by a fresh instance of her room.
+void NegZwilling::onCollisionEnter(eng::Object& other) { TakeShot(*this, other, BulletFate::Hidden, true); }
 
 void negZw::onCollisionEnter(eng::Object& other) {
     // "Bullet" is no tag of the game's; its own bullets are "bullet". The

@@ -23,7 +23,8 @@
 #include "game/Game.h"
 #include "opponents/Patroll.h"
 #include "player/PlayerController.h"
-#include "tests/support/read_lines.h"
+#include "tests/support/detective_scene.h"
+#include "tests/support/trace_events.h"
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
 #include "ui/GameOverScript.h"
@@ -35,24 +36,13 @@ using testing_support::TempDir;
 
 namespace {
 
-constexpr float kFrame = 1.f / 50.f;
+constexpr float kFrame = testing_support::FightSceneTest::kFrame;
 
-class StoryActors : public ::testing::Test {
+class StoryActors : public testing_support::FightSceneTest {
 protected:
     void SetUp() override {
+        SetUpFightScene();
         auto& w = driver.world();
-        w.addSystem<eng::PhysicsWorld>();
-        audio = &w.addSystem<eng::AudioSystem>(std::make_unique<eng::SilentAudioBackend>(true));
-        ASSERT_TRUE(w.addSystem<eng::Trace>(w).open((dir / "trace.jsonl").string()));
-
-        eng::Object& floor = w.createObject("Floor");
-        floor.setPosition({0.f, -0.5f, 0.f});
-        floor.addComponent<eng::BoxCollider>().size = {40.f, 1.f, 40.f};
-
-        eng::Object& ctl = w.createObject("GameController");
-        rc = &ctl.addComponent<RoomController>();
-        rc->currRoom = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{3, 4});
-        game = &w.createObject("Saves").addComponent<Game>();
         w.createObject("Hook").addComponent<ExternalServiceManager>();
 
         eng::Object& hud = w.createObject("HUD");
@@ -62,14 +52,7 @@ protected:
         endScreen.setActive(false);
         ui->EndScreen = &endScreen;
 
-        eng::Object& p = w.createObject("Player");
-        p.setTag("Player");
-        p.setPosition({0.f, 0.022f, 0.f});
-        p.addComponent<eng::Rigidbody>().constraints = eng::FreezeRotation;
-        auto& capsule = p.addComponent<eng::CapsuleCollider>();
-        capsule.radius = 0.28f;
-        capsule.height = 1.6f;
-        capsule.center = {0.f, 0.8f, 0.f};
+        eng::Object& p = testing_support::addDetective(w).object;
         source = &p.addComponent<eng::AudioSource>();
         pc = &p.addComponent<PlayerController>();
         pc->m_Speed = 10.f;
@@ -77,9 +60,7 @@ protected:
         pc->ClipDeathLoop = audio->addClip(eng::AudioClip::silence("death loop", 1.f));
         pc->DeathCountinueTxt = &w.createObject("DeathCountinueTxt");
         pc->DeathCountinueTxt->setActive(false);
-        eng::Object& anchor = w.createObject("BulletAnchor", &p);
-        anchor.setLocalPosition({0.f, 0.95f, 0.55f});
-        pc->bulletAnchor = &anchor;
+        pc->bulletAnchor = &testing_support::addBulletAnchor(w, p);
         pc->bulletPrefab = tolvane::makeBulletTemplate(12.f);
         pc->bulletSpeed = 12.f;
         player = &p;
@@ -121,22 +102,8 @@ protected:
         return false;
     }
     int32_t value() const { return game->CurrentRoomValue(); }
-    double now() { return driver.world().time().time; }
 
-    std::vector<nlohmann::json> events(const std::string& name) const {
-        std::vector<nlohmann::json> out;
-        for (const std::string& line : testing_support::readLines(dir / "trace.jsonl")) {
-            auto j = nlohmann::json::parse(line);
-            if (j["event"] == name) out.push_back(j);
-        }
-        return out;
-    }
 
-    TempDir dir;
-    SceneDriver driver{kFrame};
-    eng::AudioSystem* audio = nullptr;
-    RoomController* rc = nullptr;
-    Game* game = nullptr;
     UIControllStript* ui = nullptr;
     PlayerController* pc = nullptr;
     eng::AudioSource* source = nullptr;
