@@ -714,6 +714,14 @@ struct FactCase {
 
 void PrintTo(const FactCase& c, std::ostream* os) { *os << c.label; }
 
+// Names the cases of a table by their labels.
+struct ByLabel {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return info.param.label;
+    }
+};
+
 class TwinRoomFacts : public MapScene, public ::testing::WithParamInterface<FactCase> {};
 class BouncerRoomFacts : public MapScene, public ::testing::WithParamInterface<FactCase> {};
 
@@ -745,7 +753,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FactCase{"a_bystander_shot", 1, false, false},
                       FactCase{"handed_over", 1, true, true},
                       FactCase{"handed_over_then_a_dog", 2, true, true}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 TEST_P(BouncerRoomFacts, ThePassedBouncerStaysGoneWhateverTheSkeletonWrote) {
     const FactCase c = GetParam();
@@ -773,7 +781,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FactCase{"passed", 9, true, true},
                       FactCase{"skeleton_beaten", 8, false, false},
                       FactCase{"passed_then_skeleton_beaten", 8, true, true}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 // A shot bystander stays gone when the room instance he fell in is shown
 // again; a fresh instance goes by the room's value, which npc3 never writes.
@@ -833,7 +841,7 @@ TEST_P(ShotBystanderRevisited, GoneStraightBackAndAfterAnyOtherRouteUnlessNothin
 
 INSTANTIATE_TEST_SUITE_P(Bystanders, ShotBystanderRevisited,
                          ::testing::Values(RevisitCase{"recorded", false}, RevisitCase{"npc3", true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ByLabel());
 
 TEST_F(MapScene, TheBoxFollowsThePlayersChanges) {
     build(gridText(1), blockDoors());
