@@ -24,15 +24,9 @@
 #include "opponents/Patroll.h"
 #include "player/PlayerController.h"
 #include "tests/support/detective_scene.h"
-#include "tests/support/trace_events.h"
-#include "tests/support/scene_driver.h"
-#include "tests/support/temp_dir.h"
 #include "ui/GameOverScript.h"
 #include "ui/UIControllStript.h"
 #include "world/RoomController.h"
-
-using testing_support::SceneDriver;
-using testing_support::TempDir;
 
 namespace {
 
