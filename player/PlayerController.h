@@ -84,7 +84,8 @@ public:
     eng::Ref<eng::Object> lastCollider;
     bool Healthpack = false;
     // An ending has begun (death, a key witness shot, the case closed): no
-    // further hit, death or pause and quit save. Whoever closes the case sets it.
+    // further shot, hit, death, ending or pause and quit save. Whoever closes
+    // the case sets it.
     bool GameOver = false;
 
     void awake() override;
