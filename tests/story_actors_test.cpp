@@ -26,6 +26,7 @@
 #include "tests/support/detective_scene.h"
 #include "ui/GameOverScript.h"
 #include "ui/UIControllStript.h"
+#include "world/Direction.h"
 #include "world/RoomController.h"
 
 namespace {
@@ -386,6 +387,8 @@ TEST_P(GoodTwin, OneEndingPerGameAndTheDetectiveIsHeldMeanwhile) {
     const eng::Vec3 at = player->position();
     driver.press("D");
     driver.tap("Space");
+    pc->Fire();  // the touch layout's gun button
+    pc->KeyDownMovement(Direction(Direction::PlusX).walk());  // and its arrows
     driver.step(10);
     pc->onCollisionEnter(body("bullet"));  // a guard's bullet within the 1.5 s
     driver.run(7.0);
