@@ -18,7 +18,7 @@ public:
     // character's object. Walked up to a character (capsule of 0.3) the
     // player stands 0.6 from it, at the face of the safe or the gramophone
     // 0.7 from their origins, across the informant's table 1.7 and at
-    // the stage's edge 1.8 from the pianist; the record's pick-up ray
+    // the stage's edge 1.1 from the pianist; the record's pick-up ray
     // reaches it on its counter from up to 1.6. A room is 8 across.
     float DialogueDistance = 2.f;
     bool SavePasswordfound = false;
