@@ -20,6 +20,7 @@
 #include "tests/support/read_lines.h"
 #include "tests/support/story_walker.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/trace_events.h"
 
 using nlohmann::json;
 using testing_support::readLines;
@@ -28,6 +29,17 @@ using tolvane::collectableNamed;
 using tolvane::StoryWalker;
 
 namespace {
+
+// Game seconds a walk of the whole case may take: a fair walk of these maps
+// takes about 400, one that wanders longer.
+constexpr double kCaseSeconds = 600.0;
+
+// What the walker did, for a failure's message.
+std::string told(const StoryWalker& w) {
+    std::string s = w.failure();
+    for (const std::string& line : w.log()) s += "\n  " + line;
+    return s;
+}
 
 class StoryRun : public ::testing::Test {
 protected:
@@ -39,6 +51,16 @@ protected:
 
     // As `tolvane --headless --seed N --trace NAME.jsonl --record NAME.txt`
     // starts it, or replaying a script instead of recording.
+    // Plays the case on `seed`; the run's trace and record are NAME.jsonl and NAME.txt.
+    long closeCase(int seed, const std::string& name) {
+        auto run = game(seed, name);
+        StoryWalker walker(*run, {.gameSeconds = kCaseSeconds});
+        EXPECT_TRUE(walker.playStory()) << told(walker);
+        EXPECT_EQ(walker.endId(), 3);
+        EXPECT_EQ(walker.guardRoomsEntered(), 0) << told(walker);
+        return run->framesRun();
+    }
+
     std::unique_ptr<tolvane::GameRun> game(int seed, const std::string& name, const std::string& script = "") {
         tolvane::PlayOptions o;
         o.headless = true;
@@ -55,23 +77,11 @@ protected:
     std::string path(const std::string& file) const { return (dir / file).string(); }
 
     std::vector<json> events(const std::string& name, const std::string& kind) const {
-        std::vector<json> out;
-        for (const std::string& line : readLines(dir / (name + ".jsonl"))) {
-            json e = json::parse(line);
-            if (e["event"] == kind) out.push_back(std::move(e));
-        }
-        return out;
+        return testing_support::traceEvents(dir / (name + ".jsonl"), kind);
     }
 
     TempDir dir;
 };
-
-// What the walker did, for a failure's message.
-std::string told(const StoryWalker& w) {
-    std::string s = w.failure();
-    for (const std::string& line : w.log()) s += "\n  " + line;
-    return s;
-}
 
 }  // namespace
 
@@ -106,26 +116,6 @@ TEST_F(StoryRun, TheWalkerPicksUpAndUsesItemsThroughTheKeys) {
     EXPECT_EQ(walker.opponentRoomsEntered(), 0);
 }
 
-// The walk's record, given back as an input script, is the same run: the
-// two traces agree line for line, times and frames included.
-TEST_F(StoryRun, ARecordedWalkReplaysAsTheSameRun) {
-    long frames = 0;
-    {
-        auto run = game(3, "walk");
-        StoryWalker walker(*run);
-        ASSERT_TRUE(walker.start() && walker.goToRoomWith(collectableNamed("Money"), "money") &&
-                    walker.pickUp(collectableNamed("Money"), "money"))
-            << told(walker);
-        frames = run->framesRun();
-    }
-    auto replay = game(3, "replay", path("walk.txt"));
-    while (replay->framesRun() < frames) replay->frame(1.f / 60.f);
-    const auto walked = readLines(dir / "walk.jsonl");
-    EXPECT_GT(events("walk", "room").size(), 2u);
-    EXPECT_EQ(events("walk", "pickup").size(), 1u);
-    EXPECT_EQ(readLines(dir / "replay.jsonl"), walked);
-}
-
 TEST_F(StoryRun, AStepThatCannotBeReachedIsNamedAndEndsTheWalk) {
     auto run = game(3, "walk");
     StoryWalker walker(*run);
@@ -144,4 +134,67 @@ TEST_F(StoryRun, AStepThatCannotBeReachedIsNamedAndEndsTheWalk) {
     EXPECT_FALSE(again.goToRoomWith(collectableNamed("Crown jewels"), "the crown jewels"));
     EXPECT_EQ(again.failure(),
               "step \"go to the crown jewels\": no room on the map holds the crown jewels (or none can be reached)");
+}
+
+// Seeds whose maps let the whole case be walked without entering a room of
+// gunmen (on every map the record shop lies past dogs or rolling balls, and
+// the vault past the skeleton bouncer, whom the walker shoots out of the
+// way), chosen so that between them the informant, the money and the vault
+// each stand in two different cells.
+class CaseClosed : public StoryRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CaseClosed, TheCaseClosesThroughTheGamesOwnInput) {
+    closeCase(GetParam(), "case");
+    const auto ends = events("case", "end");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0]["id"], 3);
+    EXPECT_EQ(ends[0]["title"], "CASE CLOSED");
+    EXPECT_LT(ends[0]["t"].get<double>(), kCaseSeconds);
+
+    // The riddle's steps, in the story's order.
+    std::vector<json> flags;
+    for (const json& e : events("case", "riddle")) flags.push_back({e["flag"], e["value"]});
+    EXPECT_EQ(flags, (std::vector<json>{{"MoneyFound", 1},
+                                        {"MoneyFound", 0},
+                                        {"BouncePasswordfound", true},
+                                        {"BouncePasswordfound", false},
+                                        {"SavePasswordfound", true},
+                                        {"SavePasswordfound", false},
+                                        {"SaveOpened", true},
+                                        {"PlatteFound", true}}));
+    std::vector<std::string> milestones;
+    for (const json& e : events("case", "milestone"))
+        if (e["kind"] != "KillBouncerSkeleton") milestones.push_back(e["kind"]);
+    EXPECT_EQ(milestones, (std::vector<std::string>{"FindInformantGetInfo", "GetPassword1", "KillBouncerArmor",
+                                                    "GetPassword2", "GetEvidence", "FindRecord", "SolveGame"}));
+    // Every answer right at the first try: the keys reached the panel.
+    std::vector<std::pair<std::string, int>> answers;
+    std::string asked;
+    for (const std::string& line : readLines(dir / "case.jsonl")) {
+        const json e = json::parse(line);
+        if (e["event"] == "choices") asked = e["character"];
+        if (e["event"] == "choice") answers.push_back({asked, e["index"]});
+    }
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{{"PosZwillingDialogue", 3},
+                                                                 {"PosZwillingDialogue", 2},
+                                                                 {"PosZwillingDialogue", 1},
+                                                                 {"InfromantDialogue", 3},
+                                                                 {"InfromantDialogue", 1},
+                                                                 {"PosZwillingPWDialogue", 2},
+                                                                 {"PosZwillingPWDialogue", 4}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedMap, CaseClosed, ::testing::Values(2, 7, 12, 15),
+                         [](const auto& info) { return "Seed" + std::to_string(info.param); });
+
+// The walk's record, given back as an input script (what --input-script
+// reads), is the same run: it reaches the same end, and the two traces agree
+// line for line, times and frames included.
+TEST_F(StoryRun, TheRecordedCaseReplaysToTheSameEnd) {
+    const long frames = closeCase(2, "case");
+    auto replay = game(2, "replay", path("case.txt"));
+    while (replay->framesRun() < frames) replay->frame(1.f / 60.f);
+    ASSERT_EQ(events("replay", "end").size(), 1u);
+    EXPECT_EQ(events("replay", "end")[0]["id"], 3);
+    EXPECT_EQ(readLines(dir / "replay.jsonl"), readLines(dir / "case.jsonl"));
 }
