@@ -572,7 +572,7 @@ struct StoryWalker::Impl {
     bool holdsOpponents(MapCell c) { return threatIn(c) != Threat::None; }
 
     // Route costs from `from` to every cell: a room costs 1, one with
-    // opponents 1000; passages found closed are left out.
+    // opponents by the worst of them; passages found closed are left out.
     struct Routes {
         std::vector<int> cost;
         std::vector<int> via;  // the side walked into the cell, -1 at the start
@@ -590,12 +590,9 @@ struct StoryWalker::Impl {
             open.pop();
             const MapCell here{where.first, where.second};
             if (c0 != r.cost[cellIndex(here)]) continue;
-            const int doors = doorsOf(here);
             for (Direction way : Direction::all()) {
-                if (!(doors & way.door())) continue;
-                if (closed.count({{here.column, here.row}, way.side()})) continue;
-                const MapCell next{here.column + way.step().column, here.row + way.step().row};
-                if (!(doorsOf(next) & way.opposite().door())) continue;
+                if (!linked(here, way) || closed.count({{here.column, here.row}, way.side()})) continue;
+                const MapCell next = beyond(here, way);
                 const int c1 = c0 + routeCost(threatIn(next));
                 if (c1 < r.cost[cellIndex(next)]) {
                     r.cost[cellIndex(next)] = c1;
@@ -614,7 +611,7 @@ struct StoryWalker::Impl {
         std::optional<Direction> way;
         while (!(c == from)) {
             way = Direction::fromSide(r.via[cellIndex(c)]);
-            c = {c.column - way->step().column, c.row - way->step().row};
+            c = beyond(c, way->opposite());
         }
         return way;
     }
