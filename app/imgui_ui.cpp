@@ -216,7 +216,7 @@ void circlePicture(const Brush& p) {
 void bubblePicture(const Brush& p, bool right) {
     const float tail = p.w * 0.045f, round = 14.f * p.s, edgeWidth = std::max(1.5f, 2.f * p.s);
     const ImVec2 a{p.a.x + tail, p.a.y}, b{p.b.x - tail, p.b.y};
-    const ImU32 fill = p.own(withA(ImVec4{0.2f, 0.135f, 0.095f, 1.f}, 0.96f * p.tint.a));
+    const ImU32 fill = p.own(withA(ImVec4{0.25f, 0.165f, 0.11f, 1.f}, 0.97f * p.tint.a));
     const float y0 = a.y + p.h * 0.5f, y1 = a.y + p.h * 0.72f;
     const float root = right ? b.x : a.x;
     const ImVec2 tip{right ? p.b.x : p.a.x, a.y + p.h * 0.8f};

@@ -174,6 +174,9 @@ void buildDialoguePanel(eng::World& w, PlayerController& pc) {
     eng::Object* background =
         &image(w, "BGPanel", &ui.object(), {Anchor::Bottom, {0.f, -12.f}, {1240.f, 272.f}}, "panel");
     ui.BGPanel = background;
+    // Solid under the house panel: the resting controls must not show through.
+    background->getComponent<eng::UiImage>()->color = {0.07f, 0.055f, 0.045f, 1.f};
+    image(w, "Frame", background, {Anchor::Stretch, {0.f, 0.f}, {1.f, 1.f}}, "panel", false);
 
     constexpr float kPortrait = 212.f;
     ui.PlayerIcon = &image(w, "PlayerIcon", background, {Anchor::Left, {26.f, 0.f}, {kPortrait, kPortrait}},
@@ -217,7 +220,8 @@ void buildDialoguePanel(eng::World& w, PlayerController& pc) {
     }
     for (int i = 0; i < 4; ++i) {
         const eng::Vec2 at = choiceOffset(i) + eng::Vec2{kBadgeInset, (kChoiceH - kBadge) * 0.5f};
-        auto& number = label(w, "Key", select, {Anchor::TopLeft, at, {kBadge, kBadge}}, std::to_string(i + 1), 30.f);
+        auto& number = label(w, "Key", select, {Anchor::TopLeft, at + eng::Vec2{0.f, 3.f}, {kBadge, kBadge}},
+                             std::to_string(i + 1), 30.f);
         number.style = eng::FontStyle::Bold;
         number.color = {0.98f, 0.84f, 0.52f, 1.f};
     }
