@@ -193,7 +193,7 @@ void buildDialoguePanel(eng::World& w, PlayerController& pc) {
     text.alignment = Anchor::TopLeft;
     text.wrap = true;
     ui.DialogueText = &text;
-    auto& next = button(w, "Continue", bubble, {Anchor::BottomRight, {-50.f, -14.f}, {132.f, 38.f}}, "");
+    auto& next = button(w, "DialogueContinue", bubble, {Anchor::BottomRight, {-50.f, -14.f}, {132.f, 38.f}}, "");
     next.label = "SPACE \u203A";
     next.fontSize = 18.f;
     next.onClick = [target] { target->DisplayNextSentence(); };
