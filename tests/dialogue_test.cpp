@@ -8,28 +8,24 @@
 #include <string>
 #include <vector>
 
-#include "content/scene_tolvane.h"
 #include "dialogue/Cast.h"
 #include "dialogue/DialogueTrigger.h"
 #include "dialogue/DialogueUI.h"
 #include "dialogue/riddleController.h"
 #include "engine/anim/animator.h"
-#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/trace.h"
-#include "engine/physics/physics_world.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/ui_system.h"
 #include "game/Game.h"
 #include "player/Inventory.h"
 #include "player/PlayerController.h"
+#include "tests/support/game_scene.h"
 #include "tests/support/read_lines.h"
-#include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
 #include "world/RoomController.h"
 
-using testing_support::SceneDriver;
 
 namespace {
 
@@ -47,18 +43,10 @@ const std::vector<std::string> kFour{"Hi, how are you?", "Can you help me?", "Do
 // Four exchanges of two lines each, told apart by their number.
 std::vector<std::string_view> fourExchanges() { return {"q1*a1", "q2*a2", "q3*a3", "q4*a4"}; }
 
-class DialoguePanel : public ::testing::Test {
+class DialoguePanel : public testing_support::GameScene {
 protected:
-    DialoguePanel() {
-        w().addSystem<eng::PhysicsWorld>();
-        w().addSystem<eng::AudioSystem>(std::make_unique<eng::SilentAudioBackend>());
-        ui = &w().addSystem<eng::UiSystem>(w());
-        trace = &w().addSystem<eng::Trace>(w());
-    }
     void SetUp() override {
-        tolvane::registerScenes(w(), {.seed = 5});
-        w().loadSceneNow(tolvane::kGameScene);
-        driver.step();
+        loadGameScene();
         pc = w().findObjectOfType<PlayerController>();
         ASSERT_NE(pc, nullptr);
         ASSERT_TRUE(pc->dialogueUI);
@@ -69,8 +57,6 @@ protected:
         ASSERT_TRUE(driver.runUntil([&] { return rc->MapBuilt() && rc->activeRoom; }, 600));
         ASSERT_TRUE(trace->open((dir / "trace.jsonl").string()));
     }
-    eng::World& w() { return driver.world(); }
-
     // A character in the current room with these stages; T's own are built first and dropped.
     template <class T = Talker>
     T& character(std::vector<DialoguePtr> stages, const char* name = "Character") {
@@ -130,18 +116,6 @@ protected:
     std::string answerLabel(int number) {
         return child(choiceButton(number), "Answer").getComponent<eng::UiText>()->text;
     }
-    std::optional<eng::ScreenRect> placed(const eng::Object& o) const {
-        for (const auto& p : ui->layout({1280.f, 720.f}))
-            if (&p.control->object() == &o) return p.rect;
-        return std::nullopt;
-    }
-    void clickOn(const eng::Object& o) {
-        const auto r = placed(o);
-        ASSERT_TRUE(r) << o.name() << " is not shown";
-        driver.input().click(r->center());
-        driver.step(2);
-    }
-
     std::vector<nlohmann::json> events(const std::string& name) const {
         std::vector<nlohmann::json> out;
         for (const auto& line : testing_support::readLines(dir / "trace.jsonl")) {
@@ -152,9 +126,6 @@ protected:
     }
 
     testing_support::TempDir dir;
-    SceneDriver driver;
-    eng::UiSystem* ui = nullptr;
-    eng::Trace* trace = nullptr;
     PlayerController* pc = nullptr;
     DialogueUI* panel = nullptr;
     RoomController* rc = nullptr;
@@ -386,15 +357,15 @@ TEST_F(DialoguePanel, TheChoiceButtonsShowTheirKeysAndAClickAnswersAsTheKeyWould
             }
         EXPECT_TRUE(numbered) << "choice " << n;
     }
-    clickOn(choiceButton(3));
+    tapOn(choiceButton(3));
     EXPECT_EQ(typedOut(), "Q3");
     ASSERT_EQ(events("choice").size(), 1u);
     EXPECT_EQ(events("choice")[0]["index"], 3);
 
     // The continue prompt advances for those without a keyboard.
-    clickOn(*w().find("DialogueContinue"));
+    tapOn(*w().find("DialogueContinue"));
     EXPECT_EQ(typedOut(), "A3");
-    clickOn(*w().find("DialogueContinue"));
+    tapOn(*w().find("DialogueContinue"));
     EXPECT_TRUE(closed());
 }
 
