@@ -189,11 +189,11 @@ void buildDialoguePanel(eng::World& w, PlayerController& pc) {
     ui.PlayerBubble = bubble;
     auto& text = w.createObject("DialogueText", bubble).addComponent<eng::UiRichText>();
     text.rect = {Anchor::Stretch, {58.f, 24.f}, {1.f, 1.f}};
-    text.fontSize = 25.f;
+    text.fontSize = 24.f;
     text.alignment = Anchor::TopLeft;
     text.wrap = true;
     ui.DialogueText = &text;
-    auto& next = button(w, "DialogueContinue", bubble, {Anchor::BottomRight, {-50.f, -14.f}, {132.f, 38.f}}, "");
+    auto& next = button(w, "DialogueContinue", bubble, {Anchor::BottomRight, {-44.f, 4.f}, {132.f, 38.f}}, "");
     next.label = "SPACE \u203A";
     next.fontSize = 18.f;
     next.onClick = [target] { target->DisplayNextSentence(); };
