@@ -149,7 +149,8 @@ void DialogueUI::StartDialogue(const std::vector<std::string>& _dialogue) {
 // --- advancing ------------------------------------------------------------------------------
 
 void DialogueUI::DisplayNextSentence() {
-    if (decisionActive) return;
+    // A closed panel stays closed: the end of its last exchange was handled.
+    if (decisionActive || !DialogueActive) return;
     UpdateBubbleUI();
 
     if (sentences && !sentences->empty()) {

@@ -519,7 +519,9 @@ TEST_P(MalformedContent, ClosesThePanelWithOneProblemLine) {
     EXPECT_TRUE(closed());
     EXPECT_EQ(log.problems().size(), 1u);
     space();  // and nothing is left behind to advance
+    panel->DisplayNextSentence();
     EXPECT_TRUE(closed());
+    EXPECT_EQ(log.problems().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
