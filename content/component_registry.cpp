@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "content/map_check.h"
+#include "dialogue/Cast.h"
+#include "dialogue/StoryActors.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/physics/collider.h"
@@ -185,8 +188,12 @@ void ComponentRegistry::addTo(eng::Object& object, const json& j, ObjectRefs& re
     if (it == kinds_.end())
         throw ContentError("unknown component kind \"" + kind + "\" (known: " + joined(kinds()) + ")");
     ComponentSettings settings(j, kind);
+    // Any kind may start disabled; it is the first component the kind adds.
+    const bool enabled = settings.flag("enabled", true);
+    const size_t before = object.components().size();
     it->second(object, settings, refs);
     settings.finish();
+    if (!enabled && object.components().size() > before) object.components()[before]->setEnabled(false);
 }
 
 std::string objectPath(const eng::Object& object) {
@@ -362,6 +369,145 @@ void addPatroll(eng::Object& o, ComponentSettings& s, ObjectRefs& refs) {
     if (!o.getComponent<GuardPose>()) o.addComponent<GuardPose>();
 }
 
+// --- the cast ---------------------------------------------------------------------------------
+
+// The portraits the dialogue panel draws by speaker kind.
+constexpr std::string_view kPortraits[] = {"portrait",      "portrait_npc",     "portrait_informant",
+                                           "portrait_twin", "portrait_bouncer", "portrait_object"};
+
+std::vector<std::string> textList(ComponentSettings& s, const std::string& where, const json& v) {
+    if (!v.is_array() || !std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_string(); }))
+        s.fail("dialogues", where + " wants a list of texts");
+    return v.get<std::vector<std::string>>();
+}
+
+// One authored stage: {name?, playerStarting, rightSentence, choices, sentences}.
+DialoguePtr authoredStage(ComponentSettings& s, const json& e, size_t index) {
+    const std::string where = "entry " + std::to_string(index);
+    if (!e.is_object()) s.fail("dialogues", where + " wants an object");
+    static const std::set<std::string> keys = {"name", "playerStarting", "rightSentence", "choices", "sentences"};
+    for (auto it = e.begin(); it != e.end(); ++it)
+        if (!keys.count(it.key())) s.fail("dialogues", where + ": \"" + it.key() + "\" is not a field of a stage");
+    auto d = std::make_shared<Dialogue>();
+    if (auto n = e.find("name"); n != e.end()) {
+        if (!n->is_string()) s.fail("dialogues", where + ": \"name\" wants text");
+        d->name = n->get<std::string>();
+    }
+    if (auto p = e.find("playerStarting"); p != e.end()) {
+        if (!p->is_boolean()) s.fail("dialogues", where + ": \"playerStarting\" wants true or false");
+        d->playerStarting = p->get<bool>();
+    }
+    if (!e.contains("choices") || !e.contains("sentences"))
+        s.fail("dialogues", where + " wants \"choices\" ([\"\"] for none) and \"sentences\"");
+    d->Choices = textList(s, where + ": \"choices\"", e["choices"]);
+    if (d->Choices.empty() || d->Choices.size() > 4)
+        s.fail("dialogues", where + ": \"choices\" wants one to four labels ([\"\"] for none)");
+    const json& sentences = e["sentences"];
+    if (!sentences.is_array() || sentences.size() != d->Choices.size())
+        s.fail("dialogues", where + ": \"sentences\" wants one list of lines per choice");
+    for (const json& exchange : sentences) {
+        d->Sentences.push_back(textList(s, where + ": each exchange of \"sentences\"", exchange));
+        if (d->Sentences.back().empty()) s.fail("dialogues", where + ": an exchange without lines");
+    }
+    if (auto r = e.find("rightSentence"); r != e.end()) {
+        const auto count = static_cast<int64_t>(d->Choices.size());
+        if (!r->is_number_integer() || r->get<int64_t>() < 0 || r->get<int64_t>() > count)
+            s.fail("dialogues", where + ": \"rightSentence\" wants 0 (none) or a choice from 1 to " +
+                                    std::to_string(count));
+        d->rightSentence = r->get<int32_t>();
+    }
+    return d;
+}
+
+void triggerSettings(DialogueTrigger& d, ComponentSettings& s) {
+    d.ActiveDialogue = s.integer("ActiveDialogue", d.ActiveDialogue, 0, 1000);
+    const int portrait = s.choice("portrait", kPortraits, -1);
+    if (portrait >= 0) d.portrait = std::string(kPortraits[static_cast<size_t>(portrait)]);
+    if (const json* list = s.raw("dialogues")) {
+        if (!list->is_array()) s.fail("dialogues", "wants a list of stages");
+        for (size_t i = 0; i < list->size(); ++i) d.dialogues.push_back(authoredStage(s, (*list)[i], i));
+    }
+}
+
+// "blocks": what a bouncer stands in the way of, one entry or a list: door
+// codes (1, 2, 4, 8) whose passage he bars, or names of objects of the file
+// behind him.
+void addBlocking(eng::Object& o, ComponentSettings& s, ObjectRefs& refs) {
+    const json* v = s.raw("blocks");
+    if (!v) return;
+    const json entries = v->is_array() ? *v : json::array({*v});
+    if (entries.empty()) s.fail("blocks", "wants door codes (1, 2, 4, 8) or object names, not an empty list");
+    auto& b = o.addComponent<Blocking>();
+    for (const json& e : entries) {
+        if (e.is_number_integer()) {
+            const int64_t code = e.get<int64_t>();
+            if (code != 1 && code != 2 && code != 4 && code != 8)
+                s.fail("blocks", "has " + e.dump() + "; a door code is 1, 2, 4 or 8");
+            if (b.doors & code) s.fail("blocks", "names door " + e.dump() + " twice");
+            b.doors |= static_cast<int32_t>(code);
+        } else if (e.is_string() && !e.get<std::string>().empty()) {
+            b.objects.push_back(e.get<std::string>());
+            refs.request(e.get<std::string>(), "blocks", [](eng::Object&) {});
+        } else {
+            s.fail("blocks", "has " + e.dump() + "; it wants door codes (1, 2, 4, 8) or object names");
+        }
+    }
+}
+
+template <class T>
+void addTrigger(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
+    triggerSettings(o.addComponent<T>(), s);
+}
+
+// The armoured bouncer says what he guards.
+void addSkelettDialogue(eng::Object& o, ComponentSettings& s, ObjectRefs& refs) {
+    triggerSettings(o.addComponent<SkelettDialogue>(), s);
+    addBlocking(o, s, refs);
+}
+
+void addSkelett(eng::Object& o, ComponentSettings& s, ObjectRefs& refs) {
+    auto& k = o.addComponent<skelett>();
+    k.ZielPosition = s.vec3("ZielPosition", k.ZielPosition);
+    k.startPosition = s.vec3("startPosition", k.startPosition);
+    addBlocking(o, s, refs);
+}
+
+template <class T>
+void addPlain(eng::Object& o, ComponentSettings&, ObjectRefs&) {
+    o.addComponent<T>();
+}
+
+void addCastKinds(ComponentRegistry& r) {
+    r.add("npc1", addTrigger<npc1>);
+    r.add("npc2", addTrigger<npc2>);
+    r.add("npc3", addTrigger<npc3>);
+    r.add("npc4", addTrigger<npc4>);
+    r.add("npc5", addTrigger<npc5>);
+    r.add("npc6", addTrigger<npc6>);
+    r.add("npc7", addTrigger<npc7>);
+    r.add("npc8", addTrigger<npc8>);
+    r.add("npc9", addTrigger<npc9>);
+    r.add("npc10", addTrigger<npc10>);
+    r.add("InfromantDialogue", addTrigger<InfromantDialogue>);
+    r.add("InformantDialogueMoney", addTrigger<InformantDialogueMoney>);
+    r.add("NegZwilling", addTrigger<NegZwilling>);
+    r.add("PosZwillingDialogue", addTrigger<PosZwillingDialogue>);
+    r.add("PosZwillingPWDialogue", addTrigger<PosZwillingPWDialogue>);
+    r.add("PosZwillingAfterPW", addTrigger<PosZwillingAfterPW>);
+    r.add("Password1Found", addTrigger<Password1Found>);
+    r.add("Plattedialogue", addTrigger<Plattedialogue>);
+    r.add("PlattenDialogue", addTrigger<PlattenDialogue>);
+    r.add("SaveDialogue", addTrigger<SaveDialogue>);
+    r.add("SaveNotizbuch", addTrigger<SaveNotizbuch>);
+    r.add("SaveOpend", addTrigger<SaveOpend>);
+    r.add("SkelettDialogue", addSkelettDialogue);
+    r.add("SkelettNotizbuch", addTrigger<SkelettNotizbuch>);
+    r.add("GramophonDialogue", addTrigger<GramophonDialogue>);
+    r.add("informantDeath", addPlain<informantDeath>);
+    r.add("negZw", addPlain<negZw>);
+    r.add("skelett", addSkelett);
+}
+
 }  // namespace
 
 ComponentRegistry& ComponentRegistry::standard() {
@@ -377,6 +523,7 @@ ComponentRegistry& ComponentRegistry::standard() {
         r.add("collectable", addCollectable);
         r.add("MovableBox", addMovableBox);
         r.add("Patroll", addPatroll);
+        addCastKinds(r);
         return r;
     }();
     return registry;

@@ -83,7 +83,10 @@ public:
 
     // MeshRenderer (its shape one of eng::kShapeNames, its material one of
     // eng::kMaterials), Light, BoxCollider, SphereCollider, CapsuleCollider,
-    // Rigidbody, Dekoset, Patroll, collectable (Name, taken) and MovableBox.
+    // Rigidbody, Dekoset, Patroll, collectable (Name, taken), MovableBox, the
+    // cast's classes by their own names (ActiveDialogue, portrait, dialogues;
+    // a bouncer's blocks), informantDeath, negZw and skelett. Any kind takes
+    // "enabled": false to start disabled.
     // Shared by every loader; add game kinds once at start-up.
     static ComponentRegistry& standard();
 

@@ -11,6 +11,8 @@
 #include "engine/io/folders.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "dialogue/Cast.h"
+#include "dialogue/StoryActors.h"
 #include "game/Game.h"
 #include "player/collectable.h"
 #include "world/Dekoset.h"
@@ -263,17 +265,42 @@ std::string formatMap(const BuiltMap& map, int startColumn, int startRow) {
 
 // --- the story -------------------------------------------------------------------------------
 
-std::vector<std::string> storyPieces(const eng::Template& set) {
-    static const std::set<std::string> characters = {"Informant", "PosZwilling", "PosZwillingPW", "NegZwilling",
-                                                     "Safe",      "Gramophone",  "ArmorBouncer",  "Skelett"};
+namespace {
+
+// The piece an object of a set stands for, by what it carries.
+std::optional<std::string> pieceOf(const eng::Object& o) {
     static const std::set<std::string> items = {"Notizbuch1", "Notizbuch2", "Money", "Platte", "Gun", "Healthpack"};
+    if (const auto* c = o.getComponent<collectable>(); c && o.compareTag("Collectable") && items.count(c->Name))
+        return c->Name;
+    if (o.getComponent<InfromantDialogue>()) return "Informant";
+    if (o.getComponent<PosZwillingDialogue>()) return "PosZwilling";
+    if (o.getComponent<PosZwillingPWDialogue>()) return "PosZwillingPW";
+    if (o.getComponent<NegZwilling>()) return "NegZwilling";
+    if (o.getComponent<SaveDialogue>()) return "Safe";
+    if (o.getComponent<SkelettDialogue>()) return "ArmorBouncer";
+    if (o.getComponent<skelett>()) return "Skelett";
+    if (o.getComponent<GramophonDialogue>()) return "Gramophone";
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> storyPieces(const eng::Template& set) {
     std::set<std::string> found;
-    for (const auto& o : set.objects()) {
-        if (o.get() == &set.root()) continue;
-        if (characters.count(o->name()) || (items.count(o->name()) && o->compareTag("Collectable")))
-            found.insert(o->name());
-    }
+    for (const auto& o : set.objects())
+        if (o.get() != &set.root())
+            if (auto piece = pieceOf(*o)) found.insert(*piece);
     return {found.begin(), found.end()};
+}
+
+const std::vector<StoryStep>& storySteps() {
+    static const std::vector<StoryStep> steps = {
+        {"twin first form", {"PosZwilling"}}, {"money", {"Money"}},
+        {"informant", {"Informant"}},         {"first notebook", {"Notizbuch1"}},
+        {"armoured bouncer", {"ArmorBouncer"}}, {"second notebook", {"PosZwillingPW", "Notizbuch2"}},
+        {"safe", {"Safe"}},                   {"record", {"Platte"}},
+        {"gramophone", {"Gramophone"}}};
+    return steps;
 }
 
 // --- the tables ----------------------------------------------------------------------------------
@@ -440,6 +467,21 @@ void checkSet(const eng::TemplatePtr& t, std::vector<std::string>& problems) {
             problems.push_back(side + ": the wall piece " + wall->name() + " is tagged \"" + wall->tag() + "\"");
         if (!hasCollider(*wall)) problems.push_back(side + ": the wall piece " + wall->name() + " has no collider");
     }
+    // A bouncer's blocked side: doors the set has, and one bouncer per set
+    // (the map check splits a room in two, no more).
+    const eng::Object* blocker = nullptr;
+    for (const auto& o : t->objects()) {
+        const Blocking* b = o->getComponent<Blocking>();
+        if (!b) continue;
+        if (blocker)
+            problems.push_back(label + ": " + objectPath(*blocker) + " and " + objectPath(*o) +
+                               " both block a way; one bouncer per room");
+        blocker = o.get();
+        for (const Direction way : Direction::all())
+            if ((b->doors & way.door()) && !(d->Doormask & way.door()))
+                problems.push_back(label + ": " + objectPath(*o) + " blocks door " + std::to_string(way.door()) +
+                                   ", which the set does not have");
+    }
     // Tags the player reads as doors belong on the doors only.
     for (const auto& o : t->objects()) {
         for (const Direction way : Direction::all())
@@ -488,50 +530,210 @@ std::vector<std::string> checkSets(const RoomLists& lists) {
 
 // --- every seed ------------------------------------------------------------------------------------
 
+namespace {
+
+// Which way a bouncer is passed.
+enum class Opener { None, Password, Hit };
+
+// A set as the story sees it: its pieces, each on the near (0) or the far (1)
+// side of its bouncer, and what he blocks. A bouncer himself can be reached
+// from either side.
+struct SetStory {
+    struct Piece {
+        std::string name;
+        int side = 0;
+        bool bouncer = false;
+    };
+    std::vector<Piece> pieces;
+    int32_t blockedDoors = 0;
+    bool blocks = false;
+    Opener opener = Opener::None;
+    std::string bouncer;  // his object's name
+};
+
+SetStory storyOf(const eng::Template& t) {
+    SetStory out;
+    const Blocking* blocking = nullptr;
+    for (const auto& o : t.objects())
+        if (const Blocking* b = o->getComponent<Blocking>(); b && !blocking) {
+            blocking = b;
+            out.blocks = true;
+            out.blockedDoors = b->doors;
+            out.bouncer = o->name();
+            out.opener = o->getComponent<SkelettDialogue>() ? Opener::Password
+                         : o->getComponent<skelett>()       ? Opener::Hit
+                                                            : Opener::None;
+        }
+    for (const auto& o : t.objects()) {
+        if (o.get() == &t.root()) continue;
+        auto piece = pieceOf(*o);
+        if (!piece) continue;
+        const bool behind = blocking && std::find(blocking->objects.begin(), blocking->objects.end(), o->name()) !=
+                                            blocking->objects.end();
+        out.pieces.push_back({*piece, behind ? 1 : 0, o->getComponent<Blocking>() == blocking && blocking});
+    }
+    return out;
+}
+
+// Where the player gets on one map: each cell's near and far side.
+using Sides = Grid<std::array<bool, 2>>;
+
+struct SeedModel {
+    const BuiltMap& map;
+    Grid<const SetStory*> story{};
+    int startColumn, startRow;
+
+    int32_t exits(int c, int r) const {
+        const int32_t v = map.doors[c][r].value_or(0);
+        return v >= 1 && v <= 15 ? v : maskOf(map.rooms[c][r]);
+    }
+    // The side of the cell a door opens on; everything is near once he is passed.
+    int sideOf(int c, int r, int32_t door, const Grid<bool>& open) const {
+        const SetStory* s = story[c][r];
+        return s && s->blocks && !open[c][r] && (s->blockedDoors & door) ? 1 : 0;
+    }
+    int pieceSide(int c, int r, const SetStory::Piece& p, const Grid<bool>& open) const {
+        return open[c][r] ? 0 : p.side;
+    }
+    bool reached(const Sides& seen, int c, int r, const SetStory::Piece& p, const Grid<bool>& open) const {
+        return p.bouncer ? seen[c][r][0] || seen[c][r][1] : seen[c][r][static_cast<size_t>(pieceSide(c, r, p, open))];
+    }
+
+    Sides walk(const Grid<bool>& open) const {
+        Sides seen{};
+        std::deque<std::array<int, 3>> todo{{startColumn, startRow, 0}};
+        seen[startColumn][startRow][0] = true;
+        while (!todo.empty()) {
+            const auto [c, r, side] = todo.front();
+            todo.pop_front();
+            for (const Direction way : Direction::all()) {
+                if (!(exits(c, r) & way.door()) || sideOf(c, r, way.door(), open) != side) continue;
+                const int nc = c + way.step().column, nr = r + way.step().row;
+                if (!inside(nc, nr) || !map.rooms[nc][nr]) continue;
+                const int ns = sideOf(nc, nr, way.opposite().door(), open);
+                if (seen[nc][nr][static_cast<size_t>(ns)]) continue;
+                seen[nc][nr][static_cast<size_t>(ns)] = true;
+                todo.push_back({nc, nr, ns});
+            }
+        }
+        return seen;
+    }
+
+    // Where the player gets with the armoured bouncer passed or not: a
+    // bouncer opens once he is reached and his opener holds, which may open
+    // more, until nothing changes.
+    std::pair<Sides, Grid<bool>> closure(bool passwordUsed) const {
+        Grid<bool> open{};
+        for (;;) {
+            const Sides seen = walk(open);
+            bool gun = false;
+            for (int c = 0; c < kColumns; ++c)
+                for (int r = 0; r < kRows; ++r)
+                    if (story[c][r])
+                        for (const auto& p : story[c][r]->pieces)
+                            gun = gun || (p.name == "Gun" && reached(seen, c, r, p, open));
+            bool changed = false;
+            for (int c = 0; c < kColumns; ++c)
+                for (int r = 0; r < kRows; ++r) {
+                    const SetStory* s = story[c][r];
+                    if (!s || !s->blocks || open[c][r] || !(seen[c][r][0] || seen[c][r][1])) continue;
+                    if ((s->opener == Opener::Password && passwordUsed) || (s->opener == Opener::Hit && gun)) {
+                        open[c][r] = true;
+                        changed = true;
+                    }
+                }
+            if (!changed) return {seen, open};
+        }
+    }
+};
+
+bool holds(const StoryStep& step, const std::string& piece) {
+    return std::find(step.pieces.begin(), step.pieces.end(), piece) != step.pieces.end();
+}
+
+std::string joinedOr(const std::vector<std::string>& names) {
+    std::string out;
+    for (size_t i = 0; i < names.size(); ++i) out += (i ? " or " : "") + names[i];
+    return out;
+}
+
+}  // namespace
+
 std::vector<std::string> checkSeeds(const RoomLists& lists, const MapTables& tables, int startColumn, int startRow,
                                     int first, int last) {
     std::vector<std::string> problems;
-    std::map<const eng::Template*, std::vector<std::string>> pieces;
-    std::set<std::string> wanted;
+    std::map<const eng::Template*, SetStory> stories;
+    std::set<std::string> others;  // pieces no step asks for
     for (const auto* list :
          {&lists.EmptyDekosets, &lists.EnemyDekosets, &lists.SpecialDekosets, &lists.NPCDekosets, &lists.SpezailRooms})
         for (const auto& t : *list)
-            if (t && !pieces.count(t.get())) {
-                pieces[t.get()] = storyPieces(*t);
-                wanted.insert(pieces[t.get()].begin(), pieces[t.get()].end());
+            if (t && !stories.count(t.get())) {
+                stories[t.get()] = storyOf(*t);
+                for (const auto& p : stories[t.get()].pieces)
+                    if (std::none_of(storySteps().begin(), storySteps().end(),
+                                     [&](const StoryStep& s) { return holds(s, p.name); }))
+                        others.insert(p.name);
             }
+    const auto armoured = std::find_if(storySteps().begin(), storySteps().end(), [](const StoryStep& s) {
+        return holds(s, "ArmorBouncer");
+    }) - storySteps().begin();
+    const std::string from = " from the start " + cell(startColumn, startRow);
 
     for (int seed = first; seed <= last; ++seed) {
         const BuiltMap map = buildMap(lists, tables, seed);
         const std::string prefix = "seed " + std::to_string(seed) + ": ";
-        auto exits = [&](int c, int r) -> int32_t {
-            const int32_t v = map.doors[c][r].value_or(0);
-            return v >= 1 && v <= 15 ? v : maskOf(map.rooms[c][r]);
-        };
-        Grid<bool> seen{};
-        if (inside(startColumn, startRow) && map.rooms[startColumn][startRow]) {
-            seen = reachableFrom(startColumn, startRow, exits,
-                                 [&](int c, int r) { return static_cast<bool>(map.rooms[c][r]); });
-        } else {
+        if (!inside(startColumn, startRow) || !map.rooms[startColumn][startRow]) {
             problems.push_back(prefix + "the start " + cell(startColumn, startRow) + " has no room");
+            continue;
         }
+        SeedModel m{map, {}, startColumn, startRow};
+        for (int c = 0; c < kColumns; ++c)
+            for (int r = 0; r < kRows; ++r)
+                if (const auto& t = map.rooms[c][r]) m.story[c][r] = &stories[t.get()];
+
+        for (size_t k = 0; k < storySteps().size(); ++k) {
+            const StoryStep& step = storySteps()[k];
+            const std::string where = prefix + "step " + step.name + ": ";
+            const auto [seen, open] = m.closure(static_cast<std::ptrdiff_t>(k) > armoured);
+            bool done = false;
+            std::vector<std::string> cells;
+            for (int c = 0; c < kColumns; ++c)
+                for (int r = 0; r < kRows; ++r) {
+                    if (!m.story[c][r]) continue;
+                    for (const auto& p : m.story[c][r]->pieces) {
+                        if (!holds(step, p.name)) continue;
+                        const std::string here = cell(c, r) + " (" + map.rooms[c][r]->name() + ")";
+                        if (p.name == "Informant" && r >= startRow)
+                            problems.push_back(where + here + " is no northern room: the informant stands in a row "
+                                                          "north of the start cell's " + std::to_string(startRow));
+                        if (m.reached(seen, c, r, p, open)) {
+                            done = true;
+                        } else if (seen[c][r][0] || seen[c][r][1]) {
+                            cells.push_back(here + ", where " + p.name + " is behind " + m.story[c][r]->bouncer);
+                        } else {
+                            cells.push_back(here);
+                        }
+                    }
+                }
+            if (done) continue;
+            if (cells.empty()) {
+                problems.push_back(where + "no cell of the map holds " + joinedOr(step.pieces));
+                continue;
+            }
+            std::string list;
+            for (const auto& c : cells) list += (list.empty() ? "" : "; ") + c;
+            problems.push_back(where + list + " cannot be reached" + from + " with the steps before it done");
+        }
+
+        // The rest of the pieces, with every step done.
+        const auto [seen, open] = m.closure(true);
         std::set<std::string> reached;
         for (int c = 0; c < kColumns; ++c)
-            for (int r = 0; r < kRows; ++r) {
-                const auto& t = map.rooms[c][r];
-                if (!t) continue;
-                const auto& held = pieces[t.get()];
-                if (held.empty()) continue;
-                if (seen[c][r]) {
-                    reached.insert(held.begin(), held.end());
-                    continue;
-                }
-                std::string list;
-                for (const auto& p : held) list += (list.empty() ? "" : ", ") + p;
-                problems.push_back(prefix + cell(c, r) + " (" + t->name() + ", holding " + list +
-                                   ") cannot be reached from the start " + cell(startColumn, startRow));
-            }
-        for (const auto& p : wanted)
+            for (int r = 0; r < kRows; ++r)
+                if (m.story[c][r])
+                    for (const auto& p : m.story[c][r]->pieces)
+                        if (m.reached(seen, c, r, p, open)) reached.insert(p.name);
+        for (const auto& p : others)
             if (!reached.count(p)) problems.push_back(prefix + "no room the start cell reaches holds " + p);
     }
     return problems;

@@ -7,7 +7,18 @@
 #include <vector>
 
 #include "content/rooms.h"
+#include "engine/core/component.h"
 #include "world/MapBuilder.h"
+
+// What a bouncer stands in the way of, as his room's data say ("blocks" on
+// his kind): the doors whose passage he bars and the objects behind him. The
+// doors he does not bar, and the rest of the room, are on his near side.
+// Data for the map check; the game plays by the geometry itself.
+class Blocking final : public eng::ComponentOf<Blocking> {
+public:
+    int32_t doors = 0;                 // sum of door codes
+    std::vector<std::string> objects;  // names of objects of his set
+};
 
 struct MapTables {
     std::string ids;    // Map1_Raeume.csv
@@ -43,13 +54,28 @@ std::vector<std::string> checkTables(const RoomLists& lists, const MapTables& ta
 // a set's own box (the one box comes from the room state).
 std::vector<std::string> checkSets(const RoomLists& lists);
 
-// What the story needs, by the objects a set holds: the notebooks, money,
-// record, gun and health pack as pick-ups, the informant, the twins, the safe, the
-// two bouncers and the gramophone. Sorted names.
+// What the story needs, by the components of the objects a set holds: the
+// notebooks, money, record, gun and health pack as pick-ups ("Notizbuch1",
+// "Notizbuch2", "Money", "Platte", "Gun", "Healthpack"), and "Informant",
+// "PosZwilling", "PosZwillingPW", "NegZwilling", "Safe", "ArmorBouncer",
+// "Skelett" and "Gramophone" by the cast class each carries. Sorted names.
 std::vector<std::string> storyPieces(const eng::Template& set);
 
-// Builds every seed in [first, last] and reports each seed on which a room
-// holding a story piece cannot be reached from the start cell, or on which a
-// piece is in no reachable room at all.
+// The steps of the case in the order the story takes them, each with the
+// pieces any one of which does it.
+struct StoryStep {
+    const char* name;
+    std::vector<std::string> pieces;
+};
+const std::vector<StoryStep>& storySteps();
+
+// Builds every seed in [first, last] and reports, one line each, every step
+// of the case that cannot be reached from the start cell with the steps
+// before it done. A bouncer's blocked side opens only once he is passed: the
+// armoured one after his step (his password), the skeleton once the gun and
+// he can be reached (a hit). The informant must stand in a northern room: a
+// row north of the start cell's. Pieces outside the steps (the gun, the
+// health pack, the bad twin, the skeleton) must be in some room the start
+// reaches with every step done.
 std::vector<std::string> checkSeeds(const RoomLists& lists, const MapTables& tables, int startColumn, int startRow,
                                     int first, int last);

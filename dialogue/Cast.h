@@ -12,6 +12,7 @@
 namespace eng {
 class Object;
 }
+class PlayerController;
 
 // Bystanders: one line each, silenced for good by a bullet.
 class Bystander : public DialogueTrigger {
@@ -79,12 +80,16 @@ class PosZwillingPWDialogue final : public TriggerOf<PosZwillingPWDialogue> {
 public:
     void BuildStages() override;
     void onCollisionEnter(eng::Object& other) override;
+    // Waits a frame, then runs the detective's end sequence (on the detective).
+    static eng::Task GameOverLoop(eng::Ref<PlayerController> player);
     std::string_view PortraitKind() const override { return "portrait_twin"; }
 };
 class PosZwillingAfterPW final : public TriggerOf<PosZwillingAfterPW> {
 public:
     void BuildStages() override;
     void onCollisionEnter(eng::Object& other) override;
+    // Waits a frame, then runs the detective's end sequence (on the detective).
+    static eng::Task GameOverLoop(eng::Ref<PlayerController> player);
     std::string_view PortraitKind() const override { return "portrait_twin"; }
 };
 

@@ -3,8 +3,10 @@
 #include "dialogue/DialogueUI.h"
 #include "engine/core/world.h"
 
+// The built mark goes with the stages copied: a copy of a built character
+// must not append its stages a second time when it starts.
 DialogueTrigger::DialogueTrigger(const DialogueTrigger& o)
-    : eng::Component(o), ActiveDialogue(o.ActiveDialogue), portrait(o.portrait) {
+    : eng::Component(o), ActiveDialogue(o.ActiveDialogue), portrait(o.portrait), built_(o.built_) {
     dialogues.reserve(o.dialogues.size());
     for (const DialoguePtr& d : o.dialogues) dialogues.push_back(d ? std::make_shared<Dialogue>(*d) : nullptr);
 }

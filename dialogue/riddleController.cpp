@@ -1,15 +1,19 @@
 #include "dialogue/riddleController.h"
 
+#include <typeinfo>
+
+#include "dialogue/Cast.h"
+#include "dialogue/DialogueTrigger.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/core/trace.h"
 #include "engine/core/world.h"
+#include "engine/physics/rigidbody.h"
 #include "events/ExternalServiceManager.h"
+#include "game/Game.h"
 #include "player/PlayerController.h"
-
-// The characters these operations talk to (the informant, the safe, the
-// armoured bouncer, the gramophone) arrive with the dialogue engine. Until
-// then no scene holds one, so a talk reaches nobody and every use of a
-// riddle item takes the branch for "no one in reach".
+#include "player/collectable.h"
+#include "ui/UIControllStript.h"
 
 namespace {
 
@@ -17,12 +21,27 @@ void send(eng::World& world, ExternalServiceManager::EventType event) {
     if (auto* hook = ExternalServiceManager::Instance(world)) hook->SendEvent(event);
 }
 
+// The exact class, not a derived one: the dispatch below is by the class a
+// character was made as.
+template <class T>
+bool isA(const DialogueTrigger& t) {
+    return typeid(t) == typeid(T);
+}
+
 }  // namespace
 
 PlayerController* riddleController::Player() const { return object().getComponent<PlayerController>(); }
 
+bool riddleController::InReach(const eng::Component& character) const {
+    return glm::distance(character.object().position(), object().position()) <= DialogueDistance;
+}
+
 void riddleController::AddOnce(Items item) {
     if (auto* pc = Player(); pc && !pc->HasItem(item)) pc->AddItem(item);
+}
+
+void riddleController::Remove(Items item) {
+    if (auto* pc = Player()) pc->RemoveItem(item);
 }
 
 void riddleController::Toggle() {
@@ -33,19 +52,171 @@ void riddleController::NotPossible() {
     if (auto* pc = Player()) pc->ShowNotPossible();
 }
 
-bool riddleController::TriggerDialogue() { return false; }
+void riddleController::Set(bool& flag, bool value, std::string_view name) {
+    if (flag == value) return;
+    flag = value;
+    if (auto* t = eng::traceOf(world())) t->emit("riddle", {{"flag", name}, {"value", value}});
+}
 
-eng::Task riddleController::DialogueWaitFrame(eng::Ref<DialogueTrigger>) { co_return; }
+void riddleController::SetMoney(int32_t value) {
+    if (MoneyFound == value) return;
+    MoneyFound = value;
+    if (auto* t = eng::traceOf(world())) t->emit("riddle", {{"flag", "MoneyFound"}, {"value", value}});
+}
+
+// --- talking -----------------------------------------------------------------------------------
+
+bool riddleController::TriggerDialogue() {
+    const std::vector<DialogueTrigger*> triggers = world().findObjectsOfType<DialogueTrigger>();
+    if (triggers.empty()) return false;
+    // Once an ending has begun nobody talks: no second ending, and no panel
+    // over the end screen from a pick-up still waiting out its animation.
+    if (const auto* pc = Player(); pc && pc->GameOver) return true;
+
+    DialogueTrigger* chosen = nullptr;
+    for (DialogueTrigger* t : triggers) {
+        if (const auto* c = t->object().getComponent<collectable>(); c && !c->taken) continue;
+        // These two speak only through a notepad.
+        if (isA<SaveNotizbuch>(*t) || isA<SkelettNotizbuch>(*t)) continue;
+        if (!InReach(*t)) continue;
+        if (!t->enabled()) continue;
+        chosen = t;
+        break;
+    }
+    if (!chosen) return true;
+
+    if (isA<PlattenDialogue>(*chosen)) {
+        eng::log::info("plattenTrigger");
+        Set(PlatteFound, true, "PlatteFound");
+        chosen->TriggerDialogue();
+    } else if (isA<GramophonDialogue>(*chosen)) {
+        if (SaveOpened && PlatteFound) {
+            CloseCase();
+        } else {
+            chosen->ActiveDialogue = SaveOpened != PlatteFound ? 1 : 2;
+            chosen->TriggerDialogue();
+        }
+    } else if (isA<InformantDialogueMoney>(*chosen)) {
+        startCoroutine(DialogueWaitFrame(chosen));
+    } else if (isA<SaveOpend>(*chosen)) {
+        Set(SaveOpened, true, "SaveOpened");
+        chosen->TriggerDialogue();
+    } else {
+        chosen->TriggerDialogue();
+    }
+    return true;
+}
+
+eng::Task riddleController::DialogueWaitFrame(eng::Ref<DialogueTrigger> d) {
+    co_await eng::NextFixedStep{};
+    // Shot in that step, he has nothing more to say.
+    if (d && d->isActiveAndEnabled()) d->TriggerDialogue();
+}
+
+// The case closed at the gramophone: the player freezes where he stands and
+// the end screen takes over. Only a talk calls it, which an ending already
+// begun has refused: one ending per game.
+void riddleController::CloseCase() {
+    if (PlayerController* pc = Player()) {
+        pc->GameOver = true;
+        pc->m_dead = true;
+        // A walk in progress would otherwise go on: the frozen player no
+        // longer writes his velocity.
+        pc->playerMoving = false;
+        if (pc->m_rb) pc->m_rb->setVelocity(eng::Vec3(0.f));
+    }
+    if (auto* game = world().findObjectOfType<Game>()) game->SaveOnDeath();
+    if (auto* hud = world().findObjectOfType<UIControllStript>()) hud->GameOverScreen(3);
+    send(world(), ExternalServiceManager::EventType::SolveGame);
+}
+
+// --- the riddle items --------------------------------------------------------------------------
+
+void riddleController::Notizbuch() {
+    eng::log::info("password");
+    bool used = false;
+
+    auto* bouncer = world().findObjectOfType<SkelettNotizbuch>();
+    if (BouncePasswordfound && bouncer && InReach(*bouncer)) {
+        used = true;
+        bouncer->TriggerDialogue();
+        eng::Object& him = bouncer->object();
+        if (auto* asking = him.getComponent<SkelettDialogue>()) asking->setEnabled(false);
+        bouncer->setEnabled(false);
+        him.setActive(false);
+        Set(BouncePasswordfound, false, "BouncePasswordfound");
+        if (!SavePasswordfound) Remove(Items::Notepad);
+        Toggle();
+        if (auto* game = world().findObjectOfType<Game>()) {
+            game->NPCGone(9);
+            game->ArmorPassed = true;
+        }
+        send(world(), ExternalServiceManager::EventType::KillBouncerArmor);
+    }
+
+    // An opened safe stays open: a second password gives no second evidence.
+    auto* safe = world().findObjectOfType<SaveNotizbuch>();
+    if (SavePasswordfound && !SaveOpened && safe && InReach(*safe)) {
+        used = true;
+        safe->TriggerDialogue();
+        eng::Object& box = safe->object();
+        if (auto* locked = box.getComponent<SaveDialogue>()) locked->setEnabled(false);
+        if (auto* opened = box.getComponent<SaveOpend>()) opened->setEnabled(true);
+        Set(SavePasswordfound, false, "SavePasswordfound");
+        Set(SaveOpened, true, "SaveOpened");
+        if (!BouncePasswordfound) Remove(Items::Notepad);
+        if (auto* pc = Player()) pc->AddItem(Items::Evidence);
+        Toggle();
+        send(world(), ExternalServiceManager::EventType::GetEvidence);
+    }
+
+    Toggle();
+    if (!used) NotPossible();
+}
+
+void riddleController::GiveMoney() {
+    auto* informant = world().findObjectOfType<InfromantDialogue>();
+    if (MoneyFound <= 0 || !informant) {
+        Toggle();
+        NotPossible();
+        return;
+    }
+    // A paid or shot informant takes nothing, and says so with no notice.
+    auto* paid = world().findObjectOfType<InformantDialogueMoney>();
+    if (!informant->isActiveAndEnabled() || !paid) return;
+
+    Toggle();
+    eng::log::info("test");
+    paid->setEnabled(true);
+    informant->setEnabled(false);
+    // His money form opens a physics step later, when he is in reach.
+    TriggerDialogue();
+    SetMoney(0);
+    Remove(Items::Money);
+    send(world(), ExternalServiceManager::EventType::FindInformantGetInfo);
+}
+
+void riddleController::UseVinyl() {
+    const auto* first = world().findObjectOfType<DialogueTrigger>();
+    if (first && isA<GramophonDialogue>(*first)) {
+        TriggerDialogue();
+        return;
+    }
+    NotPossible();
+    Toggle();
+}
+
+// --- the pick-ups ------------------------------------------------------------------------------
 
 void riddleController::PickUpNotizbuch1() {
-    BouncePasswordfound = true;
+    Set(BouncePasswordfound, true, "BouncePasswordfound");
     AddOnce(Items::Notepad);
     Toggle();
     send(world(), ExternalServiceManager::EventType::GetPassword1);
 }
 
 void riddleController::PickUpNotizbuch2() {
-    SavePasswordfound = true;
+    Set(SavePasswordfound, true, "SavePasswordfound");
     AddOnce(Items::Notepad);
     Toggle();
     send(world(), ExternalServiceManager::EventType::GetPassword2);
@@ -53,33 +224,15 @@ void riddleController::PickUpNotizbuch2() {
 
 void riddleController::PickUpMoney() {
     if (MoneyFound == 0) AddOnce(Items::Money);
-    ++MoneyFound;
+    SetMoney(MoneyFound + 1);
     Toggle();
 }
 
 void riddleController::PickUpPlatte() {
-    PlatteFound = true;
+    Set(PlatteFound, true, "PlatteFound");
+    // The record's collectable is taken by now, so its own trigger qualifies.
     TriggerDialogue();
     if (auto* pc = Player()) pc->AddItem(Items::Vinyl);
     Toggle();
     send(world(), ExternalServiceManager::EventType::FindRecord);
-}
-
-void riddleController::Notizbuch() {
-    eng::log::info("password");
-    // Neither the armoured bouncer nor the safe is in reach.
-    Toggle();
-    NotPossible();
-}
-
-void riddleController::GiveMoney() {
-    // No informant in the scene: whatever money is held stays.
-    Toggle();
-    NotPossible();
-}
-
-void riddleController::UseVinyl() {
-    // The scene's first dialogue trigger is not the gramophone.
-    NotPossible();
-    Toggle();
 }

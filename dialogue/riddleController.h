@@ -1,6 +1,8 @@
 #pragma once
-// The case's progress: which finds the player has made.
+// The case's progress: which finds the player has made, who a talk goes to,
+// the use of the riddle items and the closing of the case.
 #include <cstdint>
+#include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -12,7 +14,13 @@ class DialogueTrigger;
 
 class riddleController : public eng::ComponentOf<riddleController> {
 public:
-    float DialogueDistance = 1.5f;  // reach of a talk or a password use
+    // Reach of a talk or a password use, from the player's position to the
+    // character's object. Walked up to a character (capsule of 0.3) the
+    // player stands 0.6 from it, at the face of the safe or the gramophone
+    // 0.7 from their origins, across the informant's table 1.7 and at
+    // the stage's edge 1.1 from the pianist; the record's pick-up ray
+    // reaches it on its counter from up to 1.6. A room is 8 across.
+    float DialogueDistance = 2.f;
     bool SavePasswordfound = false;
     bool BouncePasswordfound = false;
     int32_t MoneyFound = 0;
@@ -34,7 +42,7 @@ public:
     // Opens d's dialogue one physics step later.
     eng::Task DialogueWaitFrame(eng::Ref<DialogueTrigger> d);
 
-    // The riddle's part of a save record.
+    // The riddle's part of a save record. Loading is not play: it is not traced.
     void SaveState(GameData& data) const {
         data.Money = MoneyFound;
         data.HealthPacks = HealthPacks;
@@ -55,7 +63,13 @@ public:
 private:
     // The player's controller on the same object, for its items, panel and notice.
     PlayerController* Player() const;
+    bool InReach(const eng::Component& character) const;
     void AddOnce(Items item);
+    void Remove(Items item);
     void Toggle();
     void NotPossible();
+    void CloseCase();
+    // Every change a player makes to a flag goes through these, which trace it.
+    void Set(bool& flag, bool value, std::string_view name);
+    void SetMoney(int32_t value);
 };

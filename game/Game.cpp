@@ -105,6 +105,8 @@ void Game::LoadState(const GameData& data) {
         boxPosition = data.boxPostion;
         boxRoom = RoomController::UsableCell(data.boxRoom) ? data.boxRoom : newCell(kBoxStartCell[0], kBoxStartCell[1]);
     }
+    NotepadGiven = data.StoryFacts.NotepadGiven;
+    ArmorPassed = data.StoryFacts.ArmorPassed;
 }
 
 void Game::SaveState(GameData& data) const {
@@ -114,6 +116,8 @@ void Game::SaveState(GameData& data) const {
             (*data.rooms)[static_cast<size_t>(column * kRows + row)] = rooms[column][row];
     data.boxRoom = boxRoom;
     data.boxPostion = boxPosition;
+    data.StoryFacts.NotepadGiven = NotepadGiven;
+    data.StoryFacts.ArmorPassed = ArmorPassed;
 }
 
 eng::Task Game::WaitForUILoad() {

@@ -66,9 +66,9 @@ public:
     // The room state value of the current cell (0 outside the grid).
     int32_t CurrentRoomValue() const;
 
-    // Game's own part of a save record: the room state grid (copied) and the
-    // box's place (the cell array itself). A record whose player carries the
-    // box puts it in no cell, whatever cell the record names.
+    // Game's own part of a save record: the room state grid (copied), the
+    // box's place (the cell array itself) and the story facts. A record whose
+    // player carries the box puts it in no cell, whatever cell the record names.
     void SaveState(GameData& data) const;
     void LoadState(const GameData& data);
 

@@ -71,6 +71,11 @@ void addValue(pugi::xml_node parent, const char* name, const GameData::ItemList&
     }
 }
 
+void addValue(pugi::xml_node parent, const char* name, const GameData::Facts& facts) {
+    pugi::xml_node node = parent.append_child(name);
+    std::apply([&](const auto&... fact) { (addValue(node, fact.first, facts.*fact.second), ...); }, kStoryFactFields);
+}
+
 // ---- reading ----
 
 // Line of a byte offset, for messages a person can act on.
@@ -172,6 +177,18 @@ struct Reader {
             items->push_back(*item);
         }
         out = std::move(items);
+    }
+
+    // A fact left out reads as not yet so; children of a newer game are skipped.
+    void read(pugi::xml_node node, GameData::Facts& out) {
+        GameData::Facts facts;
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element) continue;
+            const std::string_view n = c.name();
+            std::apply([&](const auto&... fact) { ((n == fact.first ? read(c, facts.*fact.second) : void()), ...); },
+                       kStoryFactFields);
+        }
+        out = facts;
     }
 };
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 // A save document that cannot be read as a GameData record.
@@ -27,6 +28,15 @@ struct GameData {
     // leaving the element out, which is not the same as an empty array.
     using IntArray = std::shared_ptr<std::vector<int32_t>>;
     using ItemList = std::shared_ptr<std::vector<Items>>;
+
+    // Story facts the room state values cannot hold: a room's value says only
+    // that something happened there, and a later value overwrites it. Stored
+    // as one element with a child per fact, which older readers skip.
+    struct Facts {
+        bool NotepadGiven = false;  // the good twin has handed over her notepad
+        bool ArmorPassed = false;   // the armoured bouncer has let the detective pass
+        friend bool operator==(const Facts&, const Facts&) = default;
+    };
 
     // Field order is the element order in the file.
     int32_t randomSeed = 0;
@@ -45,6 +55,7 @@ struct GameData {
     glm::vec3 playerPos{0.0f};
     ItemList inventory;
     IntArray currRoom;  // column, row
+    Facts StoryFacts;
 
     // Nothing (and an error log line) when there is no file at `path`, or
     // when the file is well-formed XML whose root is not <GameData>. Throws
@@ -65,7 +76,7 @@ struct GameData {
 };
 
 // One stored field: its element name and the member holding it. The member's
-// type is its value kind: int32_t, bool, IntArray, glm::vec3 or ItemList.
+// type is its value kind: int32_t, bool, IntArray, glm::vec3, ItemList or Facts.
 template <class T>
 struct GameDataField {
     const char* name;
@@ -91,6 +102,13 @@ inline constexpr std::tuple kGameDataFields{
     GameDataField<glm::vec3>{"playerPos", &GameData::playerPos},
     GameDataField<GameData::ItemList>{"inventory", &GameData::inventory},
     GameDataField<GameData::IntArray>{"currRoom", &GameData::currRoom},
+    GameDataField<GameData::Facts>{"StoryFacts", &GameData::StoryFacts},
+};
+
+// The facts of a Facts element, in order: its children's names and members.
+inline constexpr std::tuple kStoryFactFields{
+    std::pair{"NotepadGiven", &GameData::Facts::NotepadGiven},
+    std::pair{"ArmorPassed", &GameData::Facts::ArmorPassed},
 };
 
 // Calls f(field) for every field of kGameDataFields, in order.

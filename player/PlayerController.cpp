@@ -188,7 +188,7 @@ void PlayerController::KeyDownMovement(int _buttonID) {
 }
 
 void PlayerController::ButtonDown(int _buttonID) {
-    if (playerDeath || DialogueActive()) return;
+    if (playerDeath || m_dead || DialogueActive()) return;
     if (shooting && world().time().time < shootStartTime + 1.5 * shootduration) return;
     if (!MouseDown) return;
     playerMoving = true;
@@ -290,7 +290,8 @@ void PlayerController::AddCombatStates(eng::Animator& anim, float shootduration)
 }
 
 void PlayerController::Fire() {
-    if (DialogueActive() || shooting || GunCurrBullets < 1) return;
+    // The gun button reaches here past the keys: no shot once an ending began.
+    if (GameOver || DialogueActive() || shooting || GunCurrBullets < 1) return;
     if (m_anim) m_anim->setBool("moving", false);
     playerMoving = false;
     shootStartTime = static_cast<float>(world().time().time);
@@ -391,6 +392,16 @@ void PlayerController::Death() {
     // Dogs and bouncing balls are stopped here too once they exist.
     for (eng::Object* enemy : world().findObjectsWithTag("Enemy"))
         if (auto* guard = enemy->getComponent<Patroll>()) guard->stop = true;
+}
+
+bool PlayerController::BeginEnding() {
+    if (GameOver) return false;
+    GameOver = true;
+    m_dead = true;
+    playerMoving = false;
+    if (m_anim) m_anim->setBool("moving", false);
+    if (m_rb) m_rb->setVelocity(eng::Vec3(0.f));
+    return true;
 }
 
 eng::Task PlayerController::PlayDeathLoop(int _DeathID) {

@@ -84,7 +84,8 @@ public:
     eng::Ref<eng::Object> lastCollider;
     bool Healthpack = false;
     // An ending has begun (death, a key witness shot, the case closed): no
-    // further hit, death or pause and quit save. Whoever closes the case sets it.
+    // further shot, hit, death, ending or pause and quit save. Whoever closes
+    // the case sets it.
     bool GameOver = false;
 
     void awake() override;
@@ -102,6 +103,11 @@ public:
     void Fire();
     void ShootPhysicalBullet();
     eng::Task PlayDeathLoop(int _DeathID);
+    // Claims the game's one ending for someone else's cause (a key witness
+    // shot): from now on the detective stands still, takes no input and
+    // cannot be hurt. The caller then runs PlayDeathLoop on this component,
+    // which outlives any room. False, with nothing done, once an ending has begun.
+    bool BeginEnding();
     // The animator states of a shot and of death: the trigger "shooting"
     // plays a shot of `shootduration` whose timed event at half of it
     // launches the bullet; the trigger "GameOver" plays the fall.

@@ -24,7 +24,9 @@
 #include "player/PlayerController.h"
 #include "player/bulletScript.h"
 #include "tests/support/busiest_guard_room.h"
+#include "tests/support/detective_scene.h"
 #include "tests/support/read_lines.h"
+#include "tests/support/trace_events.h"
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
 #include "ui/UIControllStript.h"
@@ -35,39 +37,22 @@ using testing_support::TempDir;
 
 namespace {
 
-constexpr float kFrame = 1.f / 50.f;
+constexpr float kFrame = testing_support::FightSceneTest::kFrame;
 
-class Combat : public ::testing::Test {
+class Combat : public testing_support::FightSceneTest {
 protected:
     void SetUp() override {
+        SetUpFightScene();
         auto& w = driver.world();
-        w.addSystem<eng::PhysicsWorld>();
-        audio = &w.addSystem<eng::AudioSystem>(std::make_unique<eng::SilentAudioBackend>(true));
-        ASSERT_TRUE(w.addSystem<eng::Trace>(w).open((dir / "trace.jsonl").string()));
-
-        eng::Object& floor = w.createObject("Floor");
-        floor.setPosition({0.f, -0.5f, 0.f});
-        floor.addComponent<eng::BoxCollider>().size = {40.f, 1.f, 40.f};
-
-        eng::Object& ctl = w.createObject("GameController");
-        rc = &ctl.addComponent<RoomController>();
-        rc->currRoom = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{3, 4});
-        // Without a room manager beside it the game builds no map.
-        game = &w.createObject("Saves").addComponent<Game>();
 
         eng::Object& hud = w.createObject("HUD");
         ui = &hud.addComponent<UIControllStript>();
         ui->EndScreen = &hidden("EndScreen");
 
-        eng::Object& p = w.createObject("Player");
-        p.setTag("Player");
-        p.setPosition({0.f, 0.022f, 0.f});
-        body = &p.addComponent<eng::Rigidbody>();
-        body->constraints = eng::FreezeRotation;
-        capsule = &p.addComponent<eng::CapsuleCollider>();
-        capsule->radius = 0.28f;
-        capsule->height = 1.6f;
-        capsule->center = {0.f, 0.8f, 0.f};
+        const testing_support::DetectiveBody detective = testing_support::addDetective(w);
+        eng::Object& p = detective.object;
+        body = &detective.body;
+        capsule = &detective.capsule;
         anim = &p.addComponent<eng::Animator>();
         anim->addState("Idle", 1.f, true);
         anim->addState("Walk", 0.8f, true);
@@ -90,9 +75,7 @@ protected:
         eng::Object& gunButton = w.createObject("GunButtom");
         countLabel = &w.createObject("Count", &gunButton).addComponent<eng::UiText>();
         pc->GunButtom = &gunButton;
-        eng::Object& anchor = w.createObject("BulletAnchor", &p);
-        anchor.setLocalPosition({0.f, 0.95f, 0.55f});
-        pc->bulletAnchor = &anchor;
+        pc->bulletAnchor = &testing_support::addBulletAnchor(w, p);
         pc->GunModel = &w.createObject("GunModel", &p);
         pc->GunModel->setActive(false);
         pc->bulletPrefab = tolvane::makeBulletTemplate(12.f);
@@ -115,17 +98,7 @@ protected:
     }
 
     size_t bullets() { return driver.world().findObjectsWithTag("bullet").size(); }
-    double now() { return driver.world().time().time; }
 
-    // The trace's events of one name, in order.
-    std::vector<nlohmann::json> events(const std::string& name) const {
-        std::vector<nlohmann::json> out;
-        for (const std::string& line : testing_support::readLines(dir / "trace.jsonl")) {
-            auto j = nlohmann::json::parse(line);
-            if (j["event"] == name) out.push_back(j);
-        }
-        return out;
-    }
 
     // A bullet of the template, flying at the player from `from`.
     eng::Object& bulletAt(eng::Vec3 from) {
@@ -140,11 +113,6 @@ protected:
         return o;
     }
 
-    TempDir dir;
-    SceneDriver driver{kFrame};
-    eng::AudioSystem* audio = nullptr;
-    RoomController* rc = nullptr;
-    Game* game = nullptr;
     UIControllStript* ui = nullptr;
     eng::Rigidbody* body = nullptr;
     eng::CapsuleCollider* capsule = nullptr;

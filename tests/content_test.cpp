@@ -18,6 +18,9 @@
 #include "content/map_defaults.h"
 #include "content/rooms.h"
 #include "content/scene_tolvane.h"
+#include "dialogue/Cast.h"
+#include "dialogue/StoryActors.h"
+#include "dialogue/riddleController.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/render.h"
@@ -446,6 +449,217 @@ TEST(StoryRooms, EachStoryPieceIsInTheSetsTheTablesAddress) {
     EXPECT_NE(std::find(startPieces.begin(), startPieces.end(), "Gramophone"), startPieces.end());
 }
 
+namespace {
+
+// The game's own components of an object (not the engine's), with whether each starts enabled.
+std::vector<std::pair<std::string, bool>> gameComponents(const eng::Object& o) {
+    std::vector<std::pair<std::string, bool>> out;
+    for (const auto& c : o.components())
+        if (c->className().rfind("eng::", 0) != 0) out.emplace_back(std::string(c->className()), c->enabled());
+    return out;
+}
+
+const eng::Object* objectNamed(const eng::Template& t, const std::string& name) {
+    for (const auto& o : t.objects())
+        if (o->name() == name) return o.get();
+    return nullptr;
+}
+
+struct Casting {
+    const char* set;
+    const char* object;
+    std::vector<std::pair<std::string, bool>> components;  // in order, with their starting state
+};
+
+}  // namespace
+
+TEST(StoryRooms, EachFigureOfTheCaseCarriesTheTriggersTheRiddleLooksForInTheirStartingStates) {
+    const std::vector<Casting> cast = {
+        {"detective_office", "Gramophone", {{"GramophonDialogue", true}}},
+        {"flower_shop", "PosZwilling", {{"PosZwillingDialogue", true}}},
+        {"hotel_lobby", "PosZwillingPW", {{"PosZwillingPWDialogue", true}, {"PosZwillingAfterPW", false}}},
+        {"dressing_room", "NegZwilling", {{"NegZwilling", true}, {"negZw", true}}},
+        {"informant_hideaway",
+         "Informant",
+         {{"InfromantDialogue", true}, {"InformantDialogueMoney", false}, {"informantDeath", true}}},
+        {"vault", "Safe", {{"SaveDialogue", true}, {"SaveNotizbuch", true}, {"SaveOpend", false}}},
+        {"vault", "ArmorBouncer", {{"SkelettDialogue", true}, {"Blocking", true}, {"SkelettNotizbuch", true}}},
+        {"speakeasy_cellar", "Skelett", {{"skelett", true}, {"Blocking", true}}},
+        {"bookmaker_office", "Notizbuch1", {{"collectable", true}, {"Password1Found", true}}},
+        {"record_shop", "Platte", {{"collectable", true}, {"PlattenDialogue", true}}},
+        {"counting_room", "Money", {{"collectable", true}}},
+        {"newspaper_office", "Notizbuch2", {{"collectable", true}}},
+    };
+    for (const Casting& c : cast) {
+        SCOPED_TRACE(std::string(c.set) + "/" + c.object);
+        const auto set = shippedSet(c.set);
+        ASSERT_TRUE(set);
+        const eng::Object* o = objectNamed(*set, c.object);
+        ASSERT_TRUE(o);
+        EXPECT_EQ(gameComponents(*o), c.components);
+    }
+    // The riddle's talking pick-ups speak only once picked up; the record
+    // brings the one entry its own stage replaces.
+    for (const char* item : {"Notizbuch1", "Platte"})
+        for (const auto& t : shipped().lists.SpecialDekosets) {
+            if (const eng::Object* o = t ? objectNamed(*t, item) : nullptr) {
+                EXPECT_FALSE(o->getComponent<collectable>()->taken) << item;
+            }
+        }
+    const eng::Object* record = objectNamed(*shippedSet("record_shop"), "Platte");
+    EXPECT_EQ(record->getComponent<PlattenDialogue>()->dialogues.size(), 1u);
+}
+
+TEST(StoryRooms, EveryBystanderClassTalksSomewhereAndEveryTalkerCanBeTouched) {
+    std::set<std::string> bystanders;
+    for (const auto& name : manifestSetNames()) {
+        const auto set = shippedSet(name);
+        ASSERT_TRUE(set) << name;
+        for (const auto& o : set->objects()) {
+            SCOPED_TRACE(name + "/" + o->name());
+            // The player is found by this name; a figure called so would be taken for him.
+            EXPECT_NE(o->name(), "Player");
+            const auto triggers = o->getComponents<DialogueTrigger>();
+            if (o->compareTag("NPC")) {
+                EXPECT_FALSE(triggers.empty()) << "a character who cannot be talked to";
+            }
+            if (triggers.empty()) continue;
+            // Bullets and the player's ray meet a body.
+            EXPECT_FALSE(o->getComponents<eng::Collider>().empty());
+            for (const auto* b : o->getComponents<Bystander>()) bystanders.insert(std::string(b->className()));
+        }
+    }
+    std::set<std::string> all;
+    for (int n = 1; n <= 10; ++n) all.insert("npc" + std::to_string(n));
+    EXPECT_EQ(bystanders, all);
+}
+
+TEST(StoryRooms, ThePlayerCanStepUpCloseToEveryoneHeTalksTo) {
+    // What reaches a character is the distance to its origin; the riddle's
+    // reach must be more than this, and well below a room's width.
+    constexpr float kClose = 1.3f;
+    for (const auto& name : manifestSetNames()) {
+        const auto set = shippedSet(name);
+        if (!set) continue;
+        const bool talkers = std::any_of(set->objects().begin(), set->objects().end(), [](const auto& o) {
+            return o->template getComponent<DialogueTrigger>() && !o->template getComponent<collectable>();
+        });
+        if (!talkers) continue;
+        Placed room(*set);
+        const SideInfo* first = nullptr;
+        for (const SideInfo& s : kSides)
+            if (!first && (maskOf(*set) & s.code)) first = &s;
+        ASSERT_TRUE(first);
+        moveBouncersAside(room);
+        const auto before = walkable(room, first->out * kArrival);
+        // The armoured bouncer talks before his password, everyone behind him after it.
+        bool armoured = false;
+        for (eng::Object* o : room.world.allObjects())
+            if (o->getComponent<SkelettDialogue>()) {
+                o->setActive(false);
+                armoured = true;
+            }
+        const auto after = armoured ? walkable(room, first->out * kArrival) : before;
+        for (eng::Object* o : room.world.allObjects()) {
+            const auto triggers = o->getComponents<DialogueTrigger>();
+            if (triggers.empty() || o->getComponent<collectable>()) continue;
+            const auto& reach = o->getComponent<SkelettDialogue>() ? before : after;
+            float nearest = 1e9f;
+            for (const Cell& c : reach) {
+                const eng::Vec3 d = pointOf(c) - o->position();
+                nearest = std::min(nearest, std::sqrt(d.x * d.x + d.z * d.z));
+            }
+            EXPECT_LE(nearest, kClose) << name << "/" << o->name();
+        }
+    }
+}
+
+TEST(StoryRooms, TheGramophoneIsTheFirstTriggerTheStartRoomYields) {
+    const auto& start = shipped().lists.SpecialDekosets.front();
+    ASSERT_TRUE(start);
+    Placed room(*start);
+    const auto triggers = room.world.findObjectsOfType<DialogueTrigger>();
+    ASSERT_FALSE(triggers.empty());
+    EXPECT_EQ(triggers.front()->className(), "GramophonDialogue");
+}
+
+namespace {
+
+// The player can stand beside the object: a walkable spot within reach of
+// the footprint of its box collider.
+bool besideObject(const std::set<Cell>& reach, const eng::Object& o) {
+    const auto* box = o.getComponent<eng::BoxCollider>();
+    if (!box) return false;
+    constexpr float kReach = kPlayerRadius + 0.3f;
+    for (const Cell& c : reach) {
+        const eng::Vec3 local = o.inverseTransformPoint(pointOf(c));
+        const float dx = std::max(0.f, std::abs(local.x - box->center.x) - box->size.x / 2);
+        const float dz = std::max(0.f, std::abs(local.z - box->center.z) - box->size.z / 2);
+        if (dx * dx + dz * dz <= kReach * kReach) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(StoryRooms, EveryBouncerBarsWhatHisRoomDataSayUntilHeIsPassed) {
+    int bouncers = 0;
+    for (const auto& name : manifestSetNames()) {
+        const auto set = shippedSet(name);
+        if (!set) continue;
+        for (const auto& o : set->objects()) {
+            const auto* blocking = o->getComponent<Blocking>();
+            if (!blocking) continue;
+            ++bouncers;
+            SCOPED_TRACE(name + "/" + o->name());
+            const int mask = maskOf(*set);
+            const SideInfo* near = nullptr;
+            for (const SideInfo& s : kSides)
+                if (!near && (mask & s.code) && !(blocking->doors & s.code)) near = &s;
+            ASSERT_TRUE(near) << "a bouncer who bars every door of his room";
+
+            Placed room(*set);
+            eng::Object* figure = nullptr;
+            for (eng::Object* p : room.world.allObjects())
+                if (p->name() == o->name() && p->getComponent<Blocking>()) figure = p;
+            ASSERT_TRUE(figure);
+            // What the player gets to: a blocked door's front, beside a
+            // blocked object, or (with `talk`) within a talk's reach of it.
+            const float talk = riddleController{}.DialogueDistance;
+            auto blocked = [&](const std::set<Cell>& reach, bool orTalk) {
+                std::vector<std::string> out;
+                for (const SideInfo& s : kSides)
+                    if ((blocking->doors & s.code) && reach.count(cellOf(s.out * 3.8f)))
+                        out.push_back(std::string("door ") + s.tag);
+                for (const auto& n : blocking->objects)
+                    for (eng::Object* p : room.world.allObjects()) {
+                        if (p->name() != n) continue;
+                        bool inReach = besideObject(reach, *p);
+                        for (const Cell& c : reach) {
+                            const eng::Vec3 d = pointOf(c) - p->position();
+                            inReach = inReach || (orTalk && std::sqrt(d.x * d.x + d.z * d.z) <= talk);
+                        }
+                        if (inReach) out.push_back(n);
+                    }
+                return out;
+            };
+            // He stands in the way from the near side, and nothing behind him
+            // can be talked to or opened through the bars...
+            EXPECT_EQ(blocked(walkable(room, near->out * kArrival), true), std::vector<std::string>{});
+            // ...until the password takes him away or a hit moves him aside.
+            if (figure->getComponent<SkelettDialogue>())
+                figure->setActive(false);
+            else
+                moveBouncersAside(room);
+            const auto open = walkable(room, near->out * kArrival);
+            size_t wanted = blocking->objects.size();
+            for (const SideInfo& s : kSides) wanted += (blocking->doors & s.code) ? 1 : 0;
+            EXPECT_EQ(blocked(open, false).size(), wanted);
+        }
+    }
+    EXPECT_EQ(bouncers, 2);
+}
+
 // --- the tables ----------------------------------------------------------------------------------
 
 namespace {
@@ -725,7 +939,37 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnnamedChild", R"({"name": "a", "children": [{"tag": "NPC"}]})", "a/(unnamed)", "without a \"name\""},
         BadCase{"DeepChild",
                 R"({"name": "a", "children": [{"name": "b", "components": [{"kind": "Light", "range": 0}]}]})", "a/b",
-                "\"range\""}),
+                "\"range\""},
+        BadCase{"EnabledNotAFlag", R"({"name": "a", "components": [{"kind": "Light", "enabled": "no"}]})", "a",
+                "\"enabled\" wants true or false"},
+        BadCase{"UnknownPortrait", R"({"name": "a", "components": [{"kind": "npc1", "portrait": "portrait_cat"}]})",
+                "a", "\"portrait\" wants one of"},
+        BadCase{"NegativeActiveDialogue",
+                R"({"name": "a", "components": [{"kind": "GramophonDialogue", "ActiveDialogue": -1}]})", "a",
+                "\"ActiveDialogue\" is -1"},
+        BadCase{"StageWithAStrayField",
+                R"({"name": "a", "components": [{"kind": "PlattenDialogue", "dialogues": [
+                  {"choices": [""], "sentences": [["A vinyl."]], "speaker": "me"}]}]})",
+                "a", "entry 0: \"speaker\" is not a field of a stage"},
+        BadCase{"StageWithoutItsLines",
+                R"({"name": "a", "components": [{"kind": "PlattenDialogue", "dialogues": [{"choices": [""]}]}]})", "a",
+                "wants \"choices\" ([\"\"] for none) and \"sentences\""},
+        BadCase{"StageWithOneExchangeForTwoChoices",
+                R"({"name": "a", "components": [{"kind": "npc2", "dialogues": [
+                  {"choices": ["Hi", "Bye"], "sentences": [["Hi", "Hello"]]}]}]})",
+                "a", "one list of lines per choice"},
+        BadCase{"StageWhoseRightChoiceIsNone",
+                R"({"name": "a", "components": [{"kind": "npc2", "dialogues": [
+                  {"choices": ["Hi", "Bye"], "sentences": [["Hi"], ["Bye"]], "rightSentence": 3}]}]})",
+                "a", "\"rightSentence\" wants 0 (none) or a choice from 1 to 2"},
+        BadCase{"BlocksADoorThatIsNoDoor", R"({"name": "a", "components": [{"kind": "skelett", "blocks": [3]}]})", "a",
+                "a door code is 1, 2, 4 or 8"},
+        BadCase{"BlocksAnObjectThatIsNotThere",
+                R"({"name": "a", "components": [{"kind": "SkelettDialogue", "blocks": ["Vault"]}]})", "a",
+                "blocks names \"Vault\", which is no object"},
+        BadCase{"BlocksOnAFigureThatBlocksNothing",
+                R"({"name": "a", "components": [{"kind": "npc1", "blocks": [4]}]})", "a",
+                "\"blocks\" is not a setting of npc1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SetFiles, ProblemsOfTheFileItselfNameTheFile) {
@@ -752,6 +996,81 @@ TEST_F(SetFiles, GameKindsJoinTheStandardOnesInARegistryOfTheirOwn) {
     ASSERT_TRUE(t) << allErrors();
     EXPECT_EQ(t->root().getComponent<Marker>()->value, 7);
     EXPECT_FALSE(ComponentRegistry::standard().has("Marker"));
+}
+
+TEST_F(SetFiles, EveryCastClassAndStoryActorIsAKindOfItsOwnName) {
+    json children = json::array();
+    std::vector<std::string> kinds;
+    for (const CastClass& c : CastClasses()) kinds.emplace_back(c.name);
+    for (const char* actor : {"informantDeath", "negZw", "skelett"}) kinds.emplace_back(actor);
+    for (const auto& kind : kinds) children.push_back({{"name", kind}, {"components", {{{"kind", kind}}}}});
+    write("cast.json", json{{"children", children}}.dump());
+    auto t = load("cast");
+    ASSERT_TRUE(t) << allErrors();
+    for (const auto& kind : kinds) {
+        const eng::Object* o = t->root().findChild(kind);
+        ASSERT_TRUE(o && o->components().size() == 1u) << kind;
+        EXPECT_EQ(o->components().front()->className(), kind);
+        EXPECT_TRUE(o->components().front()->enabled()) << kind;
+    }
+}
+
+TEST_F(SetFiles, AuthoredStagesStartingStatesAndWhatABouncerBlocksReachTheirComponents) {
+    write("cast.json", R"({"components": [{"kind": "Dekoset", "Doormask": 5}], "children": [
+      {"name": "Record", "components": [{"kind": "PlattenDialogue", "ActiveDialogue": 2, "portrait": "portrait_object",
+        "dialogues": [{"name": "shelf", "playerStarting": true, "rightSentence": 2, "choices": ["Look", "Take"],
+                       "sentences": [["A record.", "Dusty."], ["Mine now."]]},
+                      {"choices": [""], "sentences": [["Again?"]]}]}]},
+      {"name": "Informant", "components": [{"kind": "InfromantDialogue"}, {"kind": "InformantDialogueMoney", "enabled": false},
+                                           {"kind": "CapsuleCollider", "enabled": false}, {"kind": "informantDeath"}]},
+      {"name": "Safe"},
+      {"name": "Bouncer", "components": [{"kind": "SkelettDialogue", "blocks": "Safe"}]},
+      {"name": "Bones", "components": [{"kind": "skelett", "ZielPosition": [3, 0, -1.5], "blocks": [4, 1, "Safe"]}]}]})");
+    auto t = load("cast");
+    ASSERT_TRUE(t) << allErrors();
+
+    const auto* record = t->root().findChild("Record")->getComponent<PlattenDialogue>();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->ActiveDialogue, 2);
+    EXPECT_EQ(record->PortraitPicture(), "portrait_object");
+    ASSERT_EQ(record->dialogues.size(), 2u);
+    const Dialogue& first = *record->dialogues[0];
+    EXPECT_EQ(first.name, std::optional<std::string>("shelf"));
+    EXPECT_TRUE(first.playerStarting);
+    EXPECT_EQ(first.rightSentence, 2);
+    EXPECT_EQ(first.Choices, (std::vector<std::string>{"Look", "Take"}));
+    EXPECT_EQ(first.Sentences, (std::vector<std::vector<std::string>>{{"A record.", "Dusty."}, {"Mine now."}}));
+    const Dialogue& second = *record->dialogues[1];
+    EXPECT_FALSE(second.name);
+    EXPECT_FALSE(second.playerStarting);
+    EXPECT_EQ(second.rightSentence, 0);
+    EXPECT_FALSE(second.HasChoices());
+
+    // "enabled": false turns off the one component it stands with, whatever its kind.
+    std::vector<std::pair<std::string, bool>> informant;
+    for (const auto& c : t->root().findChild("Informant")->components())
+        informant.emplace_back(std::string(c->className()), c->enabled());
+    EXPECT_EQ(informant, (std::vector<std::pair<std::string, bool>>{{"InfromantDialogue", true},
+                                                                     {"InformantDialogueMoney", false},
+                                                                     {"eng::CapsuleCollider", false},
+                                                                     {"informantDeath", true}}));
+    // A room instance starts as its template does.
+    eng::World world;
+    const eng::Object& copy = world.instantiate(*t);
+    EXPECT_FALSE(copy.findChild("Informant")->getComponent<InformantDialogueMoney>()->enabled());
+    EXPECT_TRUE(copy.findChild("Informant")->getComponent<InfromantDialogue>()->enabled());
+
+    const auto* guard = t->root().findChild("Bouncer")->getComponent<Blocking>();
+    ASSERT_TRUE(guard);
+    EXPECT_EQ(guard->doors, 0);
+    EXPECT_EQ(guard->objects, std::vector<std::string>{"Safe"});
+    const auto* bones = t->root().findChild("Bones")->getComponent<Blocking>();
+    ASSERT_TRUE(bones);
+    EXPECT_EQ(bones->doors, 5);
+    EXPECT_EQ(bones->objects, std::vector<std::string>{"Safe"});
+    EXPECT_FLOAT_EQ(t->root().findChild("Bones")->getComponent<skelett>()->ZielPosition.z, -1.5f);
+    // Figures without a "blocks" block nothing.
+    EXPECT_FALSE(t->root().findChild("Informant")->getComponent<Blocking>());
 }
 
 // --- the names the program draws --------------------------------------------------------------

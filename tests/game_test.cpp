@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <pugixml.hpp>
+
 #include "dialogue/riddleController.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
@@ -252,6 +254,33 @@ TEST_F(GameScene, ContinuingRestoresTheRecordIntoTheGame) {
     ASSERT_TRUE(game->CurrRoom);
     EXPECT_FALSE(game->LastRoom);
     EXPECT_EQ(game->CurrRoom->inventory, player->ActiveItems);
+}
+
+// The facts ride along with every snapshot: continued, changed, saved again.
+TEST_F(GameScene, TheStoryFactsAreContinuedAndSavedAgain) {
+    GameData record = sampleRecord();
+    record.StoryFacts.NotepadGiven = true;
+    ASSERT_TRUE(record.SaveXml(savePath));
+    build(true);
+    EXPECT_TRUE(game->NotepadGiven);
+    EXPECT_FALSE(game->ArmorPassed);
+    game->ArmorPassed = true;
+    driver.world().notifyQuit();
+    EXPECT_EQ(saved().StoryFacts, (GameData::Facts{.NotepadGiven = true, .ArmorPassed = true}));
+}
+
+// A save from before the facts had an element: neither has happened.
+TEST_F(GameScene, ASaveWithoutTheStoryFactsContinuesWithNeither) {
+    GameData record = sampleRecord();
+    record.StoryFacts = {.NotepadGiven = true, .ArmorPassed = true};
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(record.ToXmlString().c_str()));
+    ASSERT_TRUE(doc.child("GameData").remove_child("StoryFacts"));
+    ASSERT_TRUE(doc.save_file(savePath.c_str()));
+    build(true);
+    EXPECT_EQ(game->rooms[3][4], 9);
+    EXPECT_FALSE(game->NotepadGiven);
+    EXPECT_FALSE(game->ArmorPassed);
 }
 
 TEST_F(GameScene, QuittingRightAfterContinuingWritesWhatWasLoaded) {

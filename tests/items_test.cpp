@@ -25,6 +25,7 @@
 #include "player/MovableBox.h"
 #include "player/PlayerController.h"
 #include "player/collectable.h"
+#include "tests/support/detective_scene.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
@@ -47,9 +48,7 @@ protected:
         auto& w = driver.world();
         w.addSystem<eng::PhysicsWorld>();
         w.addSystem<eng::AudioSystem>(std::make_unique<eng::SilentAudioBackend>());
-        eng::Object& floor = w.createObject("Floor");
-        floor.setPosition({0.f, -0.5f, 0.f});
-        floor.addComponent<eng::BoxCollider>().size = {40.f, 1.f, 40.f};
+        testing_support::addFloor(w);
 
         eng::Object& ctl = w.createObject("GameController");
         rc = &ctl.addComponent<RoomController>();
@@ -82,23 +81,14 @@ protected:
         inv->ActiveInv = &w.createObject("ActiveInv", &hud);
         inv->DeactiveInv = &w.createObject("DeactiveInv", &hud);
 
-        eng::Object& p = w.createObject("Player");
-        p.setTag("Player");
-        p.setPosition({0.f, 0.022f, 0.f});
-        p.addComponent<eng::Rigidbody>().constraints = eng::FreezeRotation;
-        auto& capsule = p.addComponent<eng::CapsuleCollider>();
-        capsule.radius = 0.28f;
-        capsule.height = 1.6f;
-        capsule.center = {0.f, 0.8f, 0.f};
+        eng::Object& p = testing_support::addDetective(w).object;
         anim = &p.addComponent<eng::Animator>();
         p.addComponent<eng::AudioSource>();
         riddle = &p.addComponent<riddleController>();
         pc = &p.addComponent<PlayerController>();
         pc->Inventory = inv;
         inv->Player = &p;
-        eng::Object& anchor = w.createObject("BulletAnchor", &p);
-        anchor.setLocalPosition({0.f, 0.95f, 0.55f});
-        pc->bulletAnchor = &anchor;
+        pc->bulletAnchor = &testing_support::addBulletAnchor(w, p);
         for (auto* icon : {&pc->HPFull, &pc->HPHalf, &pc->HPempty}) *icon = &w.createObject("HP", &hud);
         pc->GunButtom = &w.createObject("GunButton", &hud);
         w.createObject("Count", pc->GunButtom.get()).addComponent<eng::UiText>();

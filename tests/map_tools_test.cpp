@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <set>
 #include <sstream>
 
@@ -20,6 +22,8 @@
 #include "engine/io/files.h"
 #include "tests/support/temp_dir.h"
 #include "tools/map_commands.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -289,9 +293,9 @@ TEST_F(MapCheck, AJunkTableGivesAScreenfulOfPrintableLines) {
     EXPECT_EQ(lines.back(), "... and " + std::to_string(all - 40) + " more");
 }
 
-TEST_F(MapCheck, ASeedOnWhichAStoryRoomIsCutOffIsReportedByItsSeed) {
+TEST_F(MapCheck, ASeedOnWhichAStoryStepIsCutOffIsReportedByItsSeedStepAndCell) {
     // Cut one of the informant's candidate cells off the map: the seeds that
-    // keep him there lose him, the others do not.
+    // keep him there lose his step, the others do not.
     Tables t = shippedTables();
     set(t, 14, 2, nullptr, "1");  // only a door to the east, which has none back
     set(t, 15, 2, nullptr, "3");
@@ -307,16 +311,195 @@ TEST_F(MapCheck, ASeedOnWhichAStoryRoomIsCutOffIsReportedByItsSeed) {
     const auto problems = checkSeeds(lists, *tables, kStartColumn, kStartRow, 1, 40);
     std::set<std::string> seeds;
     for (const auto& p : problems) {
-        if (p.find("cell (14, 2) (informant_hideaway, holding Informant) cannot be reached") != std::string::npos)
-            seeds.insert(p.substr(0, p.find(':')));
         EXPECT_EQ(p.rfind("seed ", 0), 0u) << p;
+        const std::string seed = p.substr(0, p.find(':'));
+        EXPECT_EQ(p, seed +
+                         ": step informant: cell (14, 2) (informant_hideaway) cannot be reached from the start "
+                         "cell (15, 11) with the steps before it done");
+        seeds.insert(seed);
     }
     EXPECT_FALSE(seeds.empty());
     EXPECT_LT(seeds.size(), 40u);
-    for (const auto& s : seeds) {
-        const std::string missing = s + ": no room the start cell reaches holds Informant";
-        EXPECT_NE(std::find(problems.begin(), problems.end(), missing), problems.end()) << missing;
+    // The cell is the one the build keeps on exactly those seeds.
+    for (int seed = 1; seed <= 40; ++seed) {
+        const BuiltMap map = buildMap(lists, *tables, seed);
+        const bool kept = map.rooms[14][2] && map.rooms[14][2]->name() == "informant_hideaway";
+        EXPECT_EQ(kept, seeds.count("seed " + std::to_string(seed)) == 1) << seed;
     }
+}
+
+// --- the case, step by step, on a small map of its own --------------------------------------------
+
+namespace {
+
+using nlohmann::json;
+
+// Five rooms around a start cell at (5, 10):
+//
+//   (5, 8)  hideout: the informant
+//     |
+//   (5, 9)  cellar: the skeleton bars his north door
+//     |
+//   (5, 10) office: the gramophone, the gun -- (6, 10) hall: the good twin, money,
+//                                                 both notebooks, the record
+//                                                 -- (7, 10) vault: the armoured
+//                                                    bouncer, the safe behind him
+//                                                    -- (8, 10) annex: empty
+struct StoryMap {
+    std::map<std::string, json> sets;
+    json& figure(const std::string& set, const std::string& name) {
+        for (json& c : sets[set]["children"])
+            if (c["name"] == name) return c;
+        ADD_FAILURE() << set << " has no " << name;
+        static json none;
+        return none;
+    }
+    void move(const std::string& from, const std::string& to, const std::string& name) {
+        json moved = figure(from, name);
+        auto& children = sets[from]["children"];
+        children.erase(std::remove(children.begin(), children.end(), moved), children.end());
+        sets[to]["children"].push_back(moved);
+    }
+    void remove(const std::string& set, const std::string& name) {
+        auto& children = sets[set]["children"];
+        children.erase(std::remove(children.begin(), children.end(), figure(set, name)), children.end());
+    }
+    json& blocks(const std::string& set, const std::string& name) {
+        auto& c = figure(set, name)["components"][0];
+        return c["blocks"];
+    }
+};
+
+json room(const char* tag, int mask, json children) {
+    return {{"tag", tag}, {"components", {{{"kind", "Dekoset"}, {"Doormask", mask}}}}, {"children", children}};
+}
+json talker(const char* name, const char* kind, json more = json::object()) {
+    json c = {{"kind", kind}};
+    c.update(more);
+    return {{"name", name}, {"components", {c}}};
+}
+json item(const char* name) {
+    return {{"name", name}, {"tag", "Collectable"}, {"components", {{{"kind", "collectable"}, {"Name", name}}}}};
+}
+
+StoryMap storyMap() {
+    StoryMap m;
+    m.sets["office"] = room("StartRoom", 9, {talker("Gramophone", "GramophonDialogue"), item("Gun")});
+    m.sets["hall"] = room("NPCRoom", 5,
+                          {talker("PosZwilling", "PosZwillingDialogue"), item("Money"), item("Notizbuch1"),
+                           item("Notizbuch2"), item("Platte")});
+    m.sets["vault"] = room("Armor", 5,
+                           {talker("ArmorBouncer", "SkelettDialogue", {{"blocks", {"Safe"}}}),
+                            talker("Safe", "SaveDialogue")});
+    m.sets["annex"] = room("Untagged", 4, json::array());
+    m.sets["cellar"] = room("Armor", 10, {talker("Skelett", "skelett", {{"blocks", {8}}})});
+    m.sets["hideout"] = room("NPCRoom", 2, {talker("Informant", "InfromantDialogue")});
+    return m;
+}
+
+// The problems of seed 1 (every seed builds this map alike: one set per cell).
+std::vector<std::string> checkStory(const StoryMap& m) {
+    // Room ids address SpecialDekosets[id - 2]; the door table gives each cell its set's doors.
+    const std::vector<std::tuple<const char*, int, int, int>> cells = {
+        {"office", 2, 5, 10}, {"hall", 3, 6, 10}, {"vault", 5, 7, 10},
+        {"annex", 8, 8, 10},  {"cellar", 10, 5, 9}, {"hideout", 11, 5, 8}};
+    RoomLists lists;
+    lists.SpecialDekosets.resize(10);
+    Grid ids = grid("0"), doors = grid("0");
+    std::vector<std::string> errors;
+    for (const auto& [name, id, column, row] : cells) {
+        auto set = buildSet(name, m.sets.at(name), std::string(name) + ".json", errors);
+        if (!set) continue;
+        lists.SpecialDekosets[static_cast<size_t>(id - 2)] = set;
+        ids[static_cast<size_t>(row)][static_cast<size_t>(column)] = std::to_string(id);
+        doors[static_cast<size_t>(row)][static_cast<size_t>(column)] =
+            std::to_string(m.sets.at(name)["components"][0]["Doormask"].get<int>());
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    return checkSeeds(lists, MapTables{text(ids), text(doors)}, 5, 10, 1, 1);
+}
+
+struct StoryCase {
+    const char* name;
+    std::function<void(StoryMap&)> change;
+    std::vector<std::string> problems;
+};
+
+void PrintTo(const StoryCase& c, std::ostream* os) { *os << c.name; }
+
+class StorySteps : public ::testing::TestWithParam<StoryCase> {};
+
+const std::string kUnreachable = " cannot be reached from the start cell (5, 10) with the steps before it done";
+
+}  // namespace
+
+TEST_P(StorySteps, AreCheckedInTheirOrderPastTheBouncers) {
+    StoryMap m = storyMap();
+    GetParam().change(m);
+    EXPECT_EQ(checkStory(m), GetParam().problems);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StorySteps,
+    ::testing::Values(
+        StoryCase{"TheWholeCaseCanBePlayed", [](StoryMap&) {}, {}},
+        // The skeleton opens to a hit, and the gun must be found first.
+        StoryCase{"NoGunForTheSkeleton", [](StoryMap& m) { m.remove("office", "Gun"); },
+                  {"seed 1: step informant: cell (5, 8) (hideout)" + kUnreachable}},
+        StoryCase{"TheGunBehindTheSkeleton", [](StoryMap& m) { m.move("office", "hideout", "Gun"); },
+                  {"seed 1: step informant: cell (5, 8) (hideout)" + kUnreachable,
+                   "seed 1: no room the start cell reaches holds Gun"}},
+        // The armoured bouncer opens only to the first notebook's password.
+        StoryCase{"TheFirstNotebookBehindTheArmouredBouncer",
+                  [](StoryMap& m) {
+                      m.move("hall", "vault", "Notizbuch1");
+                      m.blocks("vault", "ArmorBouncer") = {"Safe", "Notizbuch1"};
+                  },
+                  {"seed 1: step first notebook: cell (7, 10) (vault), where Notizbuch1 is behind ArmorBouncer" +
+                   kUnreachable}},
+        StoryCase{"TheFirstNotebookPastHisDoor",
+                  [](StoryMap& m) {
+                      m.move("hall", "annex", "Notizbuch1");
+                      m.blocks("vault", "ArmorBouncer") = {"Safe", 1};
+                  },
+                  {"seed 1: step first notebook: cell (8, 10) (annex)" + kUnreachable}},
+        StoryCase{"TheSecondNotebookBehindHimComesAfterHim",
+                  [](StoryMap& m) {
+                      m.move("hall", "annex", "Notizbuch2");
+                      m.blocks("vault", "ArmorBouncer") = {"Safe", 1};
+                  },
+                  {}},
+        StoryCase{"ASecondNotebookEitherWay", [](StoryMap& m) { m.remove("hall", "Notizbuch2"); },
+                  {"seed 1: step second notebook: no cell of the map holds PosZwillingPW or Notizbuch2"}},
+        StoryCase{"TheInformantAtTheStartRow", [](StoryMap& m) { m.move("hideout", "hall", "Informant"); },
+                  {"seed 1: step informant: cell (6, 10) (hall) is no northern room: the informant stands in a row "
+                   "north of the start cell's 10"}},
+        StoryCase{"TheRecordOutOfReach",
+                  [](StoryMap& m) {
+                      m.move("hall", "hideout", "Platte");
+                      m.remove("office", "Gun");
+                  },
+                  {"seed 1: step informant: cell (5, 8) (hideout)" + kUnreachable,
+                   "seed 1: step record: cell (5, 8) (hideout)" + kUnreachable}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MapCheckSets, ABouncerBlocksOnlyDoorsOfHisRoomAndIsTheOnlyOneInIt) {
+    std::vector<std::string> errors;
+    RoomLists lists;
+    lists.SpecialDekosets.push_back(
+        buildSet("cellar",
+                 room("Armor", 5,
+                      {talker("Skelett", "skelett", {{"blocks", {4, 8}}}),
+                       talker("ArmorBouncer", "SkelettDialogue", {{"blocks", {1}}})}),
+                 "cellar.json", errors));
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    const auto problems = checkSets(lists);
+    auto has = [&](const std::string& line) {
+        return std::find(problems.begin(), problems.end(), line) != problems.end();
+    };
+    EXPECT_TRUE(has("cellar.json: Skelett blocks door 8, which the set does not have"));
+    EXPECT_FALSE(has("cellar.json: Skelett blocks door 4, which the set does not have"));
+    EXPECT_TRUE(has("cellar.json: Skelett and ArmorBouncer both block a way; one bouncer per room"));
 }
 
 TEST(MapCheckAllSeeds, EveryStoryRoomOfTheShippedMapCanBeReachedOnEverySeed) {

@@ -11,6 +11,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "player/PlayerController.h"
+#include "tests/support/detective_scene.h"
 #include "tests/support/scene_driver.h"
 #include "world/Dekoset.h"
 #include "world/RoomController.h"
@@ -25,22 +26,14 @@ protected:
         auto& w = driver.world();
         w.addSystem<eng::PhysicsWorld>();
         audio = &w.addSystem<eng::AudioSystem>(std::make_unique<eng::SilentAudioBackend>(true));
-        eng::Object& floor = w.createObject("Floor");
-        floor.setPosition({0.f, -0.5f, 0.f});
-        floor.addComponent<eng::BoxCollider>().size = {40.f, 1.f, 40.f};
+        testing_support::addFloor(w);
 
         eng::Object& ctl = w.createObject("GameController");
         rc = &ctl.addComponent<RoomController>();
 
-        eng::Object& p = w.createObject("Player");
-        p.setTag("Player");
-        p.setPosition({0.f, 0.022f, 0.f});
-        body = &p.addComponent<eng::Rigidbody>();
-        body->constraints = eng::FreezeRotation;
-        auto& capsule = p.addComponent<eng::CapsuleCollider>();
-        capsule.radius = 0.28f;
-        capsule.height = 1.6f;
-        capsule.center = {0.f, 0.8f, 0.f};
+        const testing_support::DetectiveBody detective = testing_support::addDetective(w);
+        eng::Object& p = detective.object;
+        body = &detective.body;
         anim = &p.addComponent<eng::Animator>();
         source = &p.addComponent<eng::AudioSource>();
         p.addComponent<riddleController>();

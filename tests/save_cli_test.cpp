@@ -60,6 +60,7 @@ GameData sample() {
     g.HP = 64;
     g.Money = 250;
     g.SaveOpened = true;
+    g.StoryFacts.NotepadGiven = true;
     g.boxPostion = {0.0f, 0.25f, 0.0f};
     g.playerPos = {-3.5f, 0.022f, 12.0f};
     g.inventory = std::make_shared<std::vector<Items>>(std::vector<Items>{Items::Vinyl, Items::Healthpack});
@@ -75,7 +76,8 @@ TEST_F(saveCommand, ShowPrintsOneJsonObjectInFieldOrder) {
     for (const auto& [key, value] : j.items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"randomSeed", "rooms", "HP", "currBullets", "Money", "HealthPacks",
                                               "box", "SavePassword", "BouncerPassword", "SaveOpened", "PlatteFound",
-                                              "boxRoom", "boxPostion", "playerPos", "inventory", "currRoom"}));
+                                              "boxRoom", "boxPostion", "playerPos", "inventory", "currRoom",
+                                              "StoryFacts"}));
     EXPECT_EQ(j["randomSeed"], 99);
     ASSERT_EQ(j["rooms"].size(), 600u);
     EXPECT_EQ(j["rooms"][21], 5);
@@ -86,6 +88,7 @@ TEST_F(saveCommand, ShowPrintsOneJsonObjectInFieldOrder) {
     EXPECT_EQ(j["inventory"], nlohmann::json::parse(R"(["Vinyl","Healthpack"])"));
     EXPECT_EQ(j["boxPostion"].dump(), R"({"x":0.0,"y":0.25,"z":0.0})");
     EXPECT_EQ(j["playerPos"].dump(), R"({"x":-3.5,"y":0.022,"z":12.0})");
+    EXPECT_EQ(j["StoryFacts"].dump(), R"({"NotepadGiven":true,"ArmorPassed":false})");
     EXPECT_EQ(err.str(), "");
 }
 

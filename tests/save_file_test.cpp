@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using eng::io::testing::FailAt;
@@ -47,6 +48,7 @@ TEST(saveRecord, NewRecordIsAllZeroAndAbsent) {
     EXPECT_EQ(g.boxPostion, glm::vec3(0.0f));
     EXPECT_EQ(g.playerPos, glm::vec3(0.0f));
     EXPECT_FALSE(g.rooms || g.boxRoom || g.currRoom || g.inventory);
+    EXPECT_FALSE(g.StoryFacts.NotepadGiven || g.StoryFacts.ArmorPassed);
 }
 
 TEST(saveRecord, EqualityLooksAtEveryField) {
@@ -76,6 +78,8 @@ TEST(saveRecord, EqualityLooksAtEveryField) {
         {"inventory absent", [](GameData& g) { g.inventory = nullptr; }},
         {"currRoom", [](GameData& g) { g.currRoom = ints({29}); }},
         {"currRoom absent vs empty", [](GameData& g) { g.currRoom = ints({}); }},
+        {"NotepadGiven", [](GameData& g) { g.StoryFacts.NotepadGiven = false; }},
+        {"ArmorPassed", [](GameData& g) { g.StoryFacts.ArmorPassed = false; }},
     };
     for (const auto& [field, change] : changes) {
         GameData other = base;
@@ -103,6 +107,7 @@ TEST(saveWrite, SmallRecordHasTheExactLayout) {
     g.playerPos = {-3.5f, 0.022f, 12.0f};
     g.inventory = items({Items::Notepad, Items::Evidence});
     g.currRoom = ints({1, 2});
+    g.StoryFacts.ArmorPassed = true;
     const char* expected =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
         "<GameData xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
@@ -139,6 +144,10 @@ TEST(saveWrite, SmallRecordHasTheExactLayout) {
         "    <int>1</int>\n"
         "    <int>2</int>\n"
         "  </currRoom>\n"
+        "  <StoryFacts>\n"
+        "    <NotepadGiven>false</NotepadGiven>\n"
+        "    <ArmorPassed>true</ArmorPassed>\n"
+        "  </StoryFacts>\n"
         "</GameData>\n";
     EXPECT_EQ(g.ToXmlString(), expected);
 }
@@ -173,7 +182,8 @@ TEST(saveWrite, RootDeclaresOnlyTheTwoSchemaNamespacesInOrder) {
     for (pugi::xml_node n : doc.child("GameData").children()) order.push_back(n.name());
     EXPECT_EQ(order, (std::vector<std::string>{"randomSeed", "rooms", "HP", "currBullets", "Money", "HealthPacks",
                                                "box", "SavePassword", "BouncerPassword", "SaveOpened", "PlatteFound",
-                                               "boxRoom", "boxPostion", "playerPos", "inventory", "currRoom"}));
+                                               "boxRoom", "boxPostion", "playerPos", "inventory", "currRoom",
+                                               "StoryFacts"}));
 }
 
 TEST(saveWrite, AbsentArraysAreLeftOutAndEmptyInventoryIsAnEmptyElement) {
@@ -253,6 +263,19 @@ TEST(saveWrite, BoxPositionWithZeros) {
 }
 
 // ---- reading ----
+
+// A save of the game before the story facts had an element of their own:
+// everything else reads as written, the facts as not yet so.
+TEST(saveRead, ASaveWithoutTheStoryFactsReadsWithNeitherFact) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(fullRecord().ToXmlString().c_str()));
+    ASSERT_TRUE(doc.child("GameData").remove_child("StoryFacts"));
+    std::ostringstream old;
+    doc.save(old, "  ");
+    GameData expected = fullRecord();
+    expected.StoryFacts = {};
+    EXPECT_EQ(GameData::FromXmlString(old.str()), expected);
+}
 
 TEST(saveRead, FullRoundTripKeepsEveryFieldAndItemOrder) {
     const GameData g = fullRecord();
@@ -347,6 +370,10 @@ INSTANTIATE_TEST_SUITE_P(
                           g.rooms = ints({});
                           g.boxRoom = ints({});
                       }},
+        ToleranceCase{"StoryFactsWithAFactLeftOutAndOneOfANewerGame",
+                      "<GameData>" + kBody +
+                          "<StoryFacts><Mood>tense</Mood><ArmorPassed> true </ArmorPassed></StoryFacts></GameData>",
+                      [](GameData& g) { g.StoryFacts.ArmorPassed = true; }},
         ToleranceCase{"SchemaLexicalForms",
                       "<GameData><randomSeed>+7</randomSeed><HP>0055</HP><box>1</box><SaveOpened>0</SaveOpened>"
                       "<boxPostion><x>15E-1</x><y>-0.0e0</y><z>-2.000</z></boxPostion>"
@@ -406,6 +433,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"BadFlag", "<GameData><box>yes</box></GameData>", "yes"},
                       BadCase{"FlagCase", "<GameData><box>True</box></GameData>", "True"},
                       BadCase{"BadFloat", "<GameData><playerPos><x>1,5</x></playerPos></GameData>", "1,5"},
+                      BadCase{"BadStoryFact", "<GameData><StoryFacts><NotepadGiven>yes</NotepadGiven></StoryFacts></GameData>",
+                              "<NotepadGiven> holds \"yes\""},
                       BadCase{"UnknownItem", "<GameData><inventory><Items>Pistol</Items></inventory></GameData>",
                               "Pistol"},
                       BadCase{"ItemCase", "<GameData><inventory><Items>vinyl</Items></inventory></GameData>",

@@ -670,6 +670,7 @@ TEST_F(MapScene, OtherRoomKindsReapplyTheirOwnState) {
     build(gridText(0, {{1, 1, 1}, {2, 1, 16}, {3, 1, 2}, {4, 1, 3}}),
           gridText(0, {{1, 1, 1}, {2, 1, 5}, {3, 1, 5}, {4, 1, 4}}));
     game->rooms[2][1] = 1;
+    game->NotepadGiven = true;
     game->rooms[3][1] = 1;
     game->rooms[4][1] = 8;
 
@@ -701,6 +702,146 @@ TEST_F(MapScene, OtherRoomKindsReapplyTheirOwnState) {
     EXPECT_TRUE(skeleton->getComponent<eng::BoxCollider>()->enabled());
     EXPECT_TRUE(guard->activeSelf());  // 9 would have let him go
 }
+
+// The facts the room values cannot hold: value 1 in the twin's room may be a
+// shot bystander, and a skeleton's 8 overwrites the armoured bouncer's 9.
+struct FactCase {
+    const char* label;
+    int32_t value;
+    bool fact;     // NotepadGiven for the twin's room, ArmorPassed for the bouncers'
+    bool changed;  // the twin in her after form / the armoured bouncer gone
+};
+
+void PrintTo(const FactCase& c, std::ostream* os) { *os << c.label; }
+
+// Names the cases of a table by their labels.
+struct ByLabel {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return info.param.label;
+    }
+};
+
+class TwinRoomFacts : public MapScene, public ::testing::WithParamInterface<FactCase> {};
+class BouncerRoomFacts : public MapScene, public ::testing::WithParamInterface<FactCase> {};
+
+TEST_P(TwinRoomFacts, TheTwinsFormFollowsTheHandOverAndTheOthersTheValue) {
+    const FactCase c = GetParam();
+    auto twinRoom = makeSet("Twins", 15, "NPCRoom", {"NPC", "NPC"});
+    eng::Object& twin = *twinRoom->root().children().back();
+    twin.addComponent<PosZwillingPWDialogue>();
+    twin.addComponent<PosZwillingAfterPW>().setEnabled(false);
+    rc->NPCDekosets = {twinRoom};
+    game->rooms[2][1] = c.value;
+    game->NotepadGiven = c.fact;
+    build(gridText(0, {{1, 1, 1}, {2, 1, 16}}), gridText(0, {{1, 1, 1}, {2, 1, 4}}));
+    rc->ChangeRoom(1);
+    driver.step();
+    std::vector<eng::Object*> npcs;
+    for (auto* k : shown()->children())
+        if (k->compareTag("NPC")) npcs.push_back(k);
+    ASSERT_EQ(npcs.size(), 2u);
+    EXPECT_EQ(npcs[0]->activeSelf(), c.value != 1);
+    EXPECT_TRUE(npcs[1]->activeSelf());
+    EXPECT_EQ(npcs[1]->getComponent<PosZwillingAfterPW>()->enabled(), c.changed);
+    EXPECT_EQ(npcs[1]->getComponent<PosZwillingPWDialogue>()->enabled(), !c.changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TwinRoomFacts,
+    ::testing::Values(FactCase{"nothing_yet", 0, false, false},
+                      FactCase{"a_bystander_shot", 1, false, false},
+                      FactCase{"handed_over", 1, true, true},
+                      FactCase{"handed_over_then_a_dog", 2, true, true}),
+    ByLabel());
+
+TEST_P(BouncerRoomFacts, ThePassedBouncerStaysGoneWhateverTheSkeletonWrote) {
+    const FactCase c = GetParam();
+    rc->SpecialDekosets.assign(20, nullptr);
+    rc->SpecialDekosets[1] = makeSet("Door", 15, "Armor", {"Enemy", "Skellet"});
+    game->rooms[2][1] = c.value;
+    game->ArmorPassed = c.fact;
+    build(gridText(0, {{1, 1, 1}, {2, 1, 3}}), gridText(0, {{1, 1, 1}, {2, 1, 4}}));
+    rc->ChangeRoom(1);
+    driver.step();
+    eng::Object* guard = nullptr;
+    eng::Object* skeleton = nullptr;
+    for (auto* k : shown()->children()) {
+        if (k->compareTag("Enemy")) guard = k;
+        if (k->compareTag("Skellet")) skeleton = k;
+    }
+    ASSERT_TRUE(guard && skeleton);
+    EXPECT_EQ(guard->activeSelf(), !c.changed);
+    EXPECT_EQ(skeleton->localPosition() == eng::Vec3(3.f, 0.015f, -1.5f), c.value == 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BouncerRoomFacts,
+    ::testing::Values(FactCase{"nothing_yet", 0, false, false},
+                      FactCase{"passed", 9, true, true},
+                      FactCase{"skeleton_beaten", 8, false, false},
+                      FactCase{"passed_then_skeleton_beaten", 8, true, true}),
+    ByLabel());
+
+// A shot bystander stays gone when the room instance he fell in is shown
+// again; a fresh instance goes by the room's value, which npc3 never writes.
+struct RevisitCase {
+    const char* label;
+    bool npc3;
+};
+
+void PrintTo(const RevisitCase& c, std::ostream* os) { *os << c.label; }
+
+class ShotBystanderRevisited : public MapScene, public ::testing::WithParamInterface<RevisitCase> {};
+
+TEST_P(ShotBystanderRevisited, GoneStraightBackAndAfterAnyOtherRouteUnlessNothingWasRecorded) {
+    const bool npc3 = GetParam().npc3;
+    auto bar = makeSet("Bar", 15, "NPCRoom", {"NPC", "NPC"});
+    const auto& kids = bar->root().children();
+    if (npc3)
+        kids[kids.size() - 2]->addComponent<::npc3>();
+    else
+        kids[kids.size() - 2]->addComponent<npc1>();
+    kids.back()->addComponent<npc2>();
+    rc->NPCDekosets = {bar};
+    build(gridText(0, {{1, 1, 1}, {2, 1, 16}}), gridText(0, {{1, 1, 1}, {2, 1, 4}}));
+    rc->ChangeRoom(1);
+    driver.step();
+    eng::Object* const kept = shown();
+    eng::Object* shot = shownTagged("NPC");
+    eng::Object& bullet = driver.world().createObject("Bullet");
+    bullet.setTag("bullet");
+    eng::Ref<eng::Object> bulletLeft = &bullet;
+    shot->getComponent<Bystander>()->onCollisionEnter(bullet);
+
+    rc->ChangeRoom(4);
+    driver.step();
+    EXPECT_FALSE(bulletLeft) << "the hidden bullet outlived the room change";
+    rc->ChangeRoom(1);  // straight back: the same instance
+    driver.step();
+    ASSERT_EQ(shown(), kept);
+    EXPECT_FALSE(shot->activeSelf());
+    std::vector<eng::Object*> npcs;
+    for (auto* k : shown()->children())
+        if (k->compareTag("NPC")) npcs.push_back(k);
+    ASSERT_EQ(npcs.size(), 2u);
+    EXPECT_EQ(npcs[1]->activeSelf(), npc3) << "a recorded shot empties the room of its characters";
+
+    rc->ChangeRoom(0);  // the cell afresh
+    driver.step(2);
+    ASSERT_NE(shown(), kept);
+    eng::Object* again = shownTagged("NPC");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->activeSelf(), npc3);
+    if (npc3) {
+        EXPECT_TRUE(again->getComponent<Bystander>()->enabled());
+        EXPECT_FALSE(again->getComponent<Bystander>()->dead);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bystanders, ShotBystanderRevisited,
+                         ::testing::Values(RevisitCase{"recorded", false}, RevisitCase{"npc3", true}),
+                         ByLabel());
 
 TEST_F(MapScene, TheBoxFollowsThePlayersChanges) {
     build(gridText(1), blockDoors());
@@ -765,7 +906,8 @@ TEST_F(MapScene, TheTraceListsEachRoomEnteredOnceAsItStandsAfterItsStateIsReappl
     const std::string file = (dir.path() / "trace.jsonl").string();
     ASSERT_TRUE(driver.world().addSystem<eng::Trace>(driver.world()).open(file));
     build(gridText(0, {{1, 1, 1}, {2, 1, 16}}), gridText(0, {{1, 1, 1}, {2, 1, 4}}));
-    game->rooms[2][1] = 1;  // the character left, the twin changed form
+    game->rooms[2][1] = 1;  // the character left
+    game->NotepadGiven = true;  // and the twin changed form
     driver.step();
     rc->ChangeRoom(1);  // a fresh room: traced once it has first run
     driver.step(2);

@@ -1,5 +1,6 @@
 #include "tools/commands.h"
 
+#include "tools/cast_commands.h"
 #include "tools/map_commands.h"
 #include "tools/save_commands.h"
 
@@ -8,6 +9,7 @@ namespace tolvane {
 void addToolCommands(CLI::App& app, int& exitCode) {
     addSaveCommands(app, exitCode);
     addMapCommands(app, exitCode);
+    addCastCommands(app, exitCode);
 }
 
 }  // namespace tolvane

@@ -84,7 +84,8 @@ void addMapCommands(CLI::App& app, int& exitCode, std::ostream& out, std::ostrea
     check->add_option("--tables", checkOptions->tables,
                       "folder of Map1_Raeume.csv and Map1_Tueren.csv (default: the shipped ones)");
     check->add_flag("--all-seeds", checkOptions->allSeeds,
-                    "also build seeds 1 to 999 and check the story rooms can be reached");
+                    "also build seeds 1 to 999 and check that each step of the case can be reached in its order, "
+                    "past the bouncers");
     check->callback([checkOptions, &exitCode, &out, &err] { exitCode = runCheck(*checkOptions, out, err); });
 
     auto showOptions = std::make_shared<MapOptions>();

@@ -40,6 +40,12 @@ nlohmann::ordered_json toJson(const GameData::ItemList& items) {
     return out;
 }
 
+nlohmann::ordered_json toJson(const GameData::Facts& facts) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    std::apply([&](const auto&... fact) { ((out[fact.first] = facts.*fact.second), ...); }, kStoryFactFields);
+    return out;
+}
+
 // Error lines stay single lines even when they quote file contents.
 std::string oneLine(std::string text) {
     for (char& c : text)

@@ -187,7 +187,9 @@ void RoomController::UpdateAmbience() {
 }
 
 void RoomController::ChangeRoom(int _direction) {
-    for (eng::Object* bullet : world().findObjectsWithTag("bullet")) world().destroy(*bullet);
+    // Hidden ones too: a character a bullet hit hides it rather than destroying it.
+    for (eng::Object* o : world().allObjects())
+        if (o->compareTag("bullet")) world().destroy(*o);
 
     // Any other value than a door code leaves the target on the current cell.
     auto target = std::make_shared<std::vector<int32_t>>(*currRoom);
@@ -237,12 +239,14 @@ void RoomController::ApplyGameDataToRoom(eng::Object& R, bool _lastRoom) {
     }
 
     if (R.compareTag(RoomTag::NPCRoom)) {
-        if (v != 1) return;
+        // Value 1 also stands for a shot character, so the notepad twin's form
+        // follows the hand-over's own fact; the others of the room go by the value.
         for (eng::Object* npc : w.findObjectsWithTag("NPC")) {
             if (auto* before = npc->getComponent<PosZwillingPWDialogue>()) {
+                if (!Data->NotepadGiven) continue;
                 before->setEnabled(false);
                 if (auto* after = npc->getComponent<PosZwillingAfterPW>()) after->setEnabled(true);
-            } else {
+            } else if (v == 1) {
                 npc->setActive(false);
             }
         }
@@ -250,7 +254,9 @@ void RoomController::ApplyGameDataToRoom(eng::Object& R, bool _lastRoom) {
         if (v == 1)
             if (eng::Object* item = w.findWithTag("Collectable")) item->setActive(false);
     } else if (R.compareTag(RoomTag::Armor)) {
-        if (eng::Object* guard = w.findWithTag("Enemy"); guard && v == 9) guard->setActive(false);
+        // A skeleton's 8 in the same room overwrites the 9: the fact stays.
+        if (eng::Object* guard = w.findWithTag("Enemy"); guard && (v == 9 || Data->ArmorPassed))
+            guard->setActive(false);
         for (eng::Object* s : w.findObjectsWithTag("Skellet")) {
             if (v == 8) s->setLocalPosition({3.f, 0.015f, -1.5f});
             if (auto* box = s->getComponent<eng::BoxCollider>()) box->setEnabled(true);

@@ -33,6 +33,7 @@ inline GameData fullRecord() {
     g.inventory = items({Items::Evidence, Items::Healthpack, Items::Vinyl, Items::Box, Items::Notepad, Items::Money,
                          Items::Vinyl});
     g.currRoom = ints({29, 19});
+    g.StoryFacts = {.NotepadGiven = true, .ArmorPassed = true};
     return g;
 }
 
