@@ -124,15 +124,7 @@ void buildGameScene(eng::World& w, const SceneSettings& settings) {
     ambience.volume = 0.5f;
     controller.addComponent<Game>();
 
-    eng::Object& player = w.createObject("Player");
-    player.setTag("Player");
-    player.setPosition({0.f, 0.022f, 0.f});
-    auto& body = player.addComponent<eng::Rigidbody>();
-    body.constraints = eng::FreezeRotation;
-    auto& capsule = player.addComponent<eng::CapsuleCollider>();
-    capsule.radius = 0.28f;
-    capsule.height = 1.6f;
-    capsule.center = {0.f, 0.8f, 0.f};
+    eng::Object& player = addDetectiveBody(w);
     auto& anim = player.addComponent<eng::Animator>();
     anim.addState("Idle", 1.f, true);
     anim.addState("Walk", 0.8f, true);
@@ -163,6 +155,18 @@ void buildGameScene(eng::World& w, const SceneSettings& settings) {
 }
 
 }  // namespace
+
+eng::Object& addDetectiveBody(eng::World& w) {
+    eng::Object& player = w.createObject("Player");
+    player.setTag("Player");
+    player.setPosition({0.f, 0.022f, 0.f});
+    player.addComponent<eng::Rigidbody>().constraints = eng::FreezeRotation;
+    auto& capsule = player.addComponent<eng::CapsuleCollider>();
+    capsule.radius = 0.28f;
+    capsule.height = 1.6f;
+    capsule.center = {0.f, 0.8f, 0.f};
+    return player;
+}
 
 void registerScenes(eng::World& world, const SceneSettings& settings) {
     world.registerScene(kGameScene, [settings](eng::World& w) { buildGameScene(w, settings); });

@@ -14,6 +14,11 @@ struct SceneSettings {
     bool continueGame = false;  // continue the saved game
 };
 
+// The detective's object: named and tagged "Player", standing at the
+// origin, with a body that does not tip over and his capsule. The game
+// scene adds the rest of him; tests use it bare.
+eng::Object& addDetectiveBody(eng::World& world);
+
 // Registers the scenes by name and build index (menu 0, game 1).
 void registerScenes(eng::World& world, const SceneSettings& settings);
 

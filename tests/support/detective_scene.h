@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "content/scene_tolvane.h"
 #include "engine/audio/audio.h"
 #include "engine/core/object.h"
 #include "engine/core/trace.h"
@@ -39,19 +40,9 @@ struct DetectiveBody {
     eng::CapsuleCollider& capsule;
 };
 
-// Named and tagged "Player", standing at the origin, with a body that does
-// not tip over and the detective's capsule.
 inline DetectiveBody addDetective(eng::World& w) {
-    eng::Object& p = w.createObject("Player");
-    p.setTag("Player");
-    p.setPosition({0.f, 0.022f, 0.f});
-    auto& body = p.addComponent<eng::Rigidbody>();
-    body.constraints = eng::FreezeRotation;
-    auto& capsule = p.addComponent<eng::CapsuleCollider>();
-    capsule.radius = 0.28f;
-    capsule.height = 1.6f;
-    capsule.center = {0.f, 0.8f, 0.f};
-    return {p, body, capsule};
+    eng::Object& p = tolvane::addDetectiveBody(w);
+    return {p, *p.getComponent<eng::Rigidbody>(), *p.getComponent<eng::CapsuleCollider>()};
 }
 
 // Where the detective's bullets leave the gun.
