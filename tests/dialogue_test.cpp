@@ -22,8 +22,8 @@
 #include "player/Inventory.h"
 #include "player/PlayerController.h"
 #include "tests/support/game_scene.h"
-#include "tests/support/read_lines.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/trace_events.h"
 #include "world/RoomController.h"
 
 
@@ -117,12 +117,7 @@ protected:
         return child(choiceButton(number), "Answer").getComponent<eng::UiText>()->text;
     }
     std::vector<nlohmann::json> events(const std::string& name) const {
-        std::vector<nlohmann::json> out;
-        for (const auto& line : testing_support::readLines(dir / "trace.jsonl")) {
-            auto j = nlohmann::json::parse(line);
-            if (j["event"] == name) out.push_back(j);
-        }
-        return out;
+        return testing_support::traceEvents(dir / "trace.jsonl", name);
     }
 
     testing_support::TempDir dir;
