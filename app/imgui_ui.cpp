@@ -173,18 +173,6 @@ void gun(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 fill) {
     dl->AddRectFilled(P(0.86f, 0.20f), P(0.90f, 0.29f), fill);  // sight
 }
 
-void portrait(ImDrawList* dl, ImVec2 c, float r, ImU32 back, ImU32 figure, bool hat) {
-    dl->AddCircleFilled(c, r, back, 32);
-    dl->PushClipRect({c.x - r, c.y - r}, {c.x + r, c.y + r}, true);
-    dl->AddCircleFilled({c.x, c.y + r * 1.05f}, r * 0.75f, figure, 32);  // shoulders
-    dl->AddCircleFilled({c.x, c.y - r * 0.05f}, r * 0.34f, figure, 24);  // head
-    if (hat) {
-        dl->AddRectFilled({c.x - r * 0.62f, c.y - r * 0.36f}, {c.x + r * 0.62f, c.y - r * 0.27f}, figure, r * 0.05f);
-        dl->AddRectFilled({c.x - r * 0.36f, c.y - r * 0.68f}, {c.x + r * 0.36f, c.y - r * 0.3f}, figure, r * 0.12f);
-    }
-    dl->PopClipRect();
-}
-
 // --- pictures -------------------------------------------------------------------
 
 // A picture's rectangle (a, b) and the colours of its tint: the house look
@@ -223,18 +211,223 @@ void circlePicture(const Brush& p) {
     if (p.house) p.dl->AddCircle(p.c, p.r - p.line * 0.5f, p.metalC, 40, p.line);
 }
 
-void bubblePicture(const Brush& p) {
-    const ImVec2 tail = {p.a.x + p.w * 0.12f, p.b.y};
-    const ImU32 fill = p.own(withA(kCream, 0.95f * p.tint.a));
-    p.dl->AddRectFilled(p.a, {p.b.x, p.b.y - p.h * 0.14f}, fill, 12.f * p.s);
-    p.dl->AddTriangleFilled({tail.x, p.b.y - p.h * 0.15f}, {tail.x + p.w * 0.1f, p.b.y - p.h * 0.15f}, tail, fill);
+// A speech bubble of dark leather with a brass edge; its tail points to the
+// speaker's side (`right` for the character).
+void bubblePicture(const Brush& p, bool right) {
+    const float tail = p.w * 0.045f, round = 14.f * p.s, edgeWidth = std::max(1.5f, 2.f * p.s);
+    const ImVec2 a{p.a.x + tail, p.a.y}, b{p.b.x - tail, p.b.y};
+    const ImU32 fill = p.own(withA(ImVec4{0.25f, 0.165f, 0.11f, 1.f}, 0.97f * p.tint.a));
+    const float y0 = a.y + p.h * 0.5f, y1 = a.y + p.h * 0.72f;
+    const float root = right ? b.x : a.x;
+    const ImVec2 tip{right ? p.b.x : p.a.x, a.y + p.h * 0.8f};
+    p.dl->AddRectFilled(a, b, fill, round);
+    p.dl->AddRect(a, b, p.metalC, round, 0, edgeWidth);
+    p.dl->AddRect(a + ImVec2{6.f * p.s, 6.f * p.s}, b - ImVec2{6.f * p.s, 6.f * p.s}, col(kBrass, 0.35f * p.tint.a),
+                  round * 0.7f, 0, std::max(1.f, p.s));
+    // The tail covers the edge where it leaves the bubble, then gets its own two edges.
+    const float inward = right ? -3.f * p.s : 3.f * p.s;
+    p.dl->AddTriangleFilled({root + inward, y0}, {root + inward, y1}, tip, fill);
+    p.dl->AddLine({root, y0}, tip, p.metalC, edgeWidth);
+    p.dl->AddLine({root, y1}, tip, p.metalC, edgeWidth);
 }
 
-// The detective in a hat, or a character without one.
-void portraitPicture(const Brush& p, bool detective) {
-    const ImVec4 back = p.house ? (detective ? scaled(kOxblood, 0.8f) : scaled(kBrass, 0.45f)) : vec(p.tint);
-    portrait(p.dl, p.c, p.r, col(back, p.tint.a), p.dark, detective);
-    p.dl->AddCircle(p.c, p.r - p.line * 0.5f, col(kBrass, p.tint.a), 40, p.line);
+// --- portraits ------------------------------------------------------------------
+// Bust portraits on a coloured disc in a brass ring, in the poster manner of
+// the time: flat shapes, a lamp behind the sitter's left shoulder.
+
+// Points in the portrait's own unit: the disc's centre is (0, 0), its radius 1, y down.
+struct Bust {
+    const Brush& p;
+    ImVec2 P(float x, float y) const { return {p.c.x + x * p.r, p.c.y + y * p.r}; }
+    ImVec2 P(ImVec2 q) const { return P(q.x, q.y); }
+    float R(float k) const { return k * p.r; }
+    ImU32 C(ImVec4 c) const { return col(c, p.tint.a); }
+    void disc(float x, float y, float rad, ImVec4 c, int seg = 32) const {
+        p.dl->AddCircleFilled(P(x, y), R(rad), C(c), seg);
+    }
+    void rect(float x0, float y0, float x1, float y1, ImVec4 c, float round = 0.f, ImDrawFlags f = 0) const {
+        p.dl->AddRectFilled(P(x0, y0), P(x1, y1), C(c), R(round), f);
+    }
+    void quad(ImVec2 a, ImVec2 b, ImVec2 c, ImVec2 d, ImVec4 k) const { p.dl->AddQuadFilled(P(a), P(b), P(c), P(d), C(k)); }
+    void tri(ImVec2 a, ImVec2 b, ImVec2 c, ImVec4 k) const { p.dl->AddTriangleFilled(P(a), P(b), P(c), C(k)); }
+    void line(ImVec2 a, ImVec2 b, ImVec4 k, float width) const {
+        p.dl->AddLine(P(a), P(b), C(k), std::max(1.f, R(width)));
+    }
+    void oval(float x, float y, float rx, float ry, ImVec4 k) const {
+        constexpr int kSegments = 28;
+        ImVec2 pts[kSegments];
+        for (int i = 0; i < kSegments; ++i) {
+            const float t = 2.f * kPi * static_cast<float>(i) / kSegments;
+            pts[i] = P(x + rx * std::cos(t), y + ry * std::sin(t));
+        }
+        p.dl->AddConvexPolyFilled(pts, kSegments, C(k));
+    }
+};
+
+const ImVec4 kSkin{0.8f, 0.62f, 0.47f, 1.f};
+const ImVec4 kSkinShade{0.6f, 0.44f, 0.33f, 1.f};
+const ImVec4 kShirt{0.9f, 0.85f, 0.74f, 1.f};
+
+// A face with its neck and ears, the light from the upper left; `shadedEyes`
+// for a hat brim's shadow.
+void face(const Bust& f, float cx, float cy, float rx, float ry, bool shadedEyes) {
+    f.rect(cx - rx * 0.5f, cy + ry * 0.5f, cx + rx * 0.5f, cy + ry * 1.5f, kSkinShade);  // the neck
+    f.disc(cx - rx * 0.97f, cy + ry * 0.05f, rx * 0.17f, kSkinShade, 12);
+    f.disc(cx + rx * 0.97f, cy + ry * 0.05f, rx * 0.17f, kSkinShade, 12);
+    f.oval(cx, cy, rx, ry, kSkinShade);
+    f.oval(cx - rx * 0.1f, cy - ry * 0.06f, rx * 0.86f, ry * 0.9f, kSkin);
+    if (shadedEyes) {
+        f.oval(cx, cy - ry * 0.42f, rx * 1.02f, ry * 0.4f, withA(kInk, 0.5f));
+    } else {
+        f.line({cx - rx * 0.58f, cy - ry * 0.3f}, {cx - rx * 0.16f, cy - ry * 0.33f}, kInk, 0.025f);
+        f.line({cx + rx * 0.16f, cy - ry * 0.33f}, {cx + rx * 0.58f, cy - ry * 0.3f}, kInk, 0.025f);
+    }
+    f.disc(cx - rx * 0.36f, cy - ry * 0.13f, rx * 0.09f, kInk, 10);
+    f.disc(cx + rx * 0.36f, cy - ry * 0.13f, rx * 0.09f, kInk, 10);
+    f.line({cx - rx * 0.02f, cy - ry * 0.08f}, {cx - rx * 0.14f, cy + ry * 0.26f}, kSkinShade, 0.025f);  // the nose
+    f.line({cx - rx * 0.26f, cy + ry * 0.52f}, {cx + rx * 0.24f, cy + ry * 0.5f}, withA(kOxblood, 0.9f), 0.025f);
+}
+
+// Shoulders and a coat: a wide rounded mass rising from the bottom of the disc.
+void shoulders(const Bust& f, float width, float top, ImVec4 coat) {
+    f.rect(-width, top, width, 1.2f, coat, 0.35f, ImDrawFlags_RoundCornersTop);
+}
+
+void portraitBack(const Brush& p, ImVec4 back) {
+    const ImVec4 disc = p.house ? back : vec(p.tint);
+    p.dl->AddCircleFilled(p.c, p.r, col(disc, p.tint.a), 48);
+    p.dl->AddCircleFilled({p.c.x - p.r * 0.3f, p.c.y - p.r * 0.3f}, p.r * 0.6f, col(scaled(disc, 1.3f), 0.45f * p.tint.a),
+                          32);
+    p.dl->PushClipRect({p.c.x - p.r, p.c.y - p.r}, {p.c.x + p.r, p.c.y + p.r}, true);
+}
+
+void portraitEnd(const Brush& p) {
+    p.dl->PopClipRect();
+    p.dl->AddCircle(p.c, p.r - p.line * 0.5f, col(kBrass, p.tint.a), 48, p.line);
+    p.dl->AddCircle(p.c, p.r - p.line * 2.2f, col(kBrass, 0.45f * p.tint.a), 48, std::max(1.f, p.line * 0.35f));
+}
+
+// The detective: a fedora with its band, a trench coat with the collar turned up.
+void detectivePortrait(const Brush& p) {
+    const Bust f{p};
+    portraitBack(p, scaled(kOxblood, 0.85f));
+    const ImVec4 trench{0.6f, 0.48f, 0.3f, 1.f}, trenchShade{0.44f, 0.34f, 0.2f, 1.f};
+    shoulders(f, 0.9f, 0.5f, trench);
+    face(f, 0.f, -0.02f, 0.3f, 0.36f, true);
+    // Shirt and tie in the coat's opening, the lapels, the raised collar.
+    f.tri({-0.2f, 0.46f}, {0.2f, 0.46f}, {0.f, 1.f}, kShirt);
+    f.quad({-0.05f, 0.5f}, {0.05f, 0.5f}, {0.08f, 1.1f}, {-0.08f, 1.1f}, kOxblood);
+    f.quad({-0.42f, 0.36f}, {-0.17f, 0.44f}, {-0.03f, 1.1f}, {-0.5f, 1.1f}, trenchShade);
+    f.quad({0.42f, 0.36f}, {0.17f, 0.44f}, {0.03f, 1.1f}, {0.5f, 1.1f}, trenchShade);
+    f.tri({-0.44f, 0.3f}, {-0.6f, 0.62f}, {-0.2f, 0.5f}, trench);
+    f.tri({0.44f, 0.3f}, {0.6f, 0.62f}, {0.2f, 0.5f}, trench);
+    f.line({-0.64f, 0.78f}, {-0.6f, 1.1f}, trenchShade, 0.03f);
+    f.line({0.64f, 0.78f}, {0.6f, 1.1f}, trenchShade, 0.03f);
+    // The fedora: a wide brim, a pinched crown, a band.
+    const ImVec4 felt{0.17f, 0.14f, 0.12f, 1.f};
+    f.quad({-0.34f, -0.34f}, {0.34f, -0.34f}, {0.29f, -0.7f}, {-0.29f, -0.7f}, felt);
+    f.tri({-0.13f, -0.71f}, {0.13f, -0.71f}, {0.f, -0.61f}, scaled(kOxblood, 0.85f));
+    f.rect(-0.335f, -0.47f, 0.335f, -0.37f, kOxblood);
+    f.oval(0.f, -0.34f, 0.64f, 0.1f, felt);
+    f.line({-0.52f, -0.37f}, {0.08f, -0.42f}, withA(kBrass, 0.55f), 0.02f);  // lamplight on the brim
+    portraitEnd(p);
+}
+
+// A bystander: hair combed back, a dark suit, a wing collar and a bow tie.
+void bystanderPortrait(const Brush& p) {
+    const Bust f{p};
+    portraitBack(p, scaled(kBrass, 0.42f));
+    const ImVec4 suit{0.22f, 0.22f, 0.25f, 1.f};
+    shoulders(f, 0.85f, 0.52f, suit);
+    face(f, 0.f, -0.05f, 0.3f, 0.38f, false);
+    f.tri({-0.18f, 0.47f}, {0.18f, 0.47f}, {0.f, 0.82f}, kShirt);
+    f.tri({0.f, 0.56f}, {-0.13f, 0.49f}, {-0.13f, 0.63f}, kInk);
+    f.tri({0.f, 0.56f}, {0.13f, 0.49f}, {0.13f, 0.63f}, kInk);
+    const ImVec4 hair{0.2f, 0.14f, 0.09f, 1.f};
+    f.oval(0.f, -0.36f, 0.32f, 0.15f, hair);
+    f.rect(-0.31f, -0.38f, -0.25f, -0.14f, hair);
+    f.rect(0.25f, -0.38f, 0.31f, -0.14f, hair);
+    f.line({-0.2f, -0.43f}, {0.18f, -0.46f}, withA(kCream, 0.35f), 0.015f);  // the pomade's shine
+    portraitEnd(p);
+}
+
+// The informant: a flat cap pulled low, a muffler, a tweed jacket, stubble.
+void informantPortrait(const Brush& p) {
+    const Bust f{p};
+    portraitBack(p, ImVec4{0.17f, 0.27f, 0.22f, 1.f});
+    const ImVec4 tweed{0.45f, 0.34f, 0.23f, 1.f}, muffler{0.58f, 0.17f, 0.12f, 1.f};
+    shoulders(f, 0.82f, 0.54f, tweed);
+    for (int k = 0; k < 6; ++k) {
+        const float x = -0.7f + 0.28f * static_cast<float>(k);
+        f.line({x, 0.62f}, {x + 0.1f, 1.1f}, withA(kInk, 0.25f), 0.015f);  // the weave
+    }
+    face(f, 0.f, -0.02f, 0.28f, 0.35f, false);
+    f.oval(0.02f, 0.2f, 0.2f, 0.1f, withA(kSkinShade, 0.85f));  // stubble
+    f.oval(0.f, 0.5f, 0.36f, 0.11f, muffler);
+    f.quad({0.1f, 0.5f}, {0.26f, 0.52f}, {0.22f, 0.92f}, {0.08f, 0.88f}, scaled(muffler, 0.8f));
+    // The flat cap: a low crown swept forward to a short peak.
+    const ImVec4 cap{0.36f, 0.33f, 0.26f, 1.f};
+    f.oval(0.02f, -0.37f, 0.36f, 0.15f, cap);
+    f.quad({-0.33f, -0.37f}, {0.37f, -0.41f}, {0.46f, -0.27f}, {-0.29f, -0.25f}, scaled(cap, 0.72f));
+    f.line({-0.2f, -0.46f}, {0.22f, -0.49f}, withA(kInk, 0.45f), 0.015f);
+    portraitEnd(p);
+}
+
+// A twin: a black bob with a fringe, a brass headband with a feather, pearls.
+void twinPortrait(const Brush& p) {
+    const Bust f{p};
+    portraitBack(p, ImVec4{0.38f, 0.2f, 0.27f, 1.f});
+    const ImVec4 dress{0.12f, 0.1f, 0.12f, 1.f}, hair{0.08f, 0.06f, 0.06f, 1.f};
+    const ImVec4 rouge{0.78f, 0.18f, 0.18f, 1.f};
+    shoulders(f, 0.72f, 0.6f, dress);
+    f.oval(0.f, -0.08f, 0.41f, 0.46f, hair);  // the bob, behind the face
+    f.rect(-0.41f, -0.08f, 0.41f, 0.3f, hair, 0.12f);
+    face(f, 0.f, 0.f, 0.26f, 0.33f, false);
+    f.oval(0.f, 0.165f, 0.09f, 0.035f, rouge);
+    f.disc(-0.2f, 0.06f, 0.05f, withA(rouge, 0.3f), 10);
+    f.disc(0.2f, 0.06f, 0.05f, withA(rouge, 0.3f), 10);
+    f.rect(-0.3f, -0.37f, 0.3f, -0.17f, hair, 0.04f);  // the fringe
+    f.rect(-0.39f, -0.33f, 0.39f, -0.27f, kBrass);
+    f.tri({0.24f, -0.31f}, {0.44f, -0.8f}, {0.35f, -0.29f}, kCream);  // the feather
+    f.line({0.3f, -0.33f}, {0.43f, -0.76f}, withA(kInk, 0.4f), 0.01f);
+    for (int k = 0; k < 7; ++k) {
+        const float t = -0.9f + 0.3f * static_cast<float>(k);
+        f.disc(0.21f * std::sin(t), 0.62f + 0.08f * std::cos(t), 0.035f, kCream, 8);  // pearls
+    }
+    portraitEnd(p);
+}
+
+// A bouncer: a shaved head, a neck like a column, shoulders wider than the frame.
+void bouncerPortrait(const Brush& p) {
+    const Bust f{p};
+    portraitBack(p, ImVec4{0.2f, 0.22f, 0.27f, 1.f});
+    const ImVec4 jumper{0.1f, 0.1f, 0.11f, 1.f};
+    shoulders(f, 1.1f, 0.42f, jumper);
+    f.rect(-0.27f, 0.2f, 0.27f, 0.55f, kSkinShade);
+    f.rect(-0.31f, 0.42f, 0.31f, 0.62f, scaled(jumper, 1.8f), 0.1f);  // the roll collar
+    face(f, 0.f, -0.08f, 0.34f, 0.38f, false);
+    f.line({-0.27f, -0.24f}, {-0.05f, -0.19f}, kInk, 0.05f);  // heavy brows
+    f.line({0.05f, -0.19f}, {0.27f, -0.24f}, kInk, 0.05f);
+    f.line({0.14f, 0.02f}, {0.25f, 0.17f}, withA(kOxblood, 0.9f), 0.02f);  // a scar
+    f.oval(-0.06f, -0.37f, 0.2f, 0.05f, withA(kCream, 0.25f));  // the lamp on the scalp
+    portraitEnd(p);
+}
+
+// A talking object: a magnifying glass over a sheet of notes.
+void objectPortrait(const Brush& p) {
+    const Bust f{p};
+    portraitBack(p, ImVec4{0.26f, 0.19f, 0.12f, 1.f});
+    f.quad({-0.5f, -0.44f}, {0.34f, -0.54f}, {0.46f, 0.5f}, {-0.4f, 0.6f}, kCream);
+    for (int k = 0; k < 5; ++k) {
+        const float y = -0.3f + 0.18f * static_cast<float>(k);
+        f.line({-0.36f, y + 0.01f}, {0.3f, y - 0.06f}, withA(kInk, 0.45f), 0.02f);
+    }
+    f.disc(0.08f, -0.02f, 0.36f, withA(ImVec4{0.55f, 0.7f, 0.75f, 1.f}, 0.35f));
+    p.dl->AddCircle(f.P(0.08f, -0.02f), f.R(0.36f), f.C(kBrass), 32, f.R(0.07f));
+    f.line({0.34f, 0.24f}, {0.66f, 0.6f}, kBrass, 0.09f);
+    f.line({0.48f, 0.4f}, {0.74f, 0.69f}, scaled(kOxblood, 0.9f), 0.13f);
+    f.line({-0.1f, -0.2f}, {0.f, -0.28f}, withA(kCream, 0.8f), 0.03f);  // the glint
+    portraitEnd(p);
 }
 
 void heartPicture(const Brush& p, float filled) {
@@ -417,9 +610,14 @@ constexpr NamedPainter kPainters[] = {
     {"plain", plainPicture},
     {"fade", fadePicture},
     {"circle", circlePicture},
-    {"bubble", bubblePicture},
-    {"portrait", [](const Brush& p) { portraitPicture(p, true); }},
-    {"portrait_npc", [](const Brush& p) { portraitPicture(p, false); }},
+    {"bubble", [](const Brush& p) { bubblePicture(p, false); }},
+    {"bubble_right", [](const Brush& p) { bubblePicture(p, true); }},
+    {"portrait", detectivePortrait},
+    {"portrait_npc", bystanderPortrait},
+    {"portrait_informant", informantPortrait},
+    {"portrait_twin", twinPortrait},
+    {"portrait_bouncer", bouncerPortrait},
+    {"portrait_object", objectPortrait},
     {"heart", [](const Brush& p) { heartPicture(p, 1.f); }},
     {"hp_full", [](const Brush& p) { heartPicture(p, 1.f); }},
     {"heart_half", [](const Brush& p) { heartPicture(p, 0.5f); }},

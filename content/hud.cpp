@@ -163,13 +163,75 @@ void buildNotice(eng::World& w, DialogueUI& ui) {
     ui.NotUsableText = &text.object();
 }
 
+// Along the bottom, over the walking and firing controls, which rest during a
+// talk: the detective on the left, the character on the right, the bubble
+// with the typed line between them, and in its place while choosing the
+// four answers, numbered for the keys that pick them.
 void buildDialoguePanel(eng::World& w, PlayerController& pc) {
     auto& ui = w.createObject("DialogueUI").addComponent<DialogueUI>();
     pc.dialogueUI = &ui;
+    DialogueUI* target = &ui;
     eng::Object* background =
-        &image(w, "BGPanel", &ui.object(), {Anchor::Bottom, {0.f, -24.f}, {900.f, 210.f}}, "panel");
-    background->setActive(false);
+        &image(w, "BGPanel", &ui.object(), {Anchor::Bottom, {0.f, -12.f}, {1240.f, 272.f}}, "panel");
     ui.BGPanel = background;
+    // Solid under the house panel: the resting controls must not show through.
+    background->getComponent<eng::UiImage>()->color = {0.07f, 0.055f, 0.045f, 1.f};
+    image(w, "Frame", background, {Anchor::Stretch, {0.f, 0.f}, {1.f, 1.f}}, "panel", false);
+
+    constexpr float kPortrait = 212.f;
+    ui.PlayerIcon = &image(w, "PlayerIcon", background, {Anchor::Left, {26.f, 0.f}, {kPortrait, kPortrait}},
+                           "portrait", false);
+    ui.NPCIcon = &image(w, "NPCIcon", background, {Anchor::Right, {-26.f, 0.f}, {kPortrait, kPortrait}},
+                        "portrait_npc", false);
+
+    eng::Object* bubble =
+        &image(w, "PlayerBubble", background, {Anchor::Center, {0.f, 0.f}, {748.f, 240.f}}, "bubble", false);
+    ui.PlayerBubble = bubble;
+    auto& text = w.createObject("DialogueText", bubble).addComponent<eng::UiRichText>();
+    text.rect = {Anchor::Stretch, {58.f, 24.f}, {1.f, 1.f}};
+    text.fontSize = 24.f;
+    text.alignment = Anchor::TopLeft;
+    text.wrap = true;
+    ui.DialogueText = &text;
+    auto& next = button(w, "DialogueContinue", bubble, {Anchor::BottomRight, {-44.f, 4.f}, {132.f, 38.f}}, "");
+    next.label = "SPACE \u203A";
+    next.fontSize = 18.f;
+    next.onClick = [target] { target->DisplayNextSentence(); };
+
+    // The answers' own labels come first on the panel: the four the panel fills.
+    eng::Object& select = w.createObject("SelectPanel", background);
+    ui.SelectPanel = &select;
+    constexpr float kChoiceW = 566.f, kChoiceH = 104.f, kGapX = 28.f, kGapY = 16.f;
+    constexpr float kLeft = (1240.f - 2.f * kChoiceW - kGapX) * 0.5f, kTop = (272.f - 2.f * kChoiceH - kGapY) * 0.5f;
+    constexpr float kBadge = 52.f, kBadgeInset = 16.f;
+    auto choiceOffset = [&](int i) {
+        return eng::Vec2{kLeft + static_cast<float>(i % 2) * (kChoiceW + kGapX),
+                         kTop + static_cast<float>(i / 2) * (kChoiceH + kGapY)};
+    };
+    for (int i = 0; i < 4; ++i) {
+        auto& choice = button(w, ("Choice" + std::to_string(i + 1)).c_str(), &select,
+                              {Anchor::TopLeft, choiceOffset(i), {kChoiceW, kChoiceH}}, "");
+        choice.onClick = [target, i] { target->SelectedChoice(i); };
+        image(w, "Badge", &choice.object(), {Anchor::Left, {kBadgeInset, 0.f}, {kBadge, kBadge}}, "circle", false);
+        auto& answer = label(w, "Answer", choice.object(),
+                             {Anchor::Stretch, {kBadgeInset + kBadge + 16.f, 10.f}, {1.f, 1.f}}, "", 21.f, Anchor::Left);
+        answer.wrap = true;
+        answer.color = {0.94f, 0.88f, 0.74f, 1.f};
+    }
+    for (int i = 0; i < 4; ++i) {
+        const eng::Vec2 at = choiceOffset(i) + eng::Vec2{kBadgeInset, (kChoiceH - kBadge) * 0.5f};
+        auto& number = label(w, "Key", select, {Anchor::TopLeft, at + eng::Vec2{0.f, 3.f}, {kBadge, kBadge}},
+                             std::to_string(i + 1), 30.f);
+        number.style = eng::FontStyle::Bold;
+        number.color = {0.98f, 0.84f, 0.52f, 1.f};
+    }
+
+    auto& debug = label(w, "debugText", ui.object(), {Anchor::TopLeft, {24.f, 120.f}, {400.f, 30.f}}, "", 18.f,
+                        Anchor::TopLeft);
+    debug.object().setActive(false);  // a diagnostic, not for the player
+    ui.debugText = &debug;
+
+    for (eng::Object* part : {ui.PlayerIcon.get(), ui.NPCIcon.get(), bubble, &select, background}) part->setActive(false);
     buildNotice(w, ui);
 }
 

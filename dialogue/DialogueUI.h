@@ -52,4 +52,19 @@ public:
 
     void NotPossibleDisplay();
     void NotPossibleHide();
+
+private:
+    // Panel shut: no stage, no choice, no line.
+    void Close();
+    // Closes the panel over content it cannot play, with one line saying why.
+    void Refuse(const std::string& why);
+    // The good twin's notepad changes hands: the effects at once, the
+    // animation over NoteBookWait.
+    void HandOver(DialogueTrigger& twin);
+    // Resets the hand-over's animation triggers, once per hand-over.
+    void EndHandOverAnimation();
+
+    std::string character_;  // class name of the character talked to, for the trace
+    eng::Ref<eng::Object> handOverTwin_;
+    bool handOverAnimating_ = false;
 };

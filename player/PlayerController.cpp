@@ -97,9 +97,17 @@ void PlayerController::update() {
         }
     }
 
+    // While the choices are shown the number keys answer, and none of them
+    // reaches the inventory: "1" must not open the safe in the middle of a talk.
     static const char* const kItemKeys[] = {"1", "2", "3", "4", "5"};
-    for (int k = 1; k <= 5; ++k)
-        if (input->getKeyDown(kItemKeys[k - 1])) ItemKeyDown(k);
+    const bool choosing = dialogueUI && dialogueUI->decisionActive;
+    for (int k = 1; k <= 5; ++k) {
+        if (!input->getKeyDown(kItemKeys[k - 1])) continue;
+        if (!choosing)
+            ItemKeyDown(k);
+        else if (k <= 4 && dialogueUI->decisionActive)
+            dialogueUI->SelectedChoice(k - 1);  // one answer a frame: the first key
+    }
 
     if (input->getKeyDown("I") && !DialogueActive() && Inventory) Inventory->ToggleInv();
 
@@ -117,8 +125,9 @@ void PlayerController::update() {
     }
 
     if (input->getKeyDown("Space")) {
-        // Next sentence of a dialogue comes with the dialogue engine.
-        if (!DialogueActive()) {
+        if (DialogueActive()) {
+            if (!dialogueUI->decisionActive) dialogueUI->DisplayNextSentence();
+        } else {
             eng::Object* notice = dialogueUI ? dialogueUI->NotUsableDisplay.get() : nullptr;
             if (notice && notice->activeSelf()) {
                 notice->setActive(false);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialogue/Cast.h"
+#include "dialogue/InfpormantDialogue.h"
 #include "engine/core/template.h"
 #include "engine/core/world.h"
 #include "tests/support/scene_driver.h"
@@ -307,4 +308,30 @@ TEST(CastBuilding, ACopyOfABuiltCharacterKeepsItsOwnStagesAndDoesNotBuildAgain) 
     ASSERT_FALSE(fromLive->dialogues.empty());
     EXPECT_NE(fromLive->dialogues[0], twin.dialogues[0]);
     EXPECT_EQ(fromLive->dialogues[0]->Sentences, twin.dialogues[0]->Sentences);
+}
+
+// The older holder of the informant's stages moves past a stage answered
+// right, and gives an empty stage rather than reading past its list.
+TEST(InfpormantDialogue, MovesPastARightAnswerAndNeverReadsOutOfItsList) {
+    InfpormantDialogue holder;
+    EXPECT_TRUE(holder.GetDialogue()->Choices.empty());  // no stages at all
+
+    auto first = std::make_shared<Dialogue>();
+    auto second = std::make_shared<Dialogue>();
+    holder.Sentences = {first, second};
+    EXPECT_EQ(holder.GetDialogue(), first);
+    EXPECT_EQ(holder.activeSentence, 0);
+
+    first->rightSentenceFound = true;
+    EXPECT_EQ(holder.GetDialogue(), second);
+    EXPECT_EQ(holder.activeSentence, 1);
+
+    second->rightSentenceFound = true;
+    const DialoguePtr past = holder.GetDialogue();
+    EXPECT_NE(past, second);
+    EXPECT_TRUE(past->Sentences.empty());
+    EXPECT_EQ(holder.activeSentence, 2);
+
+    holder.activeSentence = -3;
+    EXPECT_TRUE(holder.GetDialogue()->Sentences.empty());
 }

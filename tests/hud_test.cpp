@@ -19,6 +19,7 @@
 #include "engine/ui/ui_system.h"
 #include "player/Inventory.h"
 #include "player/PlayerController.h"
+#include "tests/support/game_scene.h"
 #include "tests/support/read_lines.h"
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
@@ -29,18 +30,10 @@ using testing_support::SceneDriver;
 
 namespace {
 
-class Hud : public ::testing::Test {
+class Hud : public testing_support::GameScene {
 protected:
-    Hud() {
-        w().addSystem<eng::PhysicsWorld>();
-        w().addSystem<eng::AudioSystem>(std::make_unique<eng::SilentAudioBackend>());
-        ui = &w().addSystem<eng::UiSystem>(w());
-        trace = &w().addSystem<eng::Trace>(w());
-    }
     void SetUp() override {
-        tolvane::registerScenes(w(), {.seed = 5});
-        w().loadSceneNow(tolvane::kGameScene);
-        driver.step();
+        loadGameScene();
         pc = w().findObjectOfType<PlayerController>();
         ASSERT_NE(pc, nullptr);
         hud = w().findObjectOfType<UIControllStript>();
@@ -49,25 +42,7 @@ protected:
         end = hud->EndScreen->getComponent<GameOverScript>();
         ASSERT_NE(end, nullptr);
     }
-    eng::World& w() { return driver.world(); }
 
-    // Where a control lies on the 1280 x 720 screen; null rect when not shown.
-    std::optional<eng::ScreenRect> placed(const eng::Object& o) const {
-        for (const auto& p : ui->layout({1280.f, 720.f}))
-            if (&p.control->object() == &o) return p.rect;
-        return std::nullopt;
-    }
-    // A tap in the middle of a shown control, then the frame that reads the keys.
-    void tapOn(const eng::Object& o) {
-        const auto r = placed(o);
-        ASSERT_TRUE(r) << o.name() << " is not shown";
-        driver.input().click(r->center());
-        driver.step(2);
-    }
-
-    SceneDriver driver;
-    eng::UiSystem* ui = nullptr;
-    eng::Trace* trace = nullptr;
     PlayerController* pc = nullptr;
     UIControllStript* hud = nullptr;
     GameOverScript* end = nullptr;

@@ -7,11 +7,14 @@
 #include <array>
 #include <string_view>
 
-inline constexpr std::array<std::string_view, 36> kPictureNames = {
+inline constexpr std::array<std::string_view, 41> kPictureNames = {
     // panels and frames
-    "panel", "frame", "plain", "fade", "circle", "bubble",
-    // the speakers of a dialogue: the detective, anyone else
-    "portrait", "portrait_npc",
+    "panel", "frame", "plain", "fade", "circle",
+    // the speech bubble, its tail to the left (the detective) or the right
+    "bubble", "bubble_right",
+    // the speakers of a dialogue: the detective, a bystander, the informant,
+    // the twins, a bouncer, a talking object
+    "portrait", "portrait_npc", "portrait_informant", "portrait_twin", "portrait_bouncer", "portrait_object",
     // health: a full, half and empty heart, each also under its HUD name
     "heart", "hp_full", "heart_half", "hp_half", "heart_empty", "hp_empty",
     // the gun and its bullets
