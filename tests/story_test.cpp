@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +14,6 @@
 #include "dialogue/DialogueUI.h"
 #include "dialogue/riddleController.h"
 #include "engine/audio/audio.h"
-#include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/io/folders.h"
 #include "player/PlayerController.h"
@@ -41,14 +41,17 @@ std::string told(const StoryWalker& w) {
     return s;
 }
 
+// The saves of a test's runs go to its own folder, not to the build's.
+class SaveFolder {
+public:
+    explicit SaveFolder(const std::filesystem::path& folder) { eng::io::setPersistentDataPathOverride(folder); }
+    ~SaveFolder() { eng::io::setPersistentDataPathOverride({}); }
+    SaveFolder(const SaveFolder&) = delete;
+    SaveFolder& operator=(const SaveFolder&) = delete;
+};
+
 class StoryRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        eng::log::setQuiet(true);
-        eng::io::setPersistentDataPathOverride(dir.path());
-    }
-    void TearDown() override { eng::io::setPersistentDataPathOverride({}); }
-
     // As `tolvane --headless --seed N --trace NAME.jsonl --record NAME.txt`
     // starts it, or replaying a script instead of recording.
     // Plays the case on `seed`; the run's trace and record are NAME.jsonl and NAME.txt.
@@ -81,6 +84,7 @@ protected:
     }
 
     TempDir dir;
+    SaveFolder saves{dir.path()};
 };
 
 }  // namespace
