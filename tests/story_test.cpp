@@ -14,6 +14,7 @@
 #include "dialogue/DialogueUI.h"
 #include "dialogue/riddleController.h"
 #include "engine/audio/audio.h"
+#include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/io/folders.h"
 #include "player/PlayerController.h"
@@ -52,6 +53,8 @@ public:
 
 class StoryRun : public ::testing::Test {
 protected:
+    StoryRun() { eng::log::setQuiet(true); }
+
     // As `tolvane --headless --seed N --trace NAME.jsonl --record NAME.txt`
     // starts it, or replaying a script instead of recording.
     // Plays the case on `seed`; the run's trace and record are NAME.jsonl and NAME.txt.
