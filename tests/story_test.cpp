@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/session/cli.h"
 #include "app/session/game_run.h"
 #include "dialogue/DialogueUI.h"
 #include "dialogue/riddleController.h"
@@ -194,13 +195,19 @@ TEST_P(CaseClosed, TheCaseClosesThroughTheGamesOwnInput) {
 INSTANTIATE_TEST_SUITE_P(ShippedMap, CaseClosed, ::testing::Values(2, 7, 12, 15),
                          [](const auto& info) { return "Seed" + std::to_string(info.param); });
 
-// The walk's record, given back as an input script (what --input-script
-// reads), is the same run: it reaches the same end, and the two traces agree
-// line for line, times and frames included.
+// The walk's record replayed by the program's own command line, as
+// `tolvane --headless --seed 2 --input-script FILE` plays it: the same run,
+// to the same end; the two traces agree line for line, times and frames
+// included.
 TEST_F(StoryRun, TheRecordedCaseReplaysToTheSameEnd) {
     const long frames = closeCase(2, "case");
-    auto replay = game(2, "replay", path("case.txt"));
-    while (replay->framesRun() < frames) replay->frame(1.f / 60.f);
+    std::vector<std::string> args = {"tolvane", "--headless", "--seed", "2", "--frames", std::to_string(frames),
+                                     "--input-script", path("case.txt"), "--trace", path("replay.jsonl"),
+                                     "--data-dir", dir.str()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    ASSERT_EQ(tolvane::runCommandLine(static_cast<int>(argv.size()), argv.data(), {}), 0);
+
     ASSERT_EQ(events("replay", "end").size(), 1u);
     EXPECT_EQ(events("replay", "end")[0]["id"], 3);
     EXPECT_EQ(readLines(dir / "replay.jsonl"), readLines(dir / "case.jsonl"));
