@@ -927,22 +927,31 @@ struct StoryWalker::Impl {
         if (glm::length(target.position() - at()) > reach) stop(what + " is out of reach where the walk ended");
     }
 
+    // Turns along the axis nearest to `target`; the action key picks up what
+    // it faces first, so never toward a find.
+    void faceToward(const eng::Object& target) {
+        auto facesFind = [&](Direction d) {
+            const auto hit = physics().raycast(at() + eng::Vec3(0.f, kPickUpRay, 0.f), d.axis(), kPickUpRay);
+            return hit && hit->object && hit->object->compareTag("Collectable");
+        };
+        const eng::Vec3 to = target.position() - at();
+        const Direction toward = std::abs(to.x) >= std::abs(to.z) ? (to.x > 0.f ? Direction::PlusX : Direction::MinusX)
+                                                                   : (to.z > 0.f ? Direction::PlusZ : Direction::MinusZ);
+        std::vector<Direction> ways{toward};
+        for (Direction d : Direction::all())
+            if (!(d == toward)) ways.push_back(d);
+        for (Direction d : ways)
+            if (!facesFind(d)) {
+                face(d);
+                return;
+            }
+    }
+
     void talkTo(const ObjectTest& test, const std::string& what) {
         eng::Object* who = find(test);
         if (!who) stop("no " + what + " in " + roomText());
         goNear(*who, what, true);
-        // The action key picks up what it faces first: look away from any find.
-        const auto hit = physics().raycast(at() + eng::Vec3(0.f, kPickUpRay, 0.f), player().object().forward(),
-                                           kPickUpRay);
-        if (hit && hit->object && hit->object->compareTag("Collectable")) {
-            for (Direction d : Direction::all()) {
-                const auto h = physics().raycast(at() + eng::Vec3(0.f, kPickUpRay, 0.f), d.axis(), kPickUpRay);
-                if (!h || !h->object || !h->object->compareTag("Collectable")) {
-                    face(d);
-                    break;
-                }
-            }
-        }
+        faceToward(*who);
         closeInventory();
         const MapCell where = cell();
         tap("F");
@@ -953,6 +962,7 @@ struct StoryWalker::Impl {
         eng::Object* target = find(test);
         if (!target) stop("no " + what + " in " + roomText());
         goNear(*target, what, false);
+        faceToward(*target);
         useItem(item, " near " + what);
     }
 
