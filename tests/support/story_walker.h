@@ -5,12 +5,14 @@
 // GameRun::keyDown / keyUp, the events an input script holds, so that the
 // record of a walk replays as the same walk.
 //
-// Walking: a route of map cells (fewest rooms, rooms with opponents, gunmen
-// above all, only when there is no other way), within a room a grid path around the room's
-// colliders in moves along the axes, as the detective walks, and through a
-// door by walking into it. Acting: F facing an item in reach, F near a
-// character, the number key of an item's slot, 1-4 for the right answer
-// and Space for the next line of a talk.
+// Walking: a route of map cells (fewest rooms; rooms with opponents, gunmen
+// above all, only when there is no other way), within a room a grid path
+// around the room's colliders in moves along the axes, as the detective
+// walks, and through a door by walking into it. A passage found closed is
+// routed around; the skeleton bouncer is shot out of the way (the gun is
+// fetched when needed). Acting: F facing an item in reach, F facing a
+// character in reach, the number key of an item's slot, 1-4 for the right
+// answer and Space for the next line of a talk.
 #include <functional>
 #include <memory>
 #include <string>
