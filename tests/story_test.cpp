@@ -56,9 +56,8 @@ class StoryRun : public ::testing::Test {
 protected:
     StoryRun() { eng::log::setQuiet(true); }
 
-    // As `tolvane --headless --seed N --trace NAME.jsonl --record NAME.txt`
-    // starts it, or replaying a script instead of recording.
-    // Plays the case on `seed`; the run's trace and record are NAME.jsonl and NAME.txt.
+    // Plays the case on `seed`; the run's trace and record are NAME.jsonl and
+    // NAME.txt. The frames it took.
     long closeCase(int seed, const std::string& name) {
         auto run = game(seed, name);
         StoryWalker walker(*run, {.gameSeconds = kCaseSeconds});
@@ -68,15 +67,13 @@ protected:
         return run->framesRun();
     }
 
-    std::unique_ptr<tolvane::GameRun> game(int seed, const std::string& name, const std::string& script = "") {
+    // As `tolvane --headless --seed N --trace NAME.jsonl --record NAME.txt` starts it.
+    std::unique_ptr<tolvane::GameRun> game(int seed, const std::string& name) {
         tolvane::PlayOptions o;
         o.headless = true;
         o.seed = seed;
         o.trace = path(name + ".jsonl");
-        if (script.empty())
-            o.record = path(name + ".txt");
-        else
-            o.inputScript = script;
+        o.record = path(name + ".txt");
         auto run = std::make_unique<tolvane::GameRun>(o, std::make_unique<eng::SilentAudioBackend>());
         EXPECT_TRUE(run->ok()) << run->error();
         return run;
