@@ -814,7 +814,7 @@ struct StoryWalker::Impl {
     // each stage, Space for each line. The names of the characters heard.
     std::vector<std::string> converse() {
         std::vector<std::string> heard;
-        auto note = [&](DialogueUI& ui) {
+        auto hear = [&](DialogueUI& ui) {
             if (DialogueTrigger* t = ui.activeTrigger.get()) {
                 const std::string& name = castName(*t);
                 if (heard.empty() || heard.back() != name) heard.push_back(name);
@@ -826,12 +826,12 @@ struct StoryWalker::Impl {
             DialogueUI* ui = panel();
             if (ui && ui->decisionActive) {
                 quiet = 0;
-                note(*ui);
+                hear(*ui);
                 const int right = ui->activedialogue ? ui->activedialogue->rightSentence : 1;
                 tap(std::to_string(std::clamp(right, 1, 4)));
             } else if (ui && ui->DialogueActive) {
                 quiet = 0;
-                note(*ui);
+                hear(*ui);
                 frames(4);
                 tap("Space");
             } else {
@@ -868,7 +868,6 @@ struct StoryWalker::Impl {
     void pickUp(const ObjectTest& test, const std::string& what) {
         eng::Object* item = find(test);
         if (!item) stop("no " + what + " to pick up in " + roomText());
-        const eng::Ref<eng::Object> ref(item);
         const float reach = kPickUpRay - kReachMargin - 0.05f;
         const RoomGrid g = grid();
         CellSet goal(kGrid * kGrid, 0);
@@ -907,7 +906,8 @@ struct StoryWalker::Impl {
         note("picked up " + what + " in " + text(where), heard);
     }
 
-    // Stand where a talk reaches `target` first, then `act` opens it.
+    // Walks to where a talk or an item use reaches `target`; for a talk,
+    // where no other character comes first.
     void goNear(const eng::Object& target, const std::string& what, bool talk) {
         const float reach = talkReach();
         const RoomGrid g = grid();
