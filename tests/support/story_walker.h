@@ -1,0 +1,95 @@
+#pragma once
+// Plays the case through the game's own input. It plans from what the game
+// shows (the built map, the room's objects and where they stand, the
+// riddle's flags, the dialogue panel, the opponents) and acts only by
+// GameRun::keyDown / keyUp, the events an input script holds, so that the
+// record of a walk replays as the same walk.
+//
+// Walking: a route of map cells (fewest rooms; rooms with opponents, gunmen
+// above all, only when there is no other way), within a room a grid path
+// around the room's colliders in moves along the axes, as the detective
+// walks, and through a door by walking into it. A passage found closed is
+// routed around; the skeleton bouncer is shot out of the way (the gun is
+// fetched when needed). Acting: F facing an item in reach, F facing a
+// character in reach, the number key of an item's slot, 1-4 for the right
+// answer and Space for the next line of a talk.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/Items.h"
+
+namespace eng {
+class Object;
+}
+
+namespace tolvane {
+
+class GameRun;
+
+struct MapCell {
+    int column = 0, row = 0;
+    bool operator==(const MapCell&) const = default;
+};
+
+// Picks objects, of a room set (a template) as of a shown room.
+using ObjectTest = std::function<bool(const eng::Object&)>;
+// The object carries a collectable of this name ("Gun", "Money", "Platte" ...).
+ObjectTest collectableNamed(std::string name);
+// The object carries a dialogue trigger of the cast class of this name
+// ("PosZwillingDialogue", "SaveNotizbuch" ...), enabled or not.
+ObjectTest castMember(std::string className);
+
+class StoryWalker {
+public:
+    struct Limits {
+        double gameSeconds = 900.0;  // the walk fails when the game clock passes this
+        float frameTime = 1.f / 60.f;
+    };
+    // The run must be ok() and not yet have run a frame.
+    explicit StoryWalker(GameRun& run);
+    StoryWalker(GameRun& run, Limits limits);
+    ~StoryWalker();
+    StoryWalker(const StoryWalker&) = delete;
+    StoryWalker& operator=(const StoryWalker&) = delete;
+
+    // From the start room to the closed case: the good twin, money, the
+    // informant and his pay, the first notebook, the armoured bouncer, the
+    // second notebook (from the good twin, else a pick-up), the safe, the
+    // record, the gramophone. False with failure() naming the step.
+    bool playStory();
+
+    // The pieces. Each returns false, with failure() saying which step could
+    // not be reached and why, and then the walker does nothing more.
+    bool start();  // waits for the map and the first room
+    // Walks to the nearest cell (by route) whose room set holds a matching object.
+    bool goToRoomWith(const ObjectTest& test, const std::string& what);
+    // In the shown room: F facing the matching item, then what it opens.
+    bool pickUp(const ObjectTest& test, const std::string& what);
+    // In the shown room: F near the matching character, then the whole talk.
+    bool talkTo(const ObjectTest& test, const std::string& what);
+    // The number key of the item's inventory slot, where the detective stands.
+    bool useItem(Items item);
+    // In the shown room: the item's number key near the matching object.
+    bool useItemNear(Items item, const ObjectTest& test, const std::string& what);
+
+    bool failed() const;
+    const std::string& failure() const;
+    // What was done, one line a step ("picked up Gun in [16,11]").
+    const std::vector<std::string>& log() const;
+    // The end screen shown: 1 killed, 2 a key witness shot, 3 case closed; 0 none.
+    int endId() const;
+    // Rooms entered that held opponents when they were shown: any (gunmen,
+    // dogs, rolling balls, the skeleton bouncer), and those with gunmen.
+    int opponentRoomsEntered() const;
+    int guardRoomsEntered() const;
+    MapCell cell() const;
+    double gameSeconds() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tolvane
