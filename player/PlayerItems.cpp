@@ -123,12 +123,15 @@ eng::Task PlayerController::PickUpSequence(eng::Ref<eng::Object> item) {
         world().destroy(*item);
         PickUpHp();
     } else if (name == "Notizbuch1") {
-        item->setActive(false);
+        // Taken and still in place while the talk is asked for, so that the
+        // notebook's own text is the one that opens; hidden after.
+        c->taken = true;
         eng::log::info("test1");
         if (riddleC) {
             riddleC->TriggerDialogue();
             riddleC->PickUpNotizbuch1();
         }
+        item->setActive(false);
         UpdateUI();
     } else if (name == "Notizbuch2") {
         if (riddleC) riddleC->PickUpNotizbuch2();

@@ -16,10 +16,12 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/trace.h"
+#include "engine/physics/collider.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/ui_system.h"
 #include "game/Game.h"
 #include "player/Inventory.h"
+#include "player/collectable.h"
 #include "player/PlayerController.h"
 #include "tests/support/game_scene.h"
 #include "tests/support/temp_dir.h"
@@ -556,3 +558,24 @@ TEST_F(DialoguePanel, TracesTheChoicesTheAnswerAndEachLineWithItsCharacterAndSpe
 }
 
 }  // namespace
+
+// The first notebook speaks its own line when it is picked up: it is taken
+// and still in place when the talk is asked for, and hidden after.
+TEST_F(DialoguePanel, TheFirstNotebookSpeaksItsOwnLineWhenPickedUp) {
+    eng::Object& book = w().createObject("Notizbuch1", rc->activeRoom.get());
+    book.setTag("Collectable");
+    book.setPosition(pc->object().position() + pc->object().forward() * 0.6f + eng::Vec3(0.f, 1.f, 0.f));
+    book.addComponent<eng::BoxCollider>().size = {0.3f, 0.3f, 0.3f};
+    book.addComponent<collectable>().Name = "Notizbuch1";
+    auto& text = book.addComponent<Password1Found>();
+    driver.step();
+    driver.tap("F");
+    driver.run(1.0);
+    EXPECT_EQ(panel->activeTrigger.get(), &text);
+    EXPECT_TRUE(book.getComponent<collectable>()->taken);
+    EXPECT_FALSE(book.activeSelf());
+    EXPECT_TRUE(pc->riddleC->BouncePasswordfound);
+    EXPECT_EQ(spaceThrough(),
+              (Lines{"I FOUND A NOTEBOOK WITH A PASSWORD WRITTEN DOWN. I WONDER IF I CAN USE THIS LATER."}));
+    EXPECT_TRUE(closed());
+}
