@@ -45,14 +45,21 @@ struct Geometry {
         areas.insert(areas.end(), {area, area});
     }
 
+    float floorY = 0.f;
+
     // A local box (centre, half extents) placed by the object's transform.
     void addBox(const Object& o, Vec3 center, Vec3 half) {
         std::array<Vec3, 8> c;
+        float top = -1e30f;
         for (int i = 0; i < 8; ++i) {
             const Vec3 local = center + Vec3((i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y,
                                              (i & 4) ? half.z : -half.z);
             c[static_cast<size_t>(i)] = o.transformPoint(local);
+            top = std::max(top, c[static_cast<size_t>(i)].y);
         }
+        // The floor slab itself cannot get in anyone's way; skipping it saves
+        // rasterising the whole room twice.
+        if (top <= floorY + 0.01f) return;
         // Obstacles carry no walkable area: their tops are not floor.
         addQuad(c[0], c[1], c[3], c[2], RC_NULL_AREA);
         addQuad(c[4], c[6], c[7], c[5], RC_NULL_AREA);
@@ -138,11 +145,12 @@ bool NavMesh::build(Object& root) {
     clear();
     const NavMeshSettings& s = settings;
 
-    Geometry geo;
-    collect(root, geo, stats_.colliders);
-
     const Vec3 mid = root.position() + s.floorOffset;
     const float floorY = root.position().y;
+    Geometry geo;
+    geo.floorY = floorY;
+    collect(root, geo, stats_.colliders);
+
     const Vec3 lo(mid.x - s.floorWidth * 0.5f, floorY, mid.z - s.floorDepth * 0.5f);
     const Vec3 hi(mid.x + s.floorWidth * 0.5f, floorY, mid.z + s.floorDepth * 0.5f);
     geo.addQuad(lo, Vec3(lo.x, floorY, hi.z), hi, Vec3(hi.x, floorY, lo.z), RC_WALKABLE_AREA);
@@ -176,16 +184,16 @@ bool NavMesh::build(Object& root) {
     if (!rcRasterizeTriangles(&ctx, geo.verts.data(), nverts, geo.tris.data(), geo.areas.data(), ntris, *solid,
                               cfg.walkableClimb))
         return false;
+    // No ledge filter: the floor is flat, and eroding by the radius already
+    // keeps agents off the rectangle's edges.
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
 
     Compact chf(rcAllocCompactHeightfield());
     if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) return false;
     solid.reset();
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return false;
-    if (!rcBuildDistanceField(&ctx, *chf)) return false;
-    if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return false;
+    if (!rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return false;
 
     Contours cset(rcAllocContourSet());
     if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) return false;
