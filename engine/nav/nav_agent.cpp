@@ -32,8 +32,10 @@ bool NavAgent::plan(Vec3 target) {
     destination_ = *snapped;
     NavPath path = mesh->findPath(object().position(), destination_);
     if (path.status != NavPathStatus::Complete) return false;
-    // The first corner is where the agent stands.
-    corners_.assign(path.corners.begin() + 1, path.corners.end());
+    // The first corner is where the agent stands, unless it stands off the
+    // mesh (pushed against a wall): then it steps onto the mesh first.
+    const bool onStart = flatDistance(object().position(), path.corners.front()) < 0.01f;
+    corners_.assign(path.corners.begin() + (onStart ? 1 : 0), path.corners.end());
     if (corners_.empty()) corners_.push_back(destination_);
     failed_ = false;
     return true;
