@@ -153,6 +153,41 @@ TEST(NavMesh, PointQueries) {
     EXPECT_EQ(empty.findPath({0.f, 0.f, 0.f}, {1.f, 0.f, 0.f}).status, NavPathStatus::None);
 }
 
+TEST(NavMesh, EveryColliderShapeBlocksItsFootprint) {
+    Room room;
+    // A long crate turned 45 degrees: its ends stick out along the diagonal.
+    Object& crate = room.box("crate", {-2.f, 0.4f, -2.f}, {2.f, 0.8f, 0.4f});
+    crate.setRotation(eng::yawRotation(45.f));
+    Object& ball = room.driver.world().createObject("globe", &room.root);
+    ball.setPosition({2.f, 0.5f, -2.f});
+    ball.addComponent<eng::SphereCollider>().radius = 0.5f;
+    Object& post = room.driver.world().createObject("post", &room.root);
+    post.setPosition({2.f, 1.f, 2.f});
+    post.addComponent<eng::CapsuleCollider>().radius = 0.25f;
+    Object& hidden = room.box("stored", {-2.f, 0.4f, 2.f}, {1.f, 0.8f, 1.f});
+    hidden.setActive(false);
+    room.box("trigger", {0.f, 0.5f, 0.f}, {1.f, 1.f, 1.f}).getComponent<BoxCollider>()->isTrigger = true;
+    room.build();
+
+    struct Case {
+        const char* what;
+        Vec3 at;
+        bool walkable;
+    };
+    const float end = 0.7f;  // along the turned crate's diagonal, inside it
+    for (const Case c : {Case{"crate", {-2.f, 0.f, -2.f}, false},
+                         Case{"crate end", {-2.f + end, 0.f, -2.f - end}, false},
+                         Case{"beside the crate's end", {-2.f + end, 0.f, -2.f + end}, true},
+                         Case{"sphere", {2.f, 0.f, -2.f}, false},
+                         Case{"past the sphere", {2.f, 0.f, -2.f + 0.5f + kRadius + kSlack}, true},
+                         Case{"capsule", {2.f, 0.f, 2.f}, false},
+                         Case{"past the capsule", {2.f + 0.25f + kRadius + kSlack, 0.f, 2.f}, true},
+                         Case{"inactive box", {-2.f, 0.f, 2.f}, true},
+                         Case{"trigger", {0.f, 0.f, 0.f}, true}}) {
+        EXPECT_EQ(room.mesh.onMesh(c.at), c.walkable) << c.what;
+    }
+}
+
 TEST(NavMesh, DoorwaysPassOnlyWhatFitsThrough) {
     struct Case {
         float gap;
