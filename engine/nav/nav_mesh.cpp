@@ -30,7 +30,6 @@ using Heightfield = std::unique_ptr<rcHeightfield, Freed<rcHeightfield, rcFreeHe
 using Compact = std::unique_ptr<rcCompactHeightfield, Freed<rcCompactHeightfield, rcFreeCompactHeightfield>>;
 using Contours = std::unique_ptr<rcContourSet, Freed<rcContourSet, rcFreeContourSet>>;
 using PolyMesh = std::unique_ptr<rcPolyMesh, Freed<rcPolyMesh, rcFreePolyMesh>>;
-using Detailed = std::unique_ptr<rcPolyMeshDetail, Freed<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
 
 // Box-shaped geometry to rasterise: the scenery's solid volume.
 struct Geometry {
@@ -167,8 +166,6 @@ bool NavMesh::build(Object& root) {
     cfg.minRegionArea = 4;
     cfg.mergeRegionArea = 20;
     cfg.maxVertsPerPoly = 6;
-    cfg.detailSampleDist = cfg.cs * 8.f;
-    cfg.detailSampleMaxError = cfg.ch * 2.f;
     const float bmin[3] = {lo.x, floorY - 1.f, lo.z};
     const float bmax[3] = {hi.x, floorY + s.agentHeight + 1.f, hi.z};
     rcVcopy(cfg.bmin, bmin);
@@ -199,10 +196,6 @@ bool NavMesh::build(Object& root) {
     if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) return false;
     PolyMesh pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return false;
-    Detailed dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh ||
-        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
-        return false;
     if (pmesh->npolys == 0) return false;
     for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
 
@@ -214,11 +207,7 @@ bool NavMesh::build(Object& root) {
     params.polyFlags = pmesh->flags;
     params.polyCount = pmesh->npolys;
     params.nvp = pmesh->nvp;
-    params.detailMeshes = dmesh->meshes;
-    params.detailVerts = dmesh->verts;
-    params.detailVertsCount = dmesh->nverts;
-    params.detailTris = dmesh->tris;
-    params.detailTriCount = dmesh->ntris;
+    // No height detail: the floor is flat, so the polygons are exact.
     params.walkableHeight = s.agentHeight;
     params.walkableRadius = s.agentRadius;
     params.walkableClimb = s.maxClimb;
