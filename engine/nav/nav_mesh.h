@@ -1,0 +1,84 @@
+#pragma once
+// A walkable surface for one room, built from the static colliders under the
+// room's root object over a flat floor rectangle. Agents of one size share a
+// mesh: its radius is baked in, so a path keeps that far from walls and
+// furniture. The path-finding library stays behind this header.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace eng {
+
+class Object;
+
+struct NavMeshSettings {
+    // Floor rectangle on world axes, centred on the root's position plus
+    // `floorOffset` (x, z); the floor lies at the root's height.
+    float floorWidth = 8.f;   // along x
+    float floorDepth = 8.f;   // along z
+    Vec3 floorOffset{0.f};
+    float agentRadius = 0.3f;
+    float agentHeight = 1.8f;
+    float maxClimb = 0.2f;    // steps and thresholds lower than this are walked over
+    // Fine enough that a doorway of 1.2 keeps a lane after both sides are
+    // pulled in by the radius.
+    float cellSize = 0.1f;
+    float cellHeight = 0.05f;
+};
+
+enum class NavPathStatus {
+    Complete,  // reaches the end point
+    Partial,   // the end is not reachable; ends as near to it as the mesh allows
+    None,      // no mesh, or a start off any walkable area
+};
+
+struct NavPath {
+    NavPathStatus status = NavPathStatus::None;
+    std::vector<Vec3> corners;  // start, turns, end; on the mesh
+    float length() const;
+};
+
+struct NavMeshStats {
+    int colliders = 0;   // static colliders that went into the mesh
+    int polygons = 0;
+    double buildMs = 0.0;
+};
+
+class NavMesh {
+public:
+    NavMesh();
+    ~NavMesh();
+    NavMesh(const NavMesh&) = delete;
+    NavMesh& operator=(const NavMesh&) = delete;
+
+    NavMeshSettings settings;
+
+    // (Re)builds from the active, enabled, solid colliders under `root` that
+    // carry no Rigidbody (moving bodies and agents are not scenery). False,
+    // and an empty mesh, when nothing walkable is left.
+    bool build(Object& root);
+    void clear();
+    bool valid() const;
+    // Bumped by every build and clear; agents re-plan when it changes.
+    uint64_t version() const { return version_; }
+    const NavMeshStats& stats() const { return stats_; }
+
+    // The closest point of the mesh within `searchRadius` (horizontally).
+    std::optional<Vec3> nearestPoint(Vec3 p, float searchRadius = 16.f) const;
+    // True when the point stands on the mesh: over it and within
+    // `heightTolerance` of its surface.
+    bool onMesh(Vec3 p, float heightTolerance = 0.5f) const;
+    // From and to are first moved to the nearest point of the mesh.
+    NavPath findPath(Vec3 from, Vec3 to) const;
+
+private:
+    struct Detail;
+    std::unique_ptr<Detail> detail_;
+    NavMeshStats stats_;
+    uint64_t version_ = 0;
+};
+
+}  // namespace eng
