@@ -78,6 +78,8 @@ public:
 };
 class PosZwillingPWDialogue final : public TriggerOf<PosZwillingPWDialogue> {
 public:
+    // She has handed over her notepad: this form falls silent, the after form speaks.
+    void SwitchToAfterForm();
     void BuildStages() override;
     void onCollisionEnter(eng::Object& other) override;
     // Waits a frame, then runs the detective's end sequence (on the detective).

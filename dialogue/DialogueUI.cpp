@@ -13,6 +13,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/controls.h"
 #include "game/Game.h"
+#include "player/PlayerController.h"
 
 namespace {
 
@@ -35,14 +36,6 @@ void collectLabels(eng::Object& root, std::vector<eng::UiText*>& out, size_t cou
     }
 }
 
-// Among the objects tagged "Player", the last one named "Player".
-eng::Object* findPlayer(eng::World& world) {
-    eng::Object* found = nullptr;
-    for (eng::Object* o : world.findObjectsWithTag("Player"))
-        if (o->name() == "Player") found = o;
-    return found;
-}
-
 eng::Animator* animatorOf(eng::Object* o) { return o ? o->getComponent<eng::Animator>() : nullptr; }
 
 // The length of the UTF-8 sequence that starts with `lead`: one character
@@ -60,14 +53,9 @@ void DialogueUI::awake() {
     if (!sentences) sentences = std::make_shared<std::deque<std::string>>();
 }
 
-void DialogueUI::start() {
-    if (!sentences) sentences = std::make_shared<std::deque<std::string>>();
-}
-
 // --- starting a stage ---------------------------------------------------------------------
 
 void DialogueUI::StartDialogue(DialogueTrigger& _dialogue) {
-    if (!sentences) sentences = std::make_shared<std::deque<std::string>>();
     DialogueActive = true;
     activeTrigger = &_dialogue;
     character_ = std::string(_dialogue.className());
@@ -179,7 +167,7 @@ void DialogueUI::DisplayNextSentence() {
     }
     const bool lastStage = !trigger->dialogues.empty() && activedialogue == trigger->dialogues.back();
     if (lastStage) {
-        if (typeid(*trigger) == typeid(PosZwillingPWDialogue)) HandOver(*trigger);
+        if (typeid(*trigger) == typeid(PosZwillingPWDialogue)) HandOver(static_cast<PosZwillingPWDialogue&>(*trigger));
         ActivateUI(false, true);
         Close();
         return;
@@ -240,20 +228,19 @@ void DialogueUI::Refuse(const std::string& why) {
 
 // --- the notepad hand-over ----------------------------------------------------------------
 
-void DialogueUI::HandOver(DialogueTrigger& twin) {
+void DialogueUI::HandOver(PosZwillingPWDialogue& twin) {
     eng::Object& twinObject = twin.object();
     // The effects land at once, in the twin's room: the player may walk off
     // while the animation still plays.
     if (auto* riddle = world().findObjectOfType<riddleController>()) riddle->PickUpNotizbuch2();
-    twin.setEnabled(false);
-    if (auto* after = twinObject.getComponent<PosZwillingAfterPW>()) after->setEnabled(true);
+    twin.SwitchToAfterForm();
     if (auto* game = world().findObjectOfType<Game>()) {
         game->NPCGone(1);
         game->NotepadGiven = true;
     }
 
     if (auto* anim = animatorOf(&twinObject)) anim->setTrigger("Give");
-    if (auto* anim = animatorOf(findPlayer(world()))) anim->setTrigger("PickUp");
+    if (auto* anim = animatorOf(PlayerController::FindPlayerObject(world()))) anim->setTrigger("PickUp");
     startCoroutine(NoteBookWait(&twinObject));
 }
 
@@ -269,7 +256,7 @@ void DialogueUI::EndHandOverAnimation() {
     if (!handOverAnimating_) return;
     handOverAnimating_ = false;
     if (auto* anim = animatorOf(handOverTwin_.get())) anim->resetTrigger("Give");
-    if (auto* anim = animatorOf(findPlayer(world()))) anim->resetTrigger("PickUp");
+    if (auto* anim = animatorOf(PlayerController::FindPlayerObject(world()))) anim->resetTrigger("PickUp");
     handOverTwin_ = nullptr;
     eng::log::info("NoteBookWait");
 }

@@ -16,6 +16,7 @@ class UiText;
 class UiRichText;
 }  // namespace eng
 class DialogueTrigger;
+class PosZwillingPWDialogue;
 
 class DialogueUI : public eng::ComponentOf<DialogueUI> {
 public:
@@ -37,7 +38,6 @@ public:
     bool rightSentenceSelected = false;
 
     void awake() override;
-    void start() override;
 
     void StartDialogue(DialogueTrigger& _dialogue);
     void StartDialogue(const std::vector<std::string>& _dialogue);
@@ -60,7 +60,7 @@ private:
     void Refuse(const std::string& why);
     // The good twin's notepad changes hands: the effects at once, the
     // animation over NoteBookWait.
-    void HandOver(DialogueTrigger& twin);
+    void HandOver(PosZwillingPWDialogue& twin);
     // Resets the hand-over's animation triggers, once per hand-over.
     void EndHandOverAnimation();
 

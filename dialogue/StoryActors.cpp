@@ -16,7 +16,6 @@
 #include "events/ExternalServiceManager.h"
 #include "game/Game.h"
 #include "player/PlayerController.h"
-#include "world/RoomController.h"
 
 // What a bullet does to the cast. A bullet's touch arrives as a contact: the
 // characters stand on solid colliders and every bullet has a moving body.
@@ -25,12 +24,9 @@ namespace {
 
 bool IsBullet(const eng::Object& o) { return o.compareTag("bullet"); }
 
-// Among the objects tagged "Player", the last one named "Player"; null when
-// there is none or it is not the detective.
+// Null when there is none or it is not the detective.
 PlayerController* FindPlayer(eng::World& w) {
-    eng::Object* found = nullptr;
-    for (eng::Object* o : w.findObjectsWithTag("Player"))
-        if (o->name() == "Player") found = o;
+    eng::Object* found = PlayerController::FindPlayerObject(w);
     return found ? found->getComponent<PlayerController>() : nullptr;
 }
 
@@ -54,11 +50,9 @@ void TraceShot(eng::World& w, const eng::Object& character, std::string_view cla
     auto* t = eng::traceOf(w);
     if (!t) return;
     const Game* game = GameOf(w);
-    const RoomController* rc = game && game->rc ? game->rc.get() : nullptr;
-    const auto cell = rc && rc->currRoom ? *rc->currRoom : std::vector<int32_t>{};
     t->emit("shot", {{"character", className},
                      {"name", character.name()},
-                     {"cell", cell},
+                     {"cell", game ? game->CurrentCell() : std::vector<int32_t>{}},
                      {"value", game ? game->CurrentRoomValue() : 0}});
 }
 
@@ -101,6 +95,11 @@ void SaveForDeath(eng::World& w) {
 }
 
 }  // namespace
+
+void PosZwillingPWDialogue::SwitchToAfterForm() {
+    setEnabled(false);
+    if (auto* after = object().getComponent<PosZwillingAfterPW>()) after->setEnabled(true);
+}
 
 // --- bystanders ---------------------------------------------------------------
 
@@ -205,12 +204,8 @@ eng::Task PosZwillingAfterPW::GameOverLoop(eng::Ref<PlayerController> player) {
 
 namespace {
 
-// False when the scene has no hook to take the event.
 bool SendSkeletonBeaten(eng::World& w) {
-    auto* hook = ExternalServiceManager::Instance(w);
-    if (!hook) return false;
-    hook->SendEvent(ExternalServiceManager::EventType::KillBouncerSkeleton);
-    return true;
+    return ExternalServiceManager::Send(w, ExternalServiceManager::EventType::KillBouncerSkeleton);
 }
 
 }  // namespace

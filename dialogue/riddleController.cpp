@@ -17,10 +17,6 @@
 
 namespace {
 
-void send(eng::World& world, ExternalServiceManager::EventType event) {
-    if (auto* hook = ExternalServiceManager::Instance(world)) hook->SendEvent(event);
-}
-
 // The exact class, not a derived one: the dispatch below is by the class a
 // character was made as.
 template <class T>
@@ -127,7 +123,7 @@ void riddleController::CloseCase() {
     }
     if (auto* game = world().findObjectOfType<Game>()) game->SaveOnDeath();
     if (auto* hud = world().findObjectOfType<UIControllStript>()) hud->GameOverScreen(3);
-    send(world(), ExternalServiceManager::EventType::SolveGame);
+    ExternalServiceManager::Send(world(), ExternalServiceManager::EventType::SolveGame);
 }
 
 // --- the riddle items --------------------------------------------------------------------------
@@ -151,7 +147,7 @@ void riddleController::Notizbuch() {
             game->NPCGone(9);
             game->ArmorPassed = true;
         }
-        send(world(), ExternalServiceManager::EventType::KillBouncerArmor);
+        ExternalServiceManager::Send(world(), ExternalServiceManager::EventType::KillBouncerArmor);
     }
 
     // An opened safe stays open: a second password gives no second evidence.
@@ -167,7 +163,7 @@ void riddleController::Notizbuch() {
         if (!BouncePasswordfound) Remove(Items::Notepad);
         if (auto* pc = Player()) pc->AddItem(Items::Evidence);
         Toggle();
-        send(world(), ExternalServiceManager::EventType::GetEvidence);
+        ExternalServiceManager::Send(world(), ExternalServiceManager::EventType::GetEvidence);
     }
 
     Toggle();
@@ -193,7 +189,7 @@ void riddleController::GiveMoney() {
     TriggerDialogue();
     SetMoney(0);
     Remove(Items::Money);
-    send(world(), ExternalServiceManager::EventType::FindInformantGetInfo);
+    ExternalServiceManager::Send(world(), ExternalServiceManager::EventType::FindInformantGetInfo);
 }
 
 void riddleController::UseVinyl() {
@@ -212,14 +208,14 @@ void riddleController::PickUpNotizbuch1() {
     Set(BouncePasswordfound, true, "BouncePasswordfound");
     AddOnce(Items::Notepad);
     Toggle();
-    send(world(), ExternalServiceManager::EventType::GetPassword1);
+    ExternalServiceManager::Send(world(), ExternalServiceManager::EventType::GetPassword1);
 }
 
 void riddleController::PickUpNotizbuch2() {
     Set(SavePasswordfound, true, "SavePasswordfound");
     AddOnce(Items::Notepad);
     Toggle();
-    send(world(), ExternalServiceManager::EventType::GetPassword2);
+    ExternalServiceManager::Send(world(), ExternalServiceManager::EventType::GetPassword2);
 }
 
 void riddleController::PickUpMoney() {
@@ -234,5 +230,5 @@ void riddleController::PickUpPlatte() {
     TriggerDialogue();
     if (auto* pc = Player()) pc->AddItem(Items::Vinyl);
     Toggle();
-    send(world(), ExternalServiceManager::EventType::FindRecord);
+    ExternalServiceManager::Send(world(), ExternalServiceManager::EventType::FindRecord);
 }

@@ -29,6 +29,12 @@ ExternalServiceManager* ExternalServiceManager::Instance(eng::World& world) {
     return m_cInstance.get();
 }
 
+bool ExternalServiceManager::Send(eng::World& world, EventType eEvent) {
+    ExternalServiceManager* hook = Instance(world);
+    if (hook) hook->SendEvent(eEvent);
+    return hook != nullptr;
+}
+
 void ExternalServiceManager::SendEvent(EventType eEvent) {
     // Nothing is forwarded; the trace shows that the milestone was reached.
     if (auto* t = eng::traceOf(world())) t->emit("milestone", {{"kind", EventTypeName(eEvent)}});

@@ -30,6 +30,8 @@ public:
     static ExternalServiceManager* Instance(eng::World& world);
 
     void SendEvent(EventType eEvent);
+    // Through the scene's hook; false when there is none to take it.
+    static bool Send(eng::World& world, EventType eEvent);
 
     void awake() override;
 

@@ -210,6 +210,10 @@ int32_t* Game::CurrentCellValue() {
     return &rooms[(*rc->currRoom)[0]][(*rc->currRoom)[1]];
 }
 
+std::vector<int32_t> Game::CurrentCell() const {
+    return rc && rc->currRoom ? *rc->currRoom : std::vector<int32_t>{};
+}
+
 int32_t Game::CurrentRoomValue() const {
     if (!rc || !RoomController::UsableCell(rc->currRoom)) return 0;
     return rooms[(*rc->currRoom)[0]][(*rc->currRoom)[1]];

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -65,6 +66,8 @@ public:
 
     // The room state value of the current cell (0 outside the grid).
     int32_t CurrentRoomValue() const;
+    // The current cell {column, row} for traces; empty without a room controller.
+    std::vector<int32_t> CurrentCell() const;
 
     // Game's own part of a save record: the room state grid (copied), the
     // box's place (the cell array itself) and the story facts. A record whose

@@ -15,7 +15,6 @@
 #include "game/Game.h"
 #include "player/PlayerController.h"
 #include "player/bulletScript.h"
-#include "world/RoomController.h"
 
 namespace {
 
@@ -70,8 +69,7 @@ void Patroll::onEnable() {
 }
 
 void Patroll::start() {
-    for (eng::Object* o : world().findObjectsWithTag("Player"))
-        if (o->name() == "Player") player = o;
+    player = PlayerController::FindPlayerObject(world());
     anim = object().getComponent<eng::Animator>();
     if (anim) anim->bindEvent("ShootPhysicalBullet", [this] { ShootPhysicalBullet(); });
     m_audio = object().getComponent<eng::AudioSource>();
@@ -233,12 +231,10 @@ void Patroll::GotHit() {
     dead = true;
     if (anim) anim->setTrigger("GameOver");
     if (auto* t = eng::traceOf(world())) {
-        const RoomController* rc = game && game->rc ? game->rc.get() : nullptr;
-        const auto cell = rc && rc->currRoom ? *rc->currRoom : std::vector<int32_t>{};
+        const auto cell = game ? game->CurrentCell() : std::vector<int32_t>{};
         t->emit("opponent", {{"cell", cell}, {"name", object().name()}, {"removed", game ? game->CurrentRoomValue() : 0}});
     }
-    if (auto* hook = ExternalServiceManager::Instance(world()))
-        hook->SendEvent(ExternalServiceManager::EventType::ShootOpponent);
+    ExternalServiceManager::Send(world(), ExternalServiceManager::EventType::ShootOpponent);
 }
 
 void Patroll::FacePoint(int index) {

@@ -50,6 +50,13 @@ eng::Vec3 axisOf(int walkCode) {
 
 }  // namespace
 
+eng::Object* PlayerController::FindPlayerObject(eng::World& world) {
+    eng::Object* found = nullptr;
+    for (eng::Object* o : world.findObjectsWithTag("Player"))
+        if (o->name() == "Player") found = o;
+    return found;
+}
+
 void PlayerController::awake() {
     dialogueUI = world().findObjectOfType<DialogueUI>();
     m_joystick = world().findObjectOfType<eng::UiJoystick>();

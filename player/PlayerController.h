@@ -88,6 +88,10 @@ public:
     // the case sets it.
     bool GameOver = false;
 
+    // Among the objects tagged "Player", the last one named "Player": how
+    // the cast and the guards find the detective.
+    static eng::Object* FindPlayerObject(eng::World& world);
+
     void awake() override;
     void update() override;
 

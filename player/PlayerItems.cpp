@@ -154,8 +154,7 @@ void PlayerController::PickUpHp() {
     AddItem(Items::Healthpack);
     Healthpack = true;
     ToggleInventory();
-    if (auto* hook = ExternalServiceManager::Instance(world()))
-        hook->SendEvent(ExternalServiceManager::EventType::CollectHealthPack);
+    ExternalServiceManager::Send(world(), ExternalServiceManager::EventType::CollectHealthPack);
 }
 
 void PlayerController::PickUpBox() {

@@ -243,9 +243,7 @@ void RoomController::ApplyGameDataToRoom(eng::Object& R, bool _lastRoom) {
         // follows the hand-over's own fact; the others of the room go by the value.
         for (eng::Object* npc : w.findObjectsWithTag("NPC")) {
             if (auto* before = npc->getComponent<PosZwillingPWDialogue>()) {
-                if (!Data->NotepadGiven) continue;
-                before->setEnabled(false);
-                if (auto* after = npc->getComponent<PosZwillingAfterPW>()) after->setEnabled(true);
+                if (Data->NotepadGiven) before->SwitchToAfterForm();
             } else if (v == 1) {
                 npc->setActive(false);
             }
