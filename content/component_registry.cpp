@@ -9,6 +9,7 @@
 #include "content/map_check.h"
 #include "dialogue/Cast.h"
 #include "dialogue/StoryActors.h"
+#include "ui/Pictures.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/physics/collider.h"
@@ -371,9 +372,16 @@ void addPatroll(eng::Object& o, ComponentSettings& s, ObjectRefs& refs) {
 
 // --- the cast ---------------------------------------------------------------------------------
 
-// The portraits the dialogue panel draws by speaker kind.
-constexpr std::string_view kPortraits[] = {"portrait",      "portrait_npc",     "portrait_informant",
-                                           "portrait_twin", "portrait_bouncer", "portrait_object"};
+// The portraits the dialogue panel draws: the pictures named "portrait...".
+const std::vector<std::string_view>& portraitNames() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> out;
+        for (std::string_view n : kPictureNames)
+            if (n.starts_with("portrait")) out.push_back(n);
+        return out;
+    }();
+    return names;
+}
 
 std::vector<std::string> textList(ComponentSettings& s, const std::string& where, const json& v) {
     if (!v.is_array() || !std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_string(); }))
@@ -421,8 +429,8 @@ DialoguePtr authoredStage(ComponentSettings& s, const json& e, size_t index) {
 
 void triggerSettings(DialogueTrigger& d, ComponentSettings& s) {
     d.ActiveDialogue = s.integer("ActiveDialogue", d.ActiveDialogue, 0, 1000);
-    const int portrait = s.choice("portrait", kPortraits, -1);
-    if (portrait >= 0) d.portrait = std::string(kPortraits[static_cast<size_t>(portrait)]);
+    const int portrait = s.choice("portrait", portraitNames(), -1);
+    if (portrait >= 0) d.portrait = std::string(portraitNames()[static_cast<size_t>(portrait)]);
     if (const json* list = s.raw("dialogues")) {
         if (!list->is_array()) s.fail("dialogues", "wants a list of stages");
         for (size_t i = 0; i < list->size(); ++i) d.dialogues.push_back(authoredStage(s, (*list)[i], i));
@@ -454,11 +462,6 @@ void addBlocking(eng::Object& o, ComponentSettings& s, ObjectRefs& refs) {
     }
 }
 
-template <class T>
-void addTrigger(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
-    triggerSettings(o.addComponent<T>(), s);
-}
-
 // The armoured bouncer says what he guards.
 void addSkelettDialogue(eng::Object& o, ComponentSettings& s, ObjectRefs& refs) {
     triggerSettings(o.addComponent<SkelettDialogue>(), s);
@@ -478,31 +481,11 @@ void addPlain(eng::Object& o, ComponentSettings&, ObjectRefs&) {
 }
 
 void addCastKinds(ComponentRegistry& r) {
-    r.add("npc1", addTrigger<npc1>);
-    r.add("npc2", addTrigger<npc2>);
-    r.add("npc3", addTrigger<npc3>);
-    r.add("npc4", addTrigger<npc4>);
-    r.add("npc5", addTrigger<npc5>);
-    r.add("npc6", addTrigger<npc6>);
-    r.add("npc7", addTrigger<npc7>);
-    r.add("npc8", addTrigger<npc8>);
-    r.add("npc9", addTrigger<npc9>);
-    r.add("npc10", addTrigger<npc10>);
-    r.add("InfromantDialogue", addTrigger<InfromantDialogue>);
-    r.add("InformantDialogueMoney", addTrigger<InformantDialogueMoney>);
-    r.add("NegZwilling", addTrigger<NegZwilling>);
-    r.add("PosZwillingDialogue", addTrigger<PosZwillingDialogue>);
-    r.add("PosZwillingPWDialogue", addTrigger<PosZwillingPWDialogue>);
-    r.add("PosZwillingAfterPW", addTrigger<PosZwillingAfterPW>);
-    r.add("Password1Found", addTrigger<Password1Found>);
-    r.add("Plattedialogue", addTrigger<Plattedialogue>);
-    r.add("PlattenDialogue", addTrigger<PlattenDialogue>);
-    r.add("SaveDialogue", addTrigger<SaveDialogue>);
-    r.add("SaveNotizbuch", addTrigger<SaveNotizbuch>);
-    r.add("SaveOpend", addTrigger<SaveOpend>);
-    r.add("SkelettDialogue", addSkelettDialogue);
-    r.add("SkelettNotizbuch", addTrigger<SkelettNotizbuch>);
-    r.add("GramophonDialogue", addTrigger<GramophonDialogue>);
+    for (const CastClass& c : CastClasses())
+        r.add(std::string(c.name), [add = c.addTo](eng::Object& o, ComponentSettings& s, ObjectRefs&) {
+            triggerSettings(add(o), s);
+        });
+    r.add("SkelettDialogue", addSkelettDialogue);  // with what he blocks
     r.add("informantDeath", addPlain<informantDeath>);
     r.add("negZw", addPlain<negZw>);
     r.add("skelett", addSkelett);

@@ -133,6 +133,7 @@ public:
 // Every class of the script, in the script's order, by name.
 struct CastClass {
     std::string_view name;
-    std::unique_ptr<DialogueTrigger> (*make)();
+    std::unique_ptr<DialogueTrigger> (*make)();  // standing alone
+    DialogueTrigger& (*addTo)(eng::Object&);      // on a scene object
 };
 std::span<const CastClass> CastClasses();

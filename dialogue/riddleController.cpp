@@ -48,16 +48,11 @@ void riddleController::NotPossible() {
     if (auto* pc = Player()) pc->ShowNotPossible();
 }
 
-void riddleController::Set(bool& flag, bool value, std::string_view name) {
+template <class T>
+void riddleController::Set(T& flag, T value, std::string_view name) {
     if (flag == value) return;
     flag = value;
     if (auto* t = eng::traceOf(world())) t->emit("riddle", {{"flag", name}, {"value", value}});
-}
-
-void riddleController::SetMoney(int32_t value) {
-    if (MoneyFound == value) return;
-    MoneyFound = value;
-    if (auto* t = eng::traceOf(world())) t->emit("riddle", {{"flag", "MoneyFound"}, {"value", value}});
 }
 
 // --- talking -----------------------------------------------------------------------------------
@@ -187,7 +182,7 @@ void riddleController::GiveMoney() {
     informant->setEnabled(false);
     // His money form opens a physics step later, when he is in reach.
     TriggerDialogue();
-    SetMoney(0);
+    Set(MoneyFound, 0, "MoneyFound");
     Remove(Items::Money);
     ExternalServiceManager::Send(world(), ExternalServiceManager::EventType::FindInformantGetInfo);
 }
@@ -220,7 +215,7 @@ void riddleController::PickUpNotizbuch2() {
 
 void riddleController::PickUpMoney() {
     if (MoneyFound == 0) AddOnce(Items::Money);
-    SetMoney(MoneyFound + 1);
+    Set(MoneyFound, MoneyFound + 1, "MoneyFound");
     Toggle();
 }
 

@@ -69,7 +69,7 @@ private:
     void Toggle();
     void NotPossible();
     void CloseCase();
-    // Every change a player makes to a flag goes through these, which trace it.
-    void Set(bool& flag, bool value, std::string_view name);
-    void SetMoney(int32_t value);
+    // Every change a player makes to a flag goes through here, which traces it.
+    template <class T>
+    void Set(T& flag, T value, std::string_view name);
 };
