@@ -8,7 +8,6 @@
 #include "engine/core/object.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
-#include "engine/physics/rigidbody.h"
 #include "events/ExternalServiceManager.h"
 #include "game/Game.h"
 #include "player/PlayerController.h"
@@ -108,14 +107,9 @@ eng::Task riddleController::DialogueWaitFrame(eng::Ref<DialogueTrigger> d) {
 // the end screen takes over. Only a talk calls it, which an ending already
 // begun has refused: one ending per game.
 void riddleController::CloseCase() {
-    if (PlayerController* pc = Player()) {
-        pc->GameOver = true;
-        pc->m_dead = true;
-        // A walk in progress would otherwise go on: the frozen player no
-        // longer writes his velocity.
-        pc->playerMoving = false;
-        if (pc->m_rb) pc->m_rb->setVelocity(eng::Vec3(0.f));
-    }
+    // The frozen player no longer writes his velocity: a walk in progress
+    // is stopped here, or he would slide on under the end screen.
+    if (PlayerController* pc = Player()) pc->BeginEnding();
     if (auto* game = world().findObjectOfType<Game>()) game->SaveOnDeath();
     if (auto* hud = world().findObjectOfType<UIControllStript>()) hud->GameOverScreen(3);
     ExternalServiceManager::Send(world(), ExternalServiceManager::EventType::SolveGame);
