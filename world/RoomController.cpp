@@ -11,6 +11,7 @@
 #include "engine/io/files.h"
 #include "engine/io/folders.h"
 #include "engine/io/request.h"
+#include "engine/nav/nav_surface.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -144,6 +145,7 @@ void RoomController::LoadRoom(const Room& _room) {
         if (m <= 0) close(0);
     }
     instance.setActive(true);
+    BuildWalkableMesh(instance);
     UpdateAmbience();
     // Traced once the fresh room has first run and reapplied its state
     // (its Dekoset calls RoomStateApplied); a room without one, at once.
@@ -163,6 +165,20 @@ void RoomController::ReloadRoom() {
     UpdateAmbience();
     // Showing the kept room has reapplied its state (its Dekoset's enable).
     TraceRoom();
+}
+
+// Rooms with walkers get their mesh once the doors are walled up; opponents
+// and the sliding bouncer are no scenery, even where they carry no body.
+void RoomController::BuildWalkableMesh(eng::Object& room) {
+    if (!eng::NavSurface::HasAgents(room)) return;
+    auto* surface = room.getComponent<eng::NavSurface>();
+    if (!surface) {
+        surface = &room.addComponent<eng::NavSurface>();
+        surface->leaveOut = [](const eng::Object& o) {
+            return o.compareTag("Enemy") || o.compareTag("Dog") || o.compareTag("Ball") || o.compareTag("Skellet");
+        };
+    }
+    if (!surface->build()) eng::log::error("Room \"" + room.name() + "\" has no walkable floor for its walkers");
 }
 
 bool RoomController::RoomStateReapplied() const {

@@ -104,5 +104,6 @@ private:
     // set while it waits, holding the door code it was entered by.
     std::optional<int32_t> roomTraceDoor_;  // a fresh room waits to be traced
     bool RoomStateReapplied() const;
+    void BuildWalkableMesh(eng::Object& room);
     void TraceRoom();
 };

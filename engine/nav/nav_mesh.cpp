@@ -79,8 +79,9 @@ bool isScenery(const Collider& c) {
     return true;
 }
 
-void collect(const Object& o, Geometry& g, int& count) {
+void collect(const Object& o, Geometry& g, int& count, const NavMesh::LeaveOut& leaveOut) {
     if (!o.activeInHierarchy() || o.destroyRequested()) return;
+    if (leaveOut && leaveOut(o)) return;
     for (const auto& comp : o.components()) {
         auto* c = dynamic_cast<const Collider*>(comp.get());
         if (!c || !isScenery(*c)) continue;
@@ -95,7 +96,7 @@ void collect(const Object& o, Geometry& g, int& count) {
         }
         ++count;
     }
-    for (const Object* child : o.children()) collect(*child, g, count);
+    for (const Object* child : o.children()) collect(*child, g, count, leaveOut);
 }
 
 float horizontal(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -139,7 +140,7 @@ void NavMesh::clear() {
     ++version_;
 }
 
-bool NavMesh::build(Object& root) {
+bool NavMesh::build(Object& root, const LeaveOut& leaveOut) {
     const auto started = std::chrono::steady_clock::now();
     clear();
     const NavMeshSettings& s = settings;
@@ -148,7 +149,7 @@ bool NavMesh::build(Object& root) {
     const float floorY = root.position().y;
     Geometry geo;
     geo.floorY = floorY;
-    collect(root, geo, stats_.colliders);
+    collect(root, geo, stats_.colliders, leaveOut);
 
     const Vec3 lo(mid.x - s.floorWidth * 0.5f, floorY, mid.z - s.floorDepth * 0.5f);
     const Vec3 hi(mid.x + s.floorWidth * 0.5f, floorY, mid.z + s.floorDepth * 0.5f);

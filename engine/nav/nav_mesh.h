@@ -4,6 +4,7 @@
 // mesh: its radius is baked in, so a path keeps that far from walls and
 // furniture. The path-finding library stays behind this header.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -56,10 +57,13 @@ public:
 
     NavMeshSettings settings;
 
+    // What the caller knows moves although it carries no body: its colliders
+    // and its children's stay out of the mesh.
+    using LeaveOut = std::function<bool(const Object&)>;
     // (Re)builds from the active, enabled, solid colliders under `root` that
     // carry no Rigidbody (moving bodies and agents are not scenery). False,
     // and an empty mesh, when nothing walkable is left.
-    bool build(Object& root);
+    bool build(Object& root, const LeaveOut& leaveOut = {});
     void clear();
     bool valid() const;
     // Bumped by every build and clear; agents re-plan when it changes.

@@ -1,0 +1,31 @@
+#pragma once
+// A dog's body moves with its animator: the legs gallop while it runs, the
+// head lunges while it bites, and both come to rest when it stands.
+#include <array>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace eng {
+class Animator;
+}
+
+class DogPose : public eng::ComponentOf<DogPose> {
+public:
+    std::array<eng::Ref<eng::Object>, 4> Legs{};  // front left, front right, hind left, hind right
+    eng::Ref<eng::Object> Head;
+    float gallopDegrees = 35.f;
+    float lungeDistance = 0.18f;  // along the dog's facing (its local +x)
+    const char* runState = "Run";
+    const char* biteState = "Bite";
+
+    void awake() override;
+    void lateUpdate() override;
+
+private:
+    eng::Ref<eng::Animator> m_anim;
+    std::array<eng::Quat, 4> legRest_{};
+    eng::Vec3 headRest_{0.f};
+    float run_ = 0.f;    // 0 standing .. 1 running
+    float phase_ = 0.f;  // of the gallop, radians
+};
