@@ -465,6 +465,7 @@ void addBouncingDog(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
     b.speed = s.number("speed", b.speed, -100.f, 100.f);
     b.hight = s.number("hight", b.hight, -100.f, 100.f);
     if (b.speed == 0.f) s.fail("speed", "is 0: the hazard would never run");
+    movedBody(o);
 }
 
 void addBallBouncing(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
@@ -473,6 +474,7 @@ void addBallBouncing(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
     b.pos2 = s.vec3("pos2", b.pos2);
     if (!BallBouncing::UsablePoints(b.pos1, b.pos2)) s.fail("pos2", "equals pos1: the glider needs two points");
     b.MoveSpeed = s.number("MoveSpeed", b.MoveSpeed, 0.01f, 100.f);
+    movedBody(o);
 }
 
 // The gunman on a straight line: its ends, pace and shot, its muzzle.
