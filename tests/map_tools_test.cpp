@@ -598,6 +598,13 @@ json hazard(const char* name, const char* tag, std::vector<float> at, json behav
               behaviour}}};
 }
 
+// A glider from (0, 0, -3.5) to `to`, the room's only other opponent kind.
+void addBarrel(json& s, json to) {
+    s["children"].push_back(
+        hazard("Barrel", "Ball", {0, 0, -3.5f}, {{"kind", "BallBouncing"}, {"pos1", {0, 0, -3.5}}, {"pos2", to}}));
+    ballRoom(s);
+}
+
 }  // namespace
 
 TEST_P(OpponentSets, AreReportedOneLineEach) {
@@ -643,21 +650,11 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      {"room.json: Lookout: pPoint1 and pPoint2 are one spot"}},
         OpponentCase{"AGliderIntoTheWall",
-                     [](json& s) {
-                         s["children"].push_back(hazard(
-                             "Barrel", "Ball", {0, 0, -3.5f},
-                             {{"kind", "BallBouncing"}, {"pos1", {0, 0, -3.5}}, {"pos2", {0, 0, -5}}}));
-                         ballRoom(s);
-                     },
+                     [](json& s) { addBarrel(s, {0, 0, -5}); },
                      nullptr,
                      {"room.json: Barrel: the line from (0, 0, -3.5) to (0, 0, -5) leaves the walkable floor at (0, 0, -"}},
         OpponentCase{"AGliderOfOnePoint",
-                     [](json& s) {
-                         s["children"].push_back(hazard(
-                             "Barrel", "Ball", {0, 0, -3.5f},
-                             {{"kind", "BallBouncing"}, {"pos1", {0, 0, -3.5}}, {"pos2", {1, 0, -3.5}}}));
-                         ballRoom(s);
-                     },
+                     [](json& s) { addBarrel(s, {1, 0, -3.5}); },
                      [](eng::Template& t) { componentOf<BallBouncing>(t, "Barrel").pos2 = {0, 0, -3.5f}; },
                      {"room.json: Barrel: pos1 and pos2 are one spot"}},
         OpponentCase{"AHopperThroughTheTable",
