@@ -29,7 +29,7 @@ namespace {
 constexpr float kInner = 3.9f;
 constexpr float kRadius = 0.3f;
 // Rasterising may move an edge by up to a cell.
-constexpr float kSlack = 0.11f;
+const float kSlack = eng::NavMeshSettings{}.cellSize + 0.01f;
 
 struct Rect {
     float x0, z0, x1, z1;
@@ -260,7 +260,7 @@ TEST(NavAgent, WalksAroundTheTableAndArrivesWithinStoppingDistance) {
         last = agent.remainingDistance();
         return agent.arrived();
     }, 600);
-    ASSERT_TRUE(arrived);
+    ASSERT_TRUE(arrived) << "remaining " << agent.remainingDistance();
     EXPECT_LE(glm::distance(agent.object().position(), goal), agent.stoppingDistance + 1e-3f);
     EXPECT_GT(glm::distance(agent.object().position(), goal), agent.stoppingDistance - 0.1f) << "stops short";
     EXPECT_FLOAT_EQ(agent.object().position().y, 0.f);

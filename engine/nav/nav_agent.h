@@ -32,7 +32,10 @@ public:
     bool pathFailed() const { return failed_; }
     // Along the rest of the path; 0 without a path, infinite after a failed one.
     float remainingDistance() const;
-    bool arrived() const { return hasPath() && remainingDistance() <= stoppingDistance; }
+    // Within a hair of the stopping point: a step that ends exactly there may
+    // round a little short of it.
+    bool arrived() const { return hasPath() && remainingDistance() <= stoppingDistance + kArrivalSlack; }
+    static constexpr float kArrivalSlack = 1e-4f;
     const std::vector<Vec3>& corners() const { return corners_; }  // turns still ahead
 
     // A halted agent keeps its path and goes on once resumed.
