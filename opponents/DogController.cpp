@@ -40,7 +40,11 @@ void DogController::onEnable() {
     // mid-bite bites again, a dog at home watches again 2 s from now.
     biting = false;
     homeWaitStarted_ = false;
-    if (anim) anim->resetTrigger("Bite");
+    if (anim) {
+        anim->resetTrigger("Bite");
+        // A bite left half played would swallow the next one's trigger.
+        if (anim->isInState("Bite")) anim->play("Idle");
+    }
 }
 
 void DogController::start() {
