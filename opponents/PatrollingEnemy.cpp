@@ -11,6 +11,7 @@
 #include "engine/physics/layers.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "opponents/Patroll.h"
 #include "player/PlayerController.h"
 #include "player/bulletScript.h"
 
@@ -34,14 +35,8 @@ eng::Object& hitObject(const eng::RaycastHit& hit) {
 
 }  // namespace
 
-bool PatrollingEnemy::UsableRoute(const std::vector<eng::Vec3>& points) {
-    if (points.size() < 2) return false;
-    for (size_t i = 1; i < points.size(); ++i) {
-        const eng::Vec3 d = points[i] - points[i - 1];
-        if (glm::dot(d, d) < kSameSpot) return false;
-    }
-    return true;
-}
+// The patrol guard's rule: a walk needs somewhere to go at every step.
+bool PatrollingEnemy::UsableRoute(const std::vector<eng::Vec3>& points) { return Patroll::UsableRoute(points); }
 
 void PatrollingEnemy::SetUpAnimator(eng::Animator& a) {
     a.addState("Idle", 1.f, true);

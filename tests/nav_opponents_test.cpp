@@ -22,11 +22,13 @@
 #include "opponents/PatrollingEnemy.h"
 #include "player/PlayerController.h"
 #include "player/bulletScript.h"
+#include "tests/support/floor_rect.h"
 #include "tests/support/scene_driver.h"
 
 using eng::Object;
 using eng::Vec3;
 using testing_support::SceneDriver;
+using Rect = testing_support::FloorRect;
 
 namespace {
 
@@ -44,14 +46,6 @@ public:
     }
 };
 
-struct Rect {
-    float x0, z0, x1, z1;
-    float distance(Vec3 p) const {
-        const float dx = std::max({x0 - p.x, 0.f, p.x - x1});
-        const float dz = std::max({z0 - p.z, 0.f, p.z - z1});
-        return std::hypot(dx, dz);
-    }
-};
 
 // An 8 x 8 room with its walkable mesh (walls' inner faces at +-3.9), and
 // the detective's body standing outside it until a test places it.
@@ -68,18 +62,15 @@ struct NavRoom {
         : audio(addSystems(driver)),
           root(driver.world().createObject("Room")),
           surface(root.addComponent<eng::NavSurface>()),
-          player(driver.world().createObject("Player")) {
+          player(tolvane::addDetectiveBody(driver.world())) {
         box("floor", {0.f, -0.5f, 0.f}, {8.f, 1.f, 8.f});
         box("north", {0.f, 1.5f, 4.f}, {8.f, 3.f, 0.2f});
         box("south", {0.f, 1.5f, -4.f}, {8.f, 3.f, 0.2f});
         box("east", {4.f, 1.5f, 0.f}, {0.2f, 3.f, 8.f});
         box("west", {-4.f, 1.5f, 0.f}, {0.2f, 3.f, 8.f});
-        player.setTag("Player");
+        // Placed by the tests, so carried by nothing but them.
+        player.getComponent<eng::Rigidbody>()->isKinematic = true;
         player.setPosition(kAway);
-        auto& capsule = player.addComponent<eng::CapsuleCollider>();
-        capsule.radius = 0.28f;
-        capsule.height = 1.6f;
-        capsule.center = {0.f, 0.8f, 0.f};
         bullet = tolvane::makeBulletTemplate(6.f);
         bullet->root().addComponent<LaunchLog>().times = &launches;
     }
@@ -435,11 +426,10 @@ TEST(NavMovement, TheChaserClosesOnAMovingPlayerAroundAWall) {
 
 TEST(PatrollingEnemy, TheDetectivesDeathStopsNeitherTheGunmanNorTheChaser) {
     NavRoom room;
-    room.driver.world().destroy(room.player);
-    room.driver.step();
-    // The real detective, with her own bullets and shot sound for him to take.
-    Object& detective = tolvane::addDetectiveBody(room.driver.world());
-    detective.setPosition({0.f, kFeet, 2.5f});
+    // The detective in full, with her own bullets and shot sound for him to take.
+    Object& detective = room.player;
+    detective.getComponent<eng::Rigidbody>()->isKinematic = false;
+    room.placePlayer({0.f, 0.f, 2.5f});
     detective.addComponent<eng::AudioSource>();
     auto& pc = detective.addComponent<PlayerController>();
     pc.bulletPrefab = tolvane::makeBulletTemplate(12.f);

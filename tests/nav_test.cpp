@@ -14,6 +14,7 @@
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_surface.h"
 #include "engine/physics/physics_world.h"
+#include "tests/support/floor_rect.h"
 #include "tests/support/scene_driver.h"
 
 using eng::BoxCollider;
@@ -33,15 +34,7 @@ constexpr float kRadius = 0.3f;
 // Rasterising may move an edge by up to a cell.
 constexpr float kSlack = 0.11f;
 
-struct Rect {
-    float x0, z0, x1, z1;
-    // Horizontal distance from the rectangle, 0 inside.
-    float distance(Vec3 p) const {
-        const float dx = std::max({x0 - p.x, 0.f, p.x - x1});
-        const float dz = std::max({z0 - p.z, 0.f, p.z - z1});
-        return std::hypot(dx, dz);
-    }
-};
+using Rect = testing_support::FloorRect;
 
 // An 8 x 8 room: floor, four walls and whatever furniture a test adds.
 struct Room {
