@@ -16,6 +16,12 @@ class NavMesh;
 
 class NavAgent final : public ComponentOf<NavAgent> {
 public:
+    NavAgent() = default;
+    // A copy walks on its own room's mesh, handed over when that is built,
+    // never on the original's, which may go before it.
+    NavAgent(const NavAgent& o)
+        : ComponentOf(o), speed(o.speed), stoppingDistance(o.stoppingDistance), updateRotation(o.updateRotation) {}
+
     // Not owned; whoever builds the room's mesh keeps it alive while agents
     // use it. A rebuilt mesh makes the agent re-plan to its destination.
     NavMesh* mesh = nullptr;
