@@ -1,9 +1,17 @@
 // Cost of building a furnished room's walkable mesh (done whenever a room is
-// entered, so it must stay well under a millisecond) and of a path across it.
+// entered, so it must stay well under a millisecond) and of a path across it;
+// then the same for every shipped room set, as the game builds it.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <set>
+
+#include "content/rooms.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_surface.h"
 #include "engine/physics/collider.h"
 
 namespace {
@@ -48,6 +56,43 @@ void BM_PathAcrossFurnishedRoom(benchmark::State& state) {
 }
 BENCHMARK(BM_PathAcrossFurnishedRoom)->Unit(benchmark::kMicrosecond);
 
+// One shipped set, shown with all its doors, its mesh built as a room
+// change builds it (opponents left out).
+void BM_BuildShippedRoom(benchmark::State& state, eng::TemplatePtr set) {
+    eng::World world;
+    eng::Object& room = world.instantiate(*set);
+    room.setActive(true);
+    auto& surface = room.addComponent<eng::NavSurface>();
+    surface.leaveOut = [](const eng::Object& o) {
+        return o.compareTag("Enemy") || o.compareTag("Dog") || o.compareTag("Ball") || o.compareTag("Skellet");
+    };
+    for (auto _ : state) benchmark::DoNotOptimize(surface.build());
+    const eng::NavMeshStats& stats = surface.mesh()->stats();
+    state.counters["colliders"] = stats.colliders;
+    state.counters["polygons"] = stats.polygons;
+    state.counters["walkers"] = eng::NavSurface::HasAgents(room);
+}
+
+void registerShippedRooms() {
+    eng::log::setQuiet(true);
+    const RoomLists lists = loadRoomLists(roomsFolder(), nullptr);
+    std::set<const eng::Template*> seen;
+    for (const auto* list :
+         {&lists.EmptyDekosets, &lists.EnemyDekosets, &lists.SpecialDekosets, &lists.NPCDekosets, &lists.SpezailRooms})
+        for (const eng::TemplatePtr& set : *list)
+            if (set && seen.insert(set.get()).second)
+                benchmark::RegisterBenchmark(("BM_BuildShippedRoom/" + set->root().name()).c_str(),
+                                             BM_BuildShippedRoom, set)
+                    ->Unit(benchmark::kMicrosecond);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    registerShippedRooms();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

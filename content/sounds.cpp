@@ -1,6 +1,7 @@
 #include "content/sounds.h"
 
 #include <functional>
+#include <tuple>
 #include <utility>
 
 #include "engine/audio/audio.h"
@@ -264,6 +265,26 @@ Signal bite() {
     return finish(std::move(s), 0.85f);
 }
 
+Signal bark() {
+    SeededRandom rng(0x570c);
+    Signal s(0.55f);
+    // Two short yaps, the second a little higher and shorter: a rough voiced
+    // rise and fall through an open throat, with a breath of noise.
+    for (auto [at, from, length, level] : {std::tuple{0.f, 330.f, 0.16f, 1.f}, std::tuple{0.24f, 370.f, 0.13f, 0.8f}}) {
+        const Envelope env{0.006f, 0.03f, 0.05f, 0.02f};
+        Signal yap(length);
+        sweep(yap, 0.f, length * 0.4f, from, from * 1.35f, 0.6f, env, Wave::Saw);
+        sweep(yap, length * 0.4f, length * 0.6f, from * 1.35f, from * 0.8f, 0.6f, env, Wave::Saw);
+        noise(yap, 0.f, length, 0.2f, rng, env, Noise::Pink);
+        formants(yap, {800.f, 1500.f, 2700.f}, {1.f, 0.6f, 0.3f}, 4.f);
+        saturate(yap, 2.5f);  // the gruff edge
+        mix(s, yap, at, level);
+    }
+    lowPass(s, 4000.f);
+    echo(s, 0.07f, 0.2f, 0.15f);
+    return finish(std::move(s), 0.85f);
+}
+
 Signal door() {
     SeededRandom rng(0x570b);
     Signal s(0.6f);
@@ -294,6 +315,7 @@ const std::vector<std::pair<std::string, Recipe>>& recipes() {
         {"shot", shot},              {"hit", hit},                {"death", death},
         {"death_loop", deathLoop},   {"pickup", pickup},          {"sting_end", stingEnd},
         {"typing", typing},          {"bite", bite},              {"door", door},
+        {"bark", bark},
     };
     return all;
 }

@@ -12,7 +12,7 @@ class AudioSystem;
 }
 
 // step_indoor, step_street, street_ambience (a loop), shot, hit, death,
-// death_loop (a loop), pickup, sting_end, typing, bite, door.
+// death_loop (a loop), pickup, sting_end, typing, bite, door, bark.
 const std::vector<std::string>& gameSoundNames();
 // One sound by name; an empty clip of that name for an unknown one.
 eng::AudioClip makeGameSound(std::string_view name);

@@ -1,7 +1,11 @@
 #pragma once
 // Opponents that hurt by touch: the guard dog at its post, the hopping
 // hazard that runs along z, and the object gliding between two points. The
-// player's contact handling does the damage.
+// player's contact handling does the damage, so each needs a body on its own
+// tagged object: a dog a kinematic Rigidbody and a solid collider; a hazard a
+// trigger (added first) for bullets and the player, inside a solid collider
+// on a kinematic Rigidbody that reaches the player first by more than the two
+// close in per physics step (a ball of radius 0.36, a capsule trigger of 0.26).
 #include <memory>
 
 #include "engine/core/component.h"

@@ -28,4 +28,6 @@ private:
     eng::Vec3 headRest_{0.f};
     float run_ = 0.f;    // 0 standing .. 1 running
     float phase_ = 0.f;  // of the gallop, radians
+    float lunge_ = 0.f;  // the head's way out along +x
+    bool rested_ = false;
 };

@@ -6,7 +6,6 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
-#include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -230,10 +229,7 @@ void Patroll::GotHit() {
     if (game) game->NPCGone(2);
     dead = true;
     if (anim) anim->setTrigger("GameOver");
-    if (auto* t = eng::traceOf(world())) {
-        const auto cell = game ? game->CurrentCell() : std::vector<int32_t>{};
-        t->emit("opponent", {{"cell", cell}, {"name", object().name()}, {"removed", game ? game->CurrentRoomValue() : 0}});
-    }
+    Game::TraceOpponentGone(world(), object().name());
     ExternalServiceManager::Send(world(), ExternalServiceManager::EventType::ShootOpponent);
 }
 

@@ -17,6 +17,7 @@
 #include "dialogue/riddleController.h"
 #include "game/Game.h"
 #include "game/GameData.h"
+#include "opponents/DogController.h"
 #include "opponents/Patroll.h"
 #include "player/Inventory.h"
 #include "player/bulletScript.h"
@@ -336,10 +337,12 @@ void PlayerController::onCollisionEnter(eng::Object& other) {
     } else if (other.compareTag("Dog")) {
         other.setActive(false);
         if (auto* game = world().findObjectOfType<Game>()) game->NPCGone(2);
+        Game::TraceOpponentGone(world(), other.name());
         Hit("Dog");
     } else if (other.compareTag("Ball")) {
         world().destroy(other);
         if (auto* game = world().findObjectOfType<Game>()) game->NPCGone(2);
+        Game::TraceOpponentGone(world(), other.name());
         Hit("Ball");
     } else if (other.compareTag("Skellet")) {
         skeletHitting = true;
@@ -396,9 +399,12 @@ void PlayerController::Death() {
     startCoroutine(PlayDeathLoop(1));
     if (m_anim) m_anim->setTrigger("GameOver");
     if (auto* t = eng::traceOf(world())) t->emit("death");
-    // Dogs and bouncing balls are stopped here too once they exist.
     for (eng::Object* enemy : world().findObjectsWithTag("Enemy"))
         if (auto* guard = enemy->getComponent<Patroll>()) guard->stop = true;
+    for (eng::Object* dog : world().findObjectsWithTag("Dog"))
+        if (auto* d = dog->getComponent<DogController>()) d->Stop = true;
+    for (eng::Object* ball : world().findObjectsWithTag("Ball"))
+        if (auto* b = ball->getComponent<BouncingDog>()) b->Stop = true;
 }
 
 bool PlayerController::BeginEnding() {

@@ -453,11 +453,12 @@ INSTANTIATE_TEST_SUITE_P(Recipes, GameSound,
                                            SoundCase{"pickup", 0.5f, false},
                                            SoundCase{"sting_end", 3.f, false},
                                            SoundCase{"typing", 0.12f, false},
-                                           SoundCase{"bite", 0.7f, false}, SoundCase{"door", 0.6f, false}),
+                                           SoundCase{"bite", 0.7f, false}, SoundCase{"door", 0.6f, false},
+                                           SoundCase{"bark", 0.55f, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GameSounds, EveryNamedSoundHasARecipeAndAnUnknownOneIsReported) {
-    EXPECT_EQ(gameSoundNames().size(), 12u);
+    EXPECT_EQ(gameSoundNames().size(), 13u);
     eng::log::Capture log;
     const AudioClip none = makeGameSound("trombone");
     EXPECT_EQ(none.frames(), 0u);

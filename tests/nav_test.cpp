@@ -8,10 +8,13 @@
 #include <limits>
 #include <vector>
 
+#include "engine/core/template.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_surface.h"
 #include "engine/physics/physics_world.h"
+#include "tests/support/floor_rect.h"
 #include "tests/support/scene_driver.h"
 
 using eng::BoxCollider;
@@ -29,17 +32,9 @@ namespace {
 constexpr float kInner = 3.9f;
 constexpr float kRadius = 0.3f;
 // Rasterising may move an edge by up to a cell.
-constexpr float kSlack = 0.11f;
+const float kSlack = eng::NavMeshSettings{}.cellSize + 0.01f;
 
-struct Rect {
-    float x0, z0, x1, z1;
-    // Horizontal distance from the rectangle, 0 inside.
-    float distance(Vec3 p) const {
-        const float dx = std::max({x0 - p.x, 0.f, p.x - x1});
-        const float dz = std::max({z0 - p.z, 0.f, p.z - z1});
-        return std::hypot(dx, dz);
-    }
-};
+using Rect = testing_support::FloorRect;
 
 // An 8 x 8 room: floor, four walls and whatever furniture a test adds.
 struct Room {
@@ -260,7 +255,7 @@ TEST(NavAgent, WalksAroundTheTableAndArrivesWithinStoppingDistance) {
         last = agent.remainingDistance();
         return agent.arrived();
     }, 600);
-    ASSERT_TRUE(arrived);
+    ASSERT_TRUE(arrived) << "remaining " << agent.remainingDistance();
     EXPECT_LE(glm::distance(agent.object().position(), goal), agent.stoppingDistance + 1e-3f);
     EXPECT_GT(glm::distance(agent.object().position(), goal), agent.stoppingDistance - 0.1f) << "stops short";
     EXPECT_FLOAT_EQ(agent.object().position().y, 0.f);
@@ -380,6 +375,47 @@ TEST(NavAgent, DrivesARigidbodyThroughItsVelocity) {
     room.driver.run(0.3);
     const auto* rb = agent.object().getComponent<eng::Rigidbody>();
     EXPECT_LT(glm::length(rb->velocity() * Vec3(1, 0, 1)), 0.05f) << "stands once there";
+}
+
+// Rooms are copies of one template: each copy bakes its own mesh, over its
+// own floor, for the walkers under it.
+TEST(NavSurface, EachCopyOfARoomBakesItsOwnMeshForItsOwnWalkers) {
+    SceneDriver driver;
+    eng::Template room("room");
+    room.root().addComponent<eng::NavSurface>().settings.agentRadius = kRadius;
+    Object& floor = room.create("floor");
+    floor.setLocalPosition({0.f, -0.5f, 0.f});
+    floor.addComponent<BoxCollider>().size = {8.f, 1.f, 8.f};
+    room.create("walker").addComponent<NavAgent>();
+
+    auto& w = driver.world();
+    Object& here = w.instantiate(room, {0.f, 0.f, 0.f}, eng::identityRotation());
+    Object& there = w.instantiate(room, {20.f, 0.f, 0.f}, eng::identityRotation());
+    auto& hereSurface = *here.getComponent<eng::NavSurface>();
+    auto& thereSurface = *there.getComponent<eng::NavSurface>();
+    EXPECT_EQ(thereSurface.mesh(), nullptr);
+    ASSERT_TRUE(hereSurface.build());
+    ASSERT_TRUE(thereSurface.build());
+    NavAgent& hereWalker = *here.findChild("walker")->getComponent<NavAgent>();
+    NavAgent& thereWalker = *there.findChild("walker")->getComponent<NavAgent>();
+    EXPECT_NE(hereSurface.mesh(), thereSurface.mesh());
+    EXPECT_EQ(hereWalker.mesh, hereSurface.mesh());
+    EXPECT_EQ(thereWalker.mesh, thereSurface.mesh());
+    EXPECT_TRUE(thereSurface.mesh()->onMesh({21.f, 0.f, 1.f}));
+    EXPECT_FALSE(hereSurface.mesh()->onMesh({21.f, 0.f, 1.f}));
+    EXPECT_EQ(hereSurface.settings.agentRadius, kRadius) << "the settings come along";
+
+    // A copy of a built room starts without one: it never shares the original's.
+    Object& copy = w.instantiate(here);
+    EXPECT_EQ(copy.getComponent<eng::NavSurface>()->mesh(), nullptr);
+    w.destroy(copy);
+
+    // One room gone with its mesh, the other's walker walks on.
+    w.destroy(here);
+    driver.step();
+    ASSERT_TRUE(thereWalker.setDestination({22.f, 0.f, 2.f}));
+    ASSERT_TRUE(driver.runUntil([&] { return thereWalker.arrived(); }, 300));
+    EXPECT_LT(glm::distance(thereWalker.object().position(), Vec3(22.f, 0.f, 2.f)), 0.2f);
 }
 
 }  // namespace

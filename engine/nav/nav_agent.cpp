@@ -92,7 +92,7 @@ void NavAgent::fixedUpdate() {
     const float margin = rb ? 0.02f : 0.f;
     const float left = remainingDistance() - stoppingDistance;
     float budget = std::min(speed * dt, left + margin);
-    if (left <= 0.f) {
+    if (left <= kArrivalSlack) {
         standStill();
         return;
     }

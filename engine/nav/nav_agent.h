@@ -16,6 +16,12 @@ class NavMesh;
 
 class NavAgent final : public ComponentOf<NavAgent> {
 public:
+    NavAgent() = default;
+    // A copy walks on its own room's mesh, handed over when that is built,
+    // never on the original's, which may go before it.
+    NavAgent(const NavAgent& o)
+        : ComponentOf(o), speed(o.speed), stoppingDistance(o.stoppingDistance), updateRotation(o.updateRotation) {}
+
     // Not owned; whoever builds the room's mesh keeps it alive while agents
     // use it. A rebuilt mesh makes the agent re-plan to its destination.
     NavMesh* mesh = nullptr;
@@ -32,7 +38,10 @@ public:
     bool pathFailed() const { return failed_; }
     // Along the rest of the path; 0 without a path, infinite after a failed one.
     float remainingDistance() const;
-    bool arrived() const { return hasPath() && remainingDistance() <= stoppingDistance; }
+    // Within a hair of the stopping point: a step that ends exactly there may
+    // round a little short of it.
+    bool arrived() const { return hasPath() && remainingDistance() <= stoppingDistance + kArrivalSlack; }
+    static constexpr float kArrivalSlack = 1e-4f;
     const std::vector<Vec3>& corners() const { return corners_; }  // turns still ahead
 
     // A halted agent keeps its path and goes on once resumed.

@@ -25,8 +25,9 @@ struct NavMeshSettings {
     float agentHeight = 1.8f;
     float maxClimb = 0.2f;    // steps and thresholds lower than this are walked over
     // Fine enough that a doorway of 1.2 keeps a lane after both sides are
-    // pulled in by the radius.
-    float cellSize = 0.1f;
+    // pulled in by the radius, coarse enough that a room builds in well
+    // under a millisecond (the cost goes with the number of cells).
+    float cellSize = 0.15f;
     float cellHeight = 0.05f;
 };
 
