@@ -6,13 +6,13 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
-#include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "events/ExternalServiceManager.h"
 #include "game/Game.h"
+#include "opponents/OpponentTrace.h"
 #include "player/PlayerController.h"
 #include "player/bulletScript.h"
 
@@ -230,10 +230,7 @@ void Patroll::GotHit() {
     if (game) game->NPCGone(2);
     dead = true;
     if (anim) anim->setTrigger("GameOver");
-    if (auto* t = eng::traceOf(world())) {
-        const auto cell = game ? game->CurrentCell() : std::vector<int32_t>{};
-        t->emit("opponent", {{"cell", cell}, {"name", object().name()}, {"removed", game ? game->CurrentRoomValue() : 0}});
-    }
+    TraceOpponentRemoved(world(), object());
     ExternalServiceManager::Send(world(), ExternalServiceManager::EventType::ShootOpponent);
 }
 
