@@ -260,6 +260,26 @@ INSTANTIATE_TEST_SUITE_P(Around, Sides,
                                            Side{"behind", {0.f, 0.f, -3.f}, 180.f},
                                            Side{"left", {-3.f, 0.f, 0.f}, -90.f}));
 
+// One shot, but the gunman keeps turning toward a player who steps round it;
+// the bullet leaves along the facing of that moment.
+TEST_F(LineScene, DuringAShotTheGunmanKeepsTurningTowardThePlayer) {
+    Enemy_Patrouling& e = standingGunman();
+    driver.step();
+    player->setPosition({0.f, 0.f, 3.f});
+    driver.step();
+    player->setPosition({3.f, 0.f, 0.f});  // now on its right
+    driver.step();
+    EXPECT_TRUE(facing(e.object(), 90.f));
+    player->setPosition({0.f, 0.f, 3.f});  // now on its left
+    driver.step();
+    EXPECT_TRUE(facing(e.object(), 0.f));
+    player->setPosition(kAway);
+    ASSERT_TRUE(driver.runUntil([&] { return !bullets().empty(); }, 60));
+    EXPECT_TRUE(facing(*bullets().front(), 0.f));
+    ASSERT_TRUE(driver.runUntil([&] { return !e.object().getComponent<eng::Animator>()->getBool("shoot"); }, 60));
+    EXPECT_EQ(bullets().size(), 1u);
+}
+
 TEST_F(LineScene, WallsDoNotHideThePlayerButDistanceDoes) {
     Enemy_Patrouling& e = standingGunman();
     eng::Object& wall = driver.world().createObject("Wall");
