@@ -11,9 +11,8 @@
 #include "engine/physics/layers.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
-#include "opponents/OpponentTrace.h"
+#include "opponents/OpponentSupport.h"
 #include "player/PlayerController.h"
-#include "player/bulletScript.h"
 
 namespace {
 
@@ -111,13 +110,7 @@ void Enemy_Patrouling::update() {
             if (bulletPrefab) {
                 const eng::Vec3 at = bulletAnchor ? bulletAnchor->position()
                                                   : object().position() + eng::Vec3(0.f, kEyeHeight, 0.f);
-                bulletScript::Launch(world(), *bulletPrefab, at, object().rotation(),
-                                     object().forward() * bulletSpeed, object());
-            }
-            if (m_audio && ClipBullet) {
-                m_audio->setClip(ClipBullet);
-                m_audio->loop = false;
-                m_audio->play();
+                ShootOpponentBullet(object(), *bulletPrefab, at, bulletSpeed, m_audio.get(), ClipBullet);
             }
             spawnedBullet = true;
         }

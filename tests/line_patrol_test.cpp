@@ -16,13 +16,10 @@
 #include "engine/physics/rigidbody.h"
 #include "game/Game.h"
 #include "opponents/Enemy_Patrouling.h"
-#include "engine/io/folders.h"
 #include "tests/support/detective_scene.h"
-#include "tests/support/env_guard.h"
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace_events.h"
-#include "world/RoomController.h"
 
 using testing_support::SceneDriver;
 using Direction = EnemyController::Direction;
@@ -50,19 +47,13 @@ float yawOf(const eng::Object& o) {
 class LineScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        eng::io::setPersistentDataPathOverride(dir.path());
-        assets.set("TOLVANE_ASSETS_DIR", dir.str());
         auto& w = driver.world();
         w.random().seed(2024);
         w.addSystem<eng::PhysicsWorld>();
         audio = &w.addSystem<eng::AudioSystem>(std::make_unique<eng::SilentAudioBackend>(true));
         ASSERT_TRUE(w.addSystem<eng::Trace>(w).open(traceFile().string()));
         testing_support::addFloor(w);
-        eng::Object& ctl = w.createObject("GameController");
-        auto& rc = ctl.addComponent<RoomController>();
-        game = &ctl.addComponent<Game>();
-        rc.activeRoom = &w.createObject("Room");
-        rc.currRoom = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{3, 4});
+        game = &testing_support::addMaplessGame(w, dir, assets, {3, 4}).game;
         auto detective = testing_support::addDetective(w);
         detective.body.useGravity = false;  // stays at the height he is put at, off the floor too
         player = &detective.object;
