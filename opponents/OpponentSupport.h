@@ -20,3 +20,6 @@ void ShootOpponentBullet(eng::Object& shooter, const eng::Template& prefab, eng:
 // value as it stands now, so a kind that records its removal calls this
 // after NPCGone.
 void TraceOpponentRemoved(eng::World& world, const eng::Object& opponent);
+
+// The object carries one of the opponent kinds' behaviours.
+bool IsOpponent(const eng::Object& o);
