@@ -1,8 +1,10 @@
 // The headless cost of one frame of the game scene: the start room with the
-// detective walking up and down in it, and the busiest gunmen's room with the
-// guards shooting at him.
+// detective walking up and down in it, the busiest gunmen's room with the
+// guards shooting at him, and the room with the most opponents of any kind,
+// all of them moving, also as a ratio to the start room timed in the same run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -86,6 +88,53 @@ void BM_HeadlessFrameGunmenShooting(benchmark::State& state) {
     state.counters["bullets"] = benchmark::Counter(inFlight, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_HeadlessFrameGunmenShooting)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// Every opponent of the busiest room moving: the detective walks a square
+// in its middle, kept alive, so that dogs run, gunmen look and shoot, and
+// hazards hop and glide around him.
+void BM_HeadlessFrameBusiestOpponentRoom(benchmark::State& state) {
+    BenchRun bench("tolvane-frame-bench-opponents");
+    tolvane::GameRun& run = *bench;
+    eng::World& w = run.world();
+    auto* rc = w.findObjectOfType<RoomController>();
+    auto* pc = w.findObjectOfType<PlayerController>();
+    if (!rc || !pc) {
+        state.SkipWithError("no game scene");
+        return;
+    }
+    long frame = 0;
+    const char* keys[] = {"W", "D", "S", "A"};
+    auto walkFrame = [&] {
+        pc->PlayerCurrHP = pc->PlayerMaxHP;
+        if (frame % 60 == 0) run.keyDown(keys[(frame / 60) % 4]);
+        if (frame % 60 == 40) run.keyUp(keys[(frame / 60) % 4]);
+        run.frame(1.f / 60.f);
+        ++frame;
+    };
+    // The baseline: the same walk in the start room.
+    constexpr int kBaseFrames = 2400;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBaseFrames; ++i) walkFrame();
+    const double baseUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
+                          kBaseFrames;
+
+    const size_t opponents = testing_support::goToBusiestOpponentRoom(*rc);
+    rc->ChangeRoom(0);
+    for (int i = 0; i < 5; ++i) run.frame(1.f / 60.f);
+    frame = 0;
+    const auto t1 = std::chrono::steady_clock::now();
+    for (auto _ : state) walkFrame();
+    const double busyUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t1).count() /
+                          static_cast<double>(state.iterations());
+    state.counters["start_room_us"] = baseUs;
+    state.counters["vs_start_room"] = busyUs / baseUs;
+    size_t left = 0;
+    for (const eng::Object* o : w.allObjects()) left += o->activeInHierarchy() && IsOpponent(*o);
+    state.counters["opponents"] = static_cast<double>(opponents);
+    state.counters["still_there"] = static_cast<double>(left);
+    state.counters["objects"] = static_cast<double>(w.allObjects().size());
+}
+BENCHMARK(BM_HeadlessFrameBusiestOpponentRoom)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 }  // namespace
 

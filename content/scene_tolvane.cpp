@@ -11,6 +11,7 @@
 #include "engine/core/render.h"
 #include "engine/io/folders.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/layers.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/controls.h"
 #include "events/ExternalServiceManager.h"
@@ -159,6 +160,8 @@ void buildGameScene(eng::World& w, const SceneSettings& settings) {
 eng::Object& addDetectiveBody(eng::World& w) {
     eng::Object& player = w.createObject("Player");
     player.setTag("Player");
+    // The line gunmen's rays meet this layer only.
+    player.setLayer(eng::Layers::add("Player"));
     player.setPosition({0.f, 0.022f, 0.f});
     player.addComponent<eng::Rigidbody>().constraints = eng::FreezeRotation;
     auto& capsule = player.addComponent<eng::CapsuleCollider>();

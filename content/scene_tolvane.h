@@ -14,8 +14,8 @@ struct SceneSettings {
     bool continueGame = false;  // continue the saved game
 };
 
-// The detective's object: named and tagged "Player", standing at the
-// origin, with a body that does not tip over and his capsule. The game
+// The detective's object: named and tagged "Player", on the layer "Player",
+// standing at the origin, with a body that does not tip over and his capsule. The game
 // scene adds the rest of him; tests use it bare.
 eng::Object& addDetectiveBody(eng::World& world);
 

@@ -214,14 +214,6 @@ std::vector<int32_t> Game::CurrentCell() const {
     return rc && rc->currRoom ? *rc->currRoom : std::vector<int32_t>{};
 }
 
-void Game::TraceOpponentGone(eng::World& world, const std::string& name) {
-    auto* t = eng::traceOf(world);
-    if (!t) return;
-    const Game* game = world.findObjectOfType<Game>();
-    const auto cell = game ? game->CurrentCell() : std::vector<int32_t>{};
-    t->emit("opponent", {{"cell", cell}, {"name", name}, {"removed", game ? game->CurrentRoomValue() : 0}});
-}
-
 int32_t Game::CurrentRoomValue() const {
     if (!rc || !RoomController::UsableCell(rc->currRoom)) return 0;
     return rooms[(*rc->currRoom)[0]][(*rc->currRoom)[1]];

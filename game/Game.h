@@ -68,10 +68,6 @@ public:
     int32_t CurrentRoomValue() const;
     // The current cell {column, row} for traces; empty without a room controller.
     std::vector<int32_t> CurrentCell() const;
-    // The `opponent` trace line of an opponent just removed from the current
-    // room (after NPCGone), with or without a game in the scene.
-    static void TraceOpponentGone(eng::World& world, const std::string& name);
-
     // Game's own part of a save record: the room state grid (copied), the
     // box's place (the cell array itself) and the story facts. A record whose
     // player carries the box puts it in no cell, whatever cell the record names.

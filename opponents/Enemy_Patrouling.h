@@ -47,7 +47,10 @@ public:
     static void SetUpAnimator(eng::Animator& anim);
 
 private:
+    // Turns to look along `direction` (flattened); a zero one keeps the rotation.
     void Face(eng::Vec3 direction);
+    void FaceWalkingDirection();
+    bool PlayerSeen(eng::Vec3 direction) const;
 
     eng::SeededRandom rnd;
     eng::Ref<eng::Rigidbody> rb;
@@ -59,6 +62,7 @@ private:
     float shootingStart = 0.f;
     bool spawnedBullet = false;
     eng::Ref<eng::AudioSource> m_audio;
+    bool lineUsable_ = false;
 };
 
 class EnemyController : public eng::ComponentOf<EnemyController> {
@@ -73,6 +77,12 @@ public:
     void Fire(Direction) {}
 
     static constexpr float kBound = 4.5f;  // half the floor it walks on
+
+    // The heading for a draw k in [0, 3]: nearest integer, halves to even,
+    // so West and South get half the chance of North and East.
+    static Direction DirectionForDraw(float k);
+    // Facing about the vertical axis in degrees (0 along +z, positive to the right).
+    static float FacingOf(Direction d);
 
 private:
     float tRotate = 0.f;

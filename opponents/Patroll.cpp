@@ -12,8 +12,8 @@
 #include "engine/physics/rigidbody.h"
 #include "events/ExternalServiceManager.h"
 #include "game/Game.h"
+#include "opponents/OpponentSupport.h"
 #include "player/PlayerController.h"
-#include "player/bulletScript.h"
 
 namespace {
 
@@ -204,13 +204,7 @@ eng::Task Patroll::StartShooting(eng::Vec3 _targetPos) {
 void Patroll::ShootPhysicalBullet() {
     // One bullet a shot, and none outside one.
     if (!Shooting || bulletSpawned || !bulletPrefab || !bulletAnchor) return;
-    bulletScript::Launch(world(), *bulletPrefab, bulletAnchor->position(), object().rotation(),
-                         object().forward() * bulletSpeed, object());
-    if (m_audio && ClipBullet) {
-        m_audio->setClip(ClipBullet);
-        m_audio->loop = false;
-        m_audio->play();
-    }
+    ShootOpponentBullet(object(), *bulletPrefab, bulletAnchor->position(), bulletSpeed, m_audio.get(), ClipBullet);
     bulletSpawned = true;
 }
 
@@ -229,7 +223,7 @@ void Patroll::GotHit() {
     if (game) game->NPCGone(2);
     dead = true;
     if (anim) anim->setTrigger("GameOver");
-    Game::TraceOpponentGone(world(), object().name());
+    TraceOpponentRemoved(world(), object());
     ExternalServiceManager::Send(world(), ExternalServiceManager::EventType::ShootOpponent);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/physics/layers.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "opponents/OpponentSupport.h"
 #include "opponents/Patroll.h"
 #include "player/PlayerController.h"
 #include "player/bulletScript.h"
@@ -204,13 +205,7 @@ void PatrollingEnemy::LaunchBullet() {
     // its flight; a template with its own flight speed keeps it.
     const auto* flight = bulletPrefab->root().getComponent<bulletScript>();
     const float speed = flight ? flight->speed : bulletSpeed;
-    bulletScript::Launch(world(), *bulletPrefab, bulletAnchor->position(), object().rotation(),
-                         object().forward() * speed, object());
-    if (m_audio && ClipBullet) {
-        m_audio->setClip(ClipBullet);
-        m_audio->loop = false;
-        m_audio->play();
-    }
+    ShootOpponentBullet(object(), *bulletPrefab, bulletAnchor->position(), speed, m_audio.get(), ClipBullet);
 }
 
 void PatrollingEnemy::FacePoint(int index) {

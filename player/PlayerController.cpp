@@ -18,6 +18,7 @@
 #include "game/Game.h"
 #include "game/GameData.h"
 #include "opponents/DogController.h"
+#include "opponents/OpponentSupport.h"
 #include "opponents/Patroll.h"
 #include "player/Inventory.h"
 #include "player/bulletScript.h"
@@ -337,12 +338,12 @@ void PlayerController::onCollisionEnter(eng::Object& other) {
     } else if (other.compareTag("Dog")) {
         other.setActive(false);
         if (auto* game = world().findObjectOfType<Game>()) game->NPCGone(2);
-        Game::TraceOpponentGone(world(), other.name());
+        TraceOpponentRemoved(world(), other);
         Hit("Dog");
     } else if (other.compareTag("Ball")) {
         world().destroy(other);
         if (auto* game = world().findObjectOfType<Game>()) game->NPCGone(2);
-        Game::TraceOpponentGone(world(), other.name());
+        TraceOpponentRemoved(world(), other);
         Hit("Ball");
     } else if (other.compareTag("Skellet")) {
         skeletHitting = true;

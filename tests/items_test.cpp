@@ -42,20 +42,15 @@ namespace {
 class PlayerItems : public ::testing::Test {
 protected:
     void SetUp() override {
-        // No map tables in the assets folder: the room below is the only one.
-        eng::io::setPersistentDataPathOverride(dir.path());
-        assets.set("TOLVANE_ASSETS_DIR", dir.str());
         auto& w = driver.world();
         w.addSystem<eng::PhysicsWorld>();
         w.addSystem<eng::AudioSystem>(std::make_unique<eng::SilentAudioBackend>());
         testing_support::addFloor(w);
 
-        eng::Object& ctl = w.createObject("GameController");
-        rc = &ctl.addComponent<RoomController>();
-        game = &ctl.addComponent<Game>();
-        room = &w.createObject("Room");
-        rc->activeRoom = room;
-        rc->currRoom = std::make_shared<Cell>(Cell{3, 4});
+        const auto mapless = testing_support::addMaplessGame(w, dir, assets, {3, 4});
+        rc = &mapless.rc;
+        game = &mapless.game;
+        room = &mapless.room;
 
         eng::Object& hud = w.createObject("HUD");
         eng::Object& notice = w.createObject("NotUsable", &hud);

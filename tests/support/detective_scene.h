@@ -15,10 +15,12 @@
 #include "engine/core/object.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
+#include "engine/io/folders.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "game/Game.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace_events.h"
@@ -50,6 +52,27 @@ inline eng::Object& addBulletAnchor(eng::World& w, eng::Object& detective) {
     eng::Object& anchor = w.createObject("BulletAnchor", &detective);
     anchor.setLocalPosition({0.f, 0.95f, 0.55f});
     return anchor;
+}
+
+// A game without a map: its files in `dir` and no map tables there, so that
+// the room manager (in `cell`, over one empty room) and the game beside it
+// build none and that room is the only one.
+struct MaplessGame {
+    RoomController& rc;
+    Game& game;
+    eng::Object& room;
+};
+
+inline MaplessGame addMaplessGame(eng::World& w, const TempDir& dir, EnvGuard& env, std::vector<int32_t> cell) {
+    eng::io::setPersistentDataPathOverride(dir.path());
+    env.set("TOLVANE_ASSETS_DIR", dir.str());
+    eng::Object& ctl = w.createObject("GameController");
+    auto& rc = ctl.addComponent<RoomController>();
+    auto& game = ctl.addComponent<Game>();
+    eng::Object& room = w.createObject("Room");
+    rc.activeRoom = &room;
+    rc.currRoom = std::make_shared<std::vector<int32_t>>(std::move(cell));
+    return {rc, game, room};
 }
 
 // A fight's scene at 50 frames a second: physics, silent sound that keeps

@@ -1,0 +1,37 @@
+#include "opponents/OpponentSupport.h"
+
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/core/object.h"
+#include "engine/core/trace.h"
+#include "engine/core/world.h"
+#include "game/Game.h"
+#include "opponents/DogController.h"
+#include "opponents/Enemy_Patrouling.h"
+#include "opponents/Patroll.h"
+#include "opponents/PatrollingEnemy.h"
+#include "player/bulletScript.h"
+
+void ShootOpponentBullet(eng::Object& shooter, const eng::Template& prefab, eng::Vec3 at, float speed,
+                         eng::AudioSource* source, const eng::AudioClipPtr& clip) {
+    bulletScript::Launch(*shooter.world(), prefab, at, shooter.rotation(), shooter.forward() * speed, shooter);
+    if (!source || !clip) return;
+    source->setClip(clip);
+    source->loop = false;
+    source->play();
+}
+
+void TraceOpponentRemoved(eng::World& world, const eng::Object& opponent) {
+    auto* t = eng::traceOf(world);
+    if (!t) return;
+    const Game* game = world.findObjectOfType<Game>();
+    const auto cell = game ? game->CurrentCell() : std::vector<int32_t>{};
+    t->emit("opponent", {{"cell", cell}, {"name", opponent.name()}, {"removed", game ? game->CurrentRoomValue() : 0}});
+}
+
+bool IsOpponent(const eng::Object& o) {
+    return o.getComponent<Patroll>() || o.getComponent<PatrollingEnemy>() || o.getComponent<NavMovement>() ||
+           o.getComponent<DogController>() || o.getComponent<BouncingDog>() || o.getComponent<BallBouncing>() ||
+           o.getComponent<Enemy_Patrouling>() || o.getComponent<EnemyController>();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// What the opponent kinds do alike: their shot and the trace line of a removal.
+#include "engine/audio/audio_clip.h"
+#include "engine/core/math.h"
+
+namespace eng {
+class AudioSource;
+class Object;
+class Template;
+class World;
+}  // namespace eng
+
+// A bullet of `prefab` at `at`, turned and launched along the shooter's facing
+// at `speed` (it never touches the shooter), and the shot's sound on `source`
+// when there are a source and a clip.
+void ShootOpponentBullet(eng::Object& shooter, const eng::Template& prefab, eng::Vec3 at, float speed,
+                         eng::AudioSource* source, const eng::AudioClipPtr& clip);
+
+// Emits `opponent` {cell, name, removed}; `removed` is the current cell's
+// value as it stands now, so a kind that records its removal calls this
+// after NPCGone.
+void TraceOpponentRemoved(eng::World& world, const eng::Object& opponent);
+
+// The object carries one of the opponent kinds' behaviours.
+bool IsOpponent(const eng::Object& o);
