@@ -12,11 +12,17 @@
 #include "ui/Pictures.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "opponents/DogController.h"
+#include "opponents/DogPose.h"
+#include "opponents/Enemy_Patrouling.h"
 #include "opponents/GuardPose.h"
 #include "opponents/Patroll.h"
+#include "opponents/PatrollingEnemy.h"
 #include "player/MovableBox.h"
+#include "player/WalkAnimation.h"
 #include "player/collectable.h"
 #include "world/Dekoset.h"
 
@@ -341,33 +347,172 @@ void addCollectable(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
 
 void addMovableBox(eng::Object& o, ComponentSettings&, ObjectRefs&) { o.addComponent<MovableBox>(); }
 
+// A route of world points, [[x, y, z], ...].
+std::vector<eng::Vec3> pointList(ComponentSettings& s, const char* key) {
+    const json* route = s.raw(key);
+    if (!route || !route->is_array()) s.fail(key, "wants a list of [x, y, z] points");
+    std::vector<eng::Vec3> points;
+    for (const json& point : *route) {
+        if (!point.is_array() || point.size() != 3 ||
+            !std::all_of(point.begin(), point.end(), [](const json& e) { return e.is_number(); }))
+            s.fail(key, "wants a list of [x, y, z] points, not " + point.dump());
+        points.push_back({point[0].get<float>(), point[1].get<float>(), point[2].get<float>()});
+    }
+    return points;
+}
+
+// A required reference to another object of the file, by its name.
+void objectRef(ComponentSettings& s, ObjectRefs& refs, const char* key, eng::Ref<eng::Object>& slot) {
+    const std::string name = s.text(key, "");
+    if (name.empty()) s.fail(key, "wants the name of an object of this file");
+    refs.request(name, key, [&slot](eng::Object& target) { slot = &target; });
+}
+
+// A fixed number of object names, in the order the component knows them.
+template <size_t N>
+void objectRefs(ComponentSettings& s, ObjectRefs& refs, const char* key, std::array<eng::Ref<eng::Object>, N>& slots,
+                const char* order) {
+    const json* v = s.raw(key);
+    if (!v || !v->is_array() || v->size() != N ||
+        !std::all_of(v->begin(), v->end(), [](const json& e) { return e.is_string() && !e.get<std::string>().empty(); }))
+        s.fail(key, "wants " + std::to_string(N) + " object names (" + order + ")");
+    for (size_t i = 0; i < N; ++i) {
+        eng::Ref<eng::Object>* slot = &slots[i];
+        refs.request((*v)[i].get<std::string>(), std::string(key) + "[" + std::to_string(i) + "]",
+                     [slot](eng::Object& target) { *slot = &target; });
+    }
+}
+
+template <class T>
+T& addOnce(eng::Object& o) {
+    T* c = o.getComponent<T>();
+    return c ? *c : o.addComponent<T>();
+}
+
+// A body moved by its own code: the physics only reports its contacts.
+eng::Rigidbody& movedBody(eng::Object& o) {
+    if (eng::Rigidbody* b = o.getComponent<eng::Rigidbody>()) return *b;
+    auto& b = o.addComponent<eng::Rigidbody>();
+    b.isKinematic = true;
+    b.useGravity = false;
+    return b;
+}
+
 // A patrol guard with its route (world points: rooms stand at the origin),
 // its gun and muzzle by object name, the animation and sound source it needs
 // and the fall of its body. The bullet and its sound are the detective's
 // (see Patroll::start).
 void addPatroll(eng::Object& o, ComponentSettings& s, ObjectRefs& refs) {
     auto& p = o.addComponent<Patroll>();
-    const json* route = s.raw("PatrollPoints");
-    if (!route || !route->is_array()) s.fail("PatrollPoints", "wants a list of [x, y, z] points");
-    for (const json& point : *route) {
-        if (!point.is_array() || point.size() != 3 ||
-            !std::all_of(point.begin(), point.end(), [](const json& e) { return e.is_number(); }))
-            s.fail("PatrollPoints", "wants a list of [x, y, z] points, not " + point.dump());
-        p.PatrollPoints.push_back({point[0].get<float>(), point[1].get<float>(), point[2].get<float>()});
-    }
+    p.PatrollPoints = pointList(s, "PatrollPoints");
     if (!Patroll::UsableRoute(p.PatrollPoints))
         s.fail("PatrollPoints", "needs at least two points and no point twice in a row");
     p.MoveSpeed = s.number("MoveSpeed", p.MoveSpeed, 0.01f, 100.f);
     p.bulletSpeed = s.number("bulletSpeed", p.bulletSpeed, 0.01f, 1000.f);
-    for (const char* key : {"Gun", "bulletAnchor"}) {
-        const std::string name = s.text(key, "");
-        if (name.empty()) s.fail(key, "wants the name of an object of this file");
-        eng::Ref<eng::Object>* slot = std::string_view(key) == "Gun" ? &p.Gun : &p.bulletAnchor;
-        refs.request(name, key, [slot](eng::Object& target) { *slot = &target; });
-    }
+    objectRef(s, refs, "Gun", p.Gun);
+    objectRef(s, refs, "bulletAnchor", p.bulletAnchor);
     if (!o.getComponent<eng::Animator>()) Patroll::SetUpAnimator(o.addComponent<eng::Animator>());
-    if (!o.getComponent<eng::AudioSource>()) o.addComponent<eng::AudioSource>();
-    if (!o.getComponent<GuardPose>()) o.addComponent<GuardPose>();
+    addOnce<eng::AudioSource>(o);
+    addOnce<GuardPose>(o);
+}
+
+// The gunman who finds his way round the furniture: his route, the agent's
+// walking speed, his muzzle. Bullet and sounds fall back to the detective's.
+void addPatrollingEnemy(eng::Object& o, ComponentSettings& s, ObjectRefs& refs) {
+    auto& p = o.addComponent<PatrollingEnemy>();
+    p.Points = pointList(s, "Points");
+    if (!PatrollingEnemy::UsableRoute(p.Points))
+        s.fail("Points", "needs at least two points and no point twice in a row");
+    p.currPoint = s.integer("currPoint", p.currPoint, 0, static_cast<int>(p.Points.size()) - 1);
+    p.shootduration = s.number("shootduration", p.shootduration, 0.05f, 10.f);
+    p.bulletSpeed = s.number("bulletSpeed", p.bulletSpeed, 0.01f, 1000.f);
+    objectRef(s, refs, "bulletAnchor", p.bulletAnchor);
+    auto& agent = addOnce<eng::NavAgent>(o);
+    agent.speed = s.number("speed", agent.speed, 0.1f, 20.f);
+    if (!o.getComponent<eng::Animator>()) PatrollingEnemy::SetUpAnimator(o.addComponent<eng::Animator>());
+    addOnce<eng::AudioSource>(o);
+}
+
+void addNavMovement(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
+    o.addComponent<NavMovement>();
+    auto& agent = addOnce<eng::NavAgent>(o);
+    agent.speed = s.number("speed", agent.speed, 0.1f, 20.f);
+}
+
+// The guard dog at its post; it needs a body that reports its touch.
+void addDogController(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
+    auto& d = o.addComponent<DogController>();
+    d.AttackRange = s.number("AttackRange", d.AttackRange, 0.f, 100.f);
+    d.MaxAttackRange = s.number("MaxAttackRange", d.MaxAttackRange, 0.f, 100.f);
+    d.biteDistance = s.number("biteDistance", d.biteDistance, 0.f, 100.f);
+    if (!DogController::UsableRanges(d.biteDistance, d.AttackRange, d.MaxAttackRange))
+        s.fail("AttackRange", "must lie between biteDistance and MaxAttackRange (" + json(d.biteDistance).dump() +
+                                  " < " + json(d.AttackRange).dump() + " < " + json(d.MaxAttackRange).dump() +
+                                  " does not hold)");
+    if (!o.getComponent<eng::Animator>()) DogController::SetUpAnimator(o.addComponent<eng::Animator>());
+    addOnce<eng::AudioSource>(o);
+    movedBody(o);
+}
+
+void addDogPose(eng::Object& o, ComponentSettings& s, ObjectRefs& refs) {
+    auto& p = o.addComponent<DogPose>();
+    objectRefs(s, refs, "Legs", p.Legs, "front left, front right, hind left, hind right");
+    objectRef(s, refs, "Head", p.Head);
+}
+
+void addBouncingDog(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
+    auto& b = o.addComponent<BouncingDog>();
+    b.speed = s.number("speed", b.speed, -100.f, 100.f);
+    b.hight = s.number("hight", b.hight, -100.f, 100.f);
+    if (b.speed == 0.f) s.fail("speed", "is 0: the hazard would never run");
+    movedBody(o);
+}
+
+void addBallBouncing(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
+    auto& b = o.addComponent<BallBouncing>();
+    b.pos1 = s.vec3("pos1", b.pos1);
+    b.pos2 = s.vec3("pos2", b.pos2);
+    if (!BallBouncing::UsablePoints(b.pos1, b.pos2)) s.fail("pos2", "equals pos1: the glider needs two points");
+    b.MoveSpeed = s.number("MoveSpeed", b.MoveSpeed, 0.01f, 100.f);
+    movedBody(o);
+}
+
+// The gunman on a straight line: its ends, pace and shot, its muzzle.
+void addEnemyPatrouling(eng::Object& o, ComponentSettings& s, ObjectRefs& refs) {
+    auto& e = o.addComponent<Enemy_Patrouling>();
+    e.pPoint1 = s.vec3("pPoint1", e.pPoint1);
+    e.pPoint2 = s.vec3("pPoint2", e.pPoint2);
+    if (!Enemy_Patrouling::UsableLine(e.pPoint1, e.pPoint2))
+        s.fail("pPoint2", "lies on pPoint1 (in x and z): the line has no length");
+    e.moveSpeed = s.number("moveSpeed", e.moveSpeed, 0.01f, 100.f);
+    e.forward = s.flag("forward", e.forward);
+    e.shootDuration = s.number("shootDuration", e.shootDuration, 0.05f, 10.f);
+    e.bulletSpeed = s.number("bulletSpeed", e.bulletSpeed, 0.01f, 1000.f);
+    objectRef(s, refs, "bulletAnchor", e.bulletAnchor);
+    eng::Animator* anim = o.getComponent<eng::Animator>();
+    if (!anim) {
+        anim = &o.addComponent<eng::Animator>();
+        Enemy_Patrouling::SetUpAnimator(*anim);
+    }
+    e.m_anim = anim;
+    addOnce<eng::AudioSource>(o);
+    movedBody(o);
+}
+
+// The wanderer: a body of its own so that it bumps into the furniture and
+// turns away.
+void addEnemyController(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
+    auto& e = o.addComponent<EnemyController>();
+    e.speed = s.number("speed", e.speed, 0.01f, 100.f);
+    if (!o.getComponent<eng::Rigidbody>()) {
+        auto& b = o.addComponent<eng::Rigidbody>();
+        b.mass = 70.f;
+        b.constraints = eng::FreezeRotation;
+    }
+}
+
+void addWalkAnimation(eng::Object& o, ComponentSettings& s, ObjectRefs& refs) {
+    objectRefs(s, refs, "Legs", o.addComponent<WalkAnimation>().Legs, "left, right");
 }
 
 // --- the cast ---------------------------------------------------------------------------------
@@ -506,6 +651,16 @@ ComponentRegistry& ComponentRegistry::standard() {
         r.add("collectable", addCollectable);
         r.add("MovableBox", addMovableBox);
         r.add("Patroll", addPatroll);
+        r.add("PatrollingEnemy", addPatrollingEnemy);
+        r.add("NavMovement", addNavMovement);
+        r.add("DogController", addDogController);
+        r.add("DogPose", addDogPose);
+        r.add("BouncingDog", addBouncingDog);
+        r.add("BallBouncing", addBallBouncing);
+        r.add("Enemy_Patrouling", addEnemyPatrouling);
+        r.add("EnemyController", addEnemyController);
+        r.add("EnemyStabbing", addPlain<EnemyStabbing>);
+        r.add("WalkAnimation", addWalkAnimation);
         addCastKinds(r);
         return r;
     }();

@@ -83,7 +83,10 @@ public:
 
     // MeshRenderer (its shape one of eng::kShapeNames, its material one of
     // eng::kMaterials), Light, BoxCollider, SphereCollider, CapsuleCollider,
-    // Rigidbody, Dekoset, Patroll, collectable (Name, taken), MovableBox, the
+    // Rigidbody, Dekoset, Patroll, the newer opponents (PatrollingEnemy,
+    // NavMovement, DogController, DogPose, BouncingDog, BallBouncing,
+    // Enemy_Patrouling, EnemyController, EnemyStabbing) and WalkAnimation,
+    // collectable (Name, taken), MovableBox, the
     // cast's classes by their own names (ActiveDialogue, portrait, dialogues;
     // a bouncer's blocks), informantDeath, negZw and skelett. Any kind takes
     // "enabled": false to start disabled.

@@ -7,13 +7,20 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/world.h"
 #include "engine/io/files.h"
 #include "engine/io/folders.h"
+#include "engine/nav/nav_mesh.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "dialogue/Cast.h"
 #include "dialogue/StoryActors.h"
 #include "game/Game.h"
+#include "opponents/DogController.h"
+#include "opponents/Enemy_Patrouling.h"
+#include "opponents/Patroll.h"
+#include "opponents/PatrollingEnemy.h"
 #include "player/collectable.h"
 #include "world/Dekoset.h"
 #include "world/Direction.h"
@@ -424,6 +431,156 @@ namespace {
 
 bool hasCollider(const eng::Object& o) { return !o.getComponents<eng::Collider>().empty(); }
 
+// --- the opponents of a set ---------------------------------------------------------------------
+
+std::string number(float f) {
+    std::ostringstream out;
+    out << f;
+    return out.str();
+}
+std::string point(eng::Vec3 p) { return "(" + number(p.x) + ", " + number(p.y) + ", " + number(p.z) + ")"; }
+
+// What the room state remembers of an opponent: a removal by the player
+// writes into the cell's value. The patrol guard on his death, a dog or a
+// ball on the player's touch.
+bool recordsRemoval(const eng::Object& o) {
+    return o.getComponent<Patroll>() || o.compareTag("Dog") || o.compareTag("Ball");
+}
+bool neverRecords(const eng::Object& o) {
+    return o.getComponent<PatrollingEnemy>() || o.getComponent<NavMovement>() || o.getComponent<Enemy_Patrouling>() ||
+           o.getComponent<EnemyController>();
+}
+bool opponentOf(const eng::Object& o) {
+    return recordsRemoval(o) || neverRecords(o) || o.getComponent<BouncingDog>() || o.getComponent<BallBouncing>() ||
+           o.getComponent<DogController>();
+}
+
+// A shown instance of the set: the walkable floor its walkers get (as the
+// room controller bakes it) and the physics for the floor's extent.
+struct PlacedSet {
+    eng::World world;
+    eng::PhysicsWorld* physics = nullptr;
+    eng::Object* root = nullptr;
+    eng::NavMesh mesh;
+
+    explicit PlacedSet(const eng::Template& t) {
+        physics = &world.addSystem<eng::PhysicsWorld>();
+        root = &world.instantiate(t);
+        mesh.build(*root, [](const eng::Object& o) {
+            return o.compareTag("Enemy") || o.compareTag("Dog") || o.compareTag("Ball") || o.compareTag("Skellet");
+        });
+    }
+    bool walkable(eng::Vec3 p) const { return mesh.onMesh({p.x, root->position().y, p.z}); }
+    // The first point from a to b, in steps of 0.1, off the walkable floor.
+    std::optional<eng::Vec3> blockedOn(eng::Vec3 a, eng::Vec3 b) const {
+        const float length = glm::length(eng::Vec3(b.x - a.x, 0.f, b.z - a.z));
+        const int steps = std::max(1, static_cast<int>(std::ceil(length / 0.1f)));
+        for (int i = 0; i <= steps; ++i) {
+            const eng::Vec3 q = a + (b - a) * (static_cast<float>(i) / static_cast<float>(steps));
+            if (!walkable(q)) return q;
+        }
+        return std::nullopt;
+    }
+    bool floorAt(float x, float z) const {
+        const float y = root->position().y;
+        for (const auto& hit : physics->raycastAll({x, y + 0.5f, z}, {0.f, -1.f, 0.f}, 1.f))
+            if (std::abs(hit.point.y - y) < 0.05f) return true;
+        return false;
+    }
+};
+
+void checkOpponents(const eng::TemplatePtr& t, std::vector<std::string>& problems) {
+    const std::string label = t->name() + ".json";
+    if (std::none_of(t->objects().begin(), t->objects().end(), [](const auto& o) { return opponentOf(*o); })) return;
+    PlacedSet placed(*t);
+    std::vector<eng::Object*> objects;
+    for (eng::Object* o : placed.world.allObjects())
+        if (o != placed.root && o->isDescendantOf(placed.root) && o->activeInHierarchy()) objects.push_back(o);
+    auto where = [&](const eng::Object& o) { return label + ": " + objectPath(o); };
+
+    for (eng::Object* o : objects) {
+        if (const auto* p = o->getComponent<PatrollingEnemy>()) {
+            if (!PatrollingEnemy::UsableRoute(p->Points))
+                problems.push_back(where(*o) + ": its route needs at least two points and no point twice in a row");
+            for (size_t i = 0; i < p->Points.size(); ++i)
+                if (!placed.walkable(p->Points[i]))
+                    problems.push_back(where(*o) + ": route point " + std::to_string(i) + " " + point(p->Points[i]) +
+                                       " is off the walkable floor (walls, furniture and the walker's width)");
+        }
+        auto checkLine = [&](eng::Vec3 a, eng::Vec3 b, bool usable, const char* what) {
+            if (!usable) {
+                problems.push_back(where(*o) + ": " + what + " are one spot; it has no way to go");
+                return;
+            }
+            if (const auto q = placed.blockedOn(a, b))
+                problems.push_back(where(*o) + ": the line from " + point(a) + " to " + point(b) +
+                                   " leaves the walkable floor at " + point(*q));
+        };
+        if (const auto* e = o->getComponent<Enemy_Patrouling>())
+            checkLine(e->pPoint1, e->pPoint2, Enemy_Patrouling::UsableLine(e->pPoint1, e->pPoint2),
+                      "pPoint1 and pPoint2");
+        if (const auto* g = o->getComponent<BallBouncing>())
+            checkLine(g->pos1, g->pos2, BallBouncing::UsablePoints(g->pos1, g->pos2), "pos1 and pos2");
+        if (o->getComponent<BouncingDog>()) {
+            const float x = o->position().x;
+            if (const auto q = placed.blockedOn({x, 0.f, -3.f}, {x, 0.f, 3.f}))
+                problems.push_back(where(*o) + ": its run along z from -3 to 3 at x " + number(x) +
+                                   " is blocked at z " + number(q->z));
+        }
+        if (o->getComponent<EnemyController>()) {
+            constexpr float b = EnemyController::kBound;
+            for (const eng::Vec2 c : {eng::Vec2(-b, -b), eng::Vec2(b, -b), eng::Vec2(-b, b), eng::Vec2(b, b)})
+                if (!placed.floorAt(c.x, c.y)) {
+                    problems.push_back(where(*o) + ": it wanders up to " + number(b) +
+                                       " from the middle on x and z, but the floor does not reach " +
+                                       point({c.x, 0.f, c.y}));
+                    break;
+                }
+        }
+        if (const auto* d = o->getComponent<DogController>(); d && !DogController::UsableRanges(d->biteDistance, d->AttackRange, d->MaxAttackRange))
+            problems.push_back(where(*o) + ": wants biteDistance < AttackRange < MaxAttackRange, not " +
+                               number(d->biteDistance) + ", " + number(d->AttackRange) + ", " +
+                               number(d->MaxAttackRange));
+    }
+
+    // Who the room state hides on re-entry: the first of the opponents of
+    // the tag it picks, by the count it recorded. Only the recording ones may
+    // stand there, first, and two at most (the count goes 2, 3, 2 ...).
+    std::vector<const eng::Object*> recording;
+    for (const eng::Object* o : objects)
+        if (recordsRemoval(*o)) recording.push_back(o);
+    if (recording.empty()) return;
+    const std::string roomTag = t->root().tag();
+    if (roomTag != RoomTag::EnemyRoom) {
+        for (const eng::Object* o : recording)
+            problems.push_back(where(*o) + " records its removal in the room state, but the room is tagged \"" +
+                               roomTag + "\", not \"EnemyRoom\"");
+        return;
+    }
+    std::string picked;
+    for (const char* tag : {"Enemy", "Ball", "Dog"})
+        if (picked.empty() && std::any_of(objects.begin(), objects.end(), [&](const eng::Object* o) { return o->compareTag(tag); }))
+            picked = tag;
+    if (recording.size() > 2)
+        problems.push_back(label + ": " + std::to_string(recording.size()) +
+                           " opponents record their removal; the room state remembers two at most");
+    std::vector<const eng::Object*> hidden;  // the picked tag's, in the order the room state finds them
+    for (const eng::Object* o : objects)
+        if (o->compareTag(picked)) hidden.push_back(o);
+    for (const eng::Object* o : recording) {
+        if (!o->compareTag(picked)) {
+            problems.push_back(where(*o) + " records its removal as \"" + o->tag() +
+                               "\", but on re-entry the room state hides \"" + picked + "\"-tagged opponents here");
+            continue;
+        }
+        const auto at = std::find(hidden.begin(), hidden.end(), o);
+        const auto before = std::find_if(hidden.begin(), at, [](const eng::Object* h) { return !recordsRemoval(*h); });
+        if (before != at)
+            problems.push_back(where(*o) + " records its removal but stands after " + objectPath(**before) +
+                               ", whom the room state would hide in its place");
+    }
+}
+
 void checkSet(const eng::TemplatePtr& t, std::vector<std::string>& problems) {
     const std::string label = t->name() + ".json";
     const eng::Object& root = t->root();
@@ -489,6 +646,7 @@ void checkSet(const eng::TemplatePtr& t, std::vector<std::string>& problems) {
                 problems.push_back(label + ": " + objectPath(*o) + " is tagged \"" + way.doorTag() +
                                    "\" but is none of the set's Doors");
     }
+    checkOpponents(t, problems);
 }
 
 void checkRepeats(const char* list, const std::vector<eng::TemplatePtr>& entries, std::vector<std::string>& problems) {

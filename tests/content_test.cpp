@@ -24,14 +24,21 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/render.h"
+#include "engine/anim/animator.h"
 #include "engine/io/files.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/layers.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/controls.h"
+#include "opponents/DogController.h"
+#include "opponents/DogPose.h"
+#include "opponents/Enemy_Patrouling.h"
+#include "opponents/PatrollingEnemy.h"
 #include "player/MovableBox.h"
 #include "player/PlayerController.h"
+#include "player/WalkAnimation.h"
 #include "player/collectable.h"
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
@@ -969,8 +976,139 @@ INSTANTIATE_TEST_SUITE_P(
                 "blocks names \"Vault\", which is no object"},
         BadCase{"BlocksOnAFigureThatBlocksNothing",
                 R"({"name": "a", "components": [{"kind": "npc1", "blocks": [4]}]})", "a",
-                "\"blocks\" is not a setting of npc1"}),
+                "\"blocks\" is not a setting of npc1"},
+        // The opponents: what they could not walk, run or find.
+        BadCase{"GunmanRouteTwiceOnOneSpot",
+                R"({"name": "a", "components": [{"kind": "PatrollingEnemy", "Points": [[1, 0, 1], [1, 0, 1]],
+                  "bulletAnchor": "a"}]})",
+                "a", "\"Points\" needs at least two points and no point twice in a row"},
+        BadCase{"GunmanStartsPastHisRoute",
+                R"({"name": "a", "components": [{"kind": "PatrollingEnemy", "Points": [[1, 0, 1], [2, 0, 1]],
+                  "currPoint": 2, "bulletAnchor": "a"}]})",
+                "a", "\"currPoint\" is 2, outside 0 .. 1"},
+        BadCase{"GunmanWithoutAMuzzle",
+                R"({"name": "a", "components": [{"kind": "PatrollingEnemy", "Points": [[1, 0, 1], [2, 0, 1]]}]})", "a",
+                "\"bulletAnchor\" wants the name of an object"},
+        BadCase{"LineOfOneSpot",
+                R"({"name": "a", "components": [{"kind": "Enemy_Patrouling", "pPoint1": [1, 0, 1], "pPoint2": [1, 2, 1],
+                  "bulletAnchor": "a"}]})",
+                "a", "\"pPoint2\" lies on pPoint1"},
+        BadCase{"GliderOfOnePoint",
+                R"({"name": "a", "components": [{"kind": "BallBouncing", "pos1": [1, 0, 1], "pos2": [1, 0, 1]}]})", "a",
+                "\"pos2\" equals pos1"},
+        BadCase{"DogWhoBitesFartherThanItRuns",
+                R"({"name": "a", "components": [{"kind": "DogController", "biteDistance": 2, "AttackRange": 1.5}]})",
+                "a", "must lie between biteDistance and MaxAttackRange"},
+        BadCase{"HopperThatStands", R"({"name": "a", "components": [{"kind": "BouncingDog", "speed": 0}]})", "a",
+                "\"speed\" is 0"},
+        BadCase{"DogWithThreeLegs",
+                R"({"name": "a", "components": [{"kind": "DogPose", "Legs": ["a", "a", "a"], "Head": "a"}]})", "a",
+                "\"Legs\" wants 4 object names"},
+        BadCase{"WalkerLegNamesNothing",
+                R"({"name": "a", "components": [{"kind": "WalkAnimation", "Legs": ["a", "Peg"]}]})", "a",
+                "Legs[1] names \"Peg\", which is no object"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The opponents' kinds: the settings reach their components, and each gets
+// the animator, sound source, agent or body its behaviour needs.
+TEST_F(SetFiles, TheOpponentsSettingsReachTheirComponentsWithWhatTheyNeed) {
+    write("foes.json", R"({"tag": "EnemyRoom", "children": [
+      {"name": "Dealer", "components": [{"kind": "PatrollingEnemy", "Points": [[1, 0, 1], [2, 0, 1], [2, 0, 3]],
+        "currPoint": 1, "shootduration": 0.8, "bulletSpeed": 7, "bulletAnchor": "DealerMuzzle", "speed": 1.5},
+        {"kind": "WalkAnimation", "Legs": ["DealerLegL", "DealerLegR"]}],
+       "children": [{"name": "DealerMuzzle"}, {"name": "DealerLegL"}, {"name": "DealerLegR"}]},
+      {"name": "Hound", "components": [{"kind": "NavMovement", "speed": 2.5}]},
+      {"name": "Rex", "tag": "Dog", "components": [{"kind": "BoxCollider"},
+        {"kind": "DogController", "AttackRange": 2, "MaxAttackRange": 4.5, "biteDistance": 0.9},
+        {"kind": "DogPose", "Legs": ["L1", "L2", "L3", "L4"], "Head": "RexHead"}],
+       "children": [{"name": "L1"}, {"name": "L2"}, {"name": "L3"}, {"name": "L4"}, {"name": "RexHead"}]},
+      {"name": "Terrier", "tag": "Ball", "components": [{"kind": "BouncingDog", "speed": -2, "hight": 1.5}]},
+      {"name": "Barrel", "tag": "Ball",
+       "components": [{"kind": "BallBouncing", "pos1": [0, 0, -1], "pos2": [2, 0, -1], "MoveSpeed": 1.2}]},
+      {"name": "Lookout", "components": [{"kind": "Enemy_Patrouling", "pPoint1": [-3, 0, -1], "pPoint2": [1, 0, -1],
+        "moveSpeed": 1.1, "forward": true, "shootDuration": 0.4, "bulletSpeed": 5, "bulletAnchor": "LookoutMuzzle"}],
+       "children": [{"name": "LookoutMuzzle"}]},
+      {"name": "Stoker", "components": [{"kind": "EnemyController", "speed": 0.8}, {"kind": "EnemyStabbing"}]}
+    ]})");
+    auto t = load("foes");
+    ASSERT_TRUE(t) << allErrors();
+    auto named = [&](const char* name) -> eng::Object& {
+        for (const auto& o : t->objects())
+            if (o->name() == name) return *o;
+        throw std::runtime_error(name);
+    };
+    eng::Object& dealer = named("Dealer");
+    const auto* gunman = dealer.getComponent<PatrollingEnemy>();
+    ASSERT_TRUE(gunman);
+    EXPECT_EQ(gunman->Points.size(), 3u);
+    EXPECT_EQ(gunman->Points[2], eng::Vec3(2, 0, 3));
+    EXPECT_EQ(gunman->currPoint, 1);
+    EXPECT_FLOAT_EQ(gunman->shootduration, 0.8f);
+    EXPECT_FLOAT_EQ(gunman->bulletSpeed, 7.f);
+    EXPECT_EQ(gunman->bulletAnchor, &named("DealerMuzzle"));
+    ASSERT_TRUE(dealer.getComponent<eng::NavAgent>());
+    EXPECT_FLOAT_EQ(dealer.getComponent<eng::NavAgent>()->speed, 1.5f);
+    ASSERT_TRUE(dealer.getComponent<eng::Animator>());
+    EXPECT_TRUE(dealer.getComponent<eng::Animator>()->findState("Shoot"));
+    EXPECT_TRUE(dealer.getComponent<eng::AudioSource>());
+    const auto* walk = dealer.getComponent<WalkAnimation>();
+    ASSERT_TRUE(walk);
+    EXPECT_EQ(walk->Legs[1], &named("DealerLegR"));
+
+    eng::Object& hound = named("Hound");
+    EXPECT_TRUE(hound.getComponent<NavMovement>());
+    ASSERT_TRUE(hound.getComponent<eng::NavAgent>());
+    EXPECT_FLOAT_EQ(hound.getComponent<eng::NavAgent>()->speed, 2.5f);
+
+    eng::Object& rex = named("Rex");
+    const auto* dog = rex.getComponent<DogController>();
+    ASSERT_TRUE(dog);
+    EXPECT_FLOAT_EQ(dog->AttackRange, 2.f);
+    EXPECT_FLOAT_EQ(dog->MaxAttackRange, 4.5f);
+    EXPECT_FLOAT_EQ(dog->biteDistance, 0.9f);
+    ASSERT_TRUE(rex.getComponent<eng::Rigidbody>());
+    EXPECT_TRUE(rex.getComponent<eng::Rigidbody>()->isKinematic);  // moved by its own code, touches reported
+    ASSERT_TRUE(rex.getComponent<eng::Animator>());
+    EXPECT_TRUE(rex.getComponent<eng::Animator>()->findState("Bite"));
+    EXPECT_TRUE(rex.getComponent<eng::AudioSource>());
+    const auto* pose = rex.getComponent<DogPose>();
+    ASSERT_TRUE(pose);
+    EXPECT_EQ(pose->Legs[3], &named("L4"));
+    EXPECT_EQ(pose->Head, &named("RexHead"));
+
+    const auto* hopper = named("Terrier").getComponent<BouncingDog>();
+    ASSERT_TRUE(hopper);
+    EXPECT_FLOAT_EQ(hopper->speed, -2.f);
+    EXPECT_FLOAT_EQ(hopper->hight, 1.5f);
+    ASSERT_TRUE(named("Terrier").getComponent<eng::Rigidbody>());
+    EXPECT_TRUE(named("Terrier").getComponent<eng::Rigidbody>()->isKinematic);
+    const auto* glider = named("Barrel").getComponent<BallBouncing>();
+    ASSERT_TRUE(glider);
+    EXPECT_EQ(glider->pos2, eng::Vec3(2, 0, -1));
+    EXPECT_FLOAT_EQ(glider->MoveSpeed, 1.2f);
+
+    eng::Object& lookout = named("Lookout");
+    const auto* line = lookout.getComponent<Enemy_Patrouling>();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->pPoint1, eng::Vec3(-3, 0, -1));
+    EXPECT_FLOAT_EQ(line->moveSpeed, 1.1f);
+    EXPECT_TRUE(line->forward);
+    EXPECT_FLOAT_EQ(line->shootDuration, 0.4f);
+    EXPECT_FLOAT_EQ(line->bulletSpeed, 5.f);
+    EXPECT_EQ(line->bulletAnchor, &named("LookoutMuzzle"));
+    ASSERT_TRUE(line->m_anim);
+    EXPECT_EQ(line->m_anim.get(), lookout.getComponent<eng::Animator>());
+    ASSERT_TRUE(lookout.getComponent<eng::Rigidbody>());
+    EXPECT_TRUE(lookout.getComponent<eng::Rigidbody>()->isKinematic);
+
+    eng::Object& stoker = named("Stoker");
+    ASSERT_TRUE(stoker.getComponent<EnemyController>());
+    EXPECT_FLOAT_EQ(stoker.getComponent<EnemyController>()->speed, 0.8f);
+    EXPECT_TRUE(stoker.getComponent<EnemyStabbing>());
+    // The wanderer bumps into the furniture: a body the physics moves.
+    ASSERT_TRUE(stoker.getComponent<eng::Rigidbody>());
+    EXPECT_FALSE(stoker.getComponent<eng::Rigidbody>()->isKinematic);
+}
 
 TEST_F(SetFiles, ProblemsOfTheFileItselfNameTheFile) {
     write("broken.json", "{\"tag\": ");

@@ -19,7 +19,11 @@
 #include "content/rooms.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/template.h"
 #include "engine/io/files.h"
+#include "opponents/DogController.h"
+#include "opponents/Enemy_Patrouling.h"
+#include "opponents/PatrollingEnemy.h"
 #include "tests/support/temp_dir.h"
 #include "tools/map_commands.h"
 
@@ -501,6 +505,211 @@ TEST(MapCheckSets, ABouncerBlocksOnlyDoorsOfHisRoomAndIsTheOnlyOneInIt) {
     EXPECT_FALSE(has("cellar.json: Skelett blocks door 4, which the set does not have"));
     EXPECT_TRUE(has("cellar.json: Skelett and ArmorBouncer both block a way; one bouncer per room"));
 }
+
+// --- the opponents of a set ---------------------------------------------------------------------
+
+namespace {
+
+json box(const char* name, std::vector<float> at, std::vector<float> size) {
+    return {{"name", name},
+            {"position", at},
+            {"components", {{{"kind", "BoxCollider"}, {"size", size}, {"center", {0, size[1] / 2, 0}}}}}};
+}
+json figure(const char* name, const char* tag, std::vector<float> at, json behaviour, json children = json::array()) {
+    json o = {{"name", name}, {"position", at}, {"children", children}};
+    if (tag) o["tag"] = tag;
+    o["components"] = {{{"kind", "CapsuleCollider"}, {"radius", 0.3}, {"height", 1.9}, {"center", {0, 0.95, 0}}},
+                       behaviour};
+    return o;
+}
+json muzzle(const std::string& name) { return {{"name", name}, {"position", {0, 1.15, 0.6}}}; }
+
+// A walled room of 9 x 9 with a table in its north-east, a guard who
+// records his death, then those who never record: the dealer on his route,
+// the lookout on his line, the stoker; a glider and a hopping hazard are
+// added by the cases.
+json opponentRoom() {
+    json floor = box("Floor", {0, -0.2f, 0}, {9.6f, 0.2f, 9.6f});
+    json children = {floor,
+                     box("WallE", {4.65f, 0, 0}, {0.3f, 3, 9.6f}),
+                     box("WallW", {-4.65f, 0, 0}, {0.3f, 3, 9.6f}),
+                     box("WallN", {0, 0, 4.65f}, {9.6f, 3, 0.3f}),
+                     box("WallS", {0, 0, -4.65f}, {9.6f, 3, 0.3f}),
+                     box("Table", {2, 0, 2}, {1, 0.8f, 1}),
+                     figure("Guard", "Enemy", {-2, 0, -2},
+                            {{"kind", "Patroll"},
+                             {"PatrollPoints", {{-2, 0, -2}, {2, 0, -2}}},
+                             {"Gun", "GuardGun"},
+                             {"bulletAnchor", "GuardMuzzle"}},
+                            {{{"name", "GuardGun"}}, muzzle("GuardMuzzle")}),
+                     figure("Dealer", "Enemy", {-3, 0, 0},
+                            {{"kind", "PatrollingEnemy"},
+                             {"Points", {{-3, 0, 0}, {0, 0, 0}, {0, 0, 3}}},
+                             {"bulletAnchor", "DealerMuzzle"}},
+                            {muzzle("DealerMuzzle")}),
+                     figure("Lookout", nullptr, {-3, 0, 3},
+                            {{"kind", "Enemy_Patrouling"},
+                             {"pPoint1", {-3, 0, 3}},
+                             {"pPoint2", {0, 0, 3}},
+                             {"bulletAnchor", "LookoutMuzzle"}},
+                            {muzzle("LookoutMuzzle")}),
+                     figure("Stoker", nullptr, {1, 0, -1}, {{"kind", "EnemyController"}})};
+    return room("EnemyRoom", 15, children);
+}
+
+json& child(json& set, const std::string& name) {
+    for (json& c : set["children"])
+        if (c["name"] == name) return c;
+    ADD_FAILURE() << "no " << name;
+    static json none;
+    return none;
+}
+
+template <class T>
+T& componentOf(const eng::Template& t, const std::string& name) {
+    for (const auto& o : t.objects())
+        if (o->name() == name && o->getComponent<T>()) return *o->getComponent<T>();
+    throw std::runtime_error("no " + name);
+}
+
+struct OpponentCase {
+    const char* name;
+    std::function<void(json&)> change;
+    std::function<void(eng::Template&)> tweak;  // what the room data would refuse, set after loading
+    std::vector<std::string> lines;  // each the start of one line of the opponents' problems
+};
+void PrintTo(const OpponentCase& c, std::ostream* os) { *os << c.name; }
+
+class OpponentSets : public ::testing::TestWithParam<OpponentCase> {};
+
+// The room state picks the balls once no gunman is tagged.
+void ballRoom(json& s) {
+    child(s, "Guard")["tag"] = "Ball";
+    child(s, "Dealer").erase("tag");
+}
+
+json hazard(const char* name, const char* tag, std::vector<float> at, json behaviour) {
+    return {{"name", name},
+            {"tag", tag},
+            {"position", at},
+            {"components",
+             {{{"kind", "SphereCollider"}, {"radius", 0.3}, {"center", {0, 0.3, 0}}},
+              {{"kind", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
+              behaviour}}};
+}
+
+// A glider from (0, 0, -3.5) to `to`, the room's only other opponent kind.
+void addBarrel(json& s, json to) {
+    s["children"].push_back(
+        hazard("Barrel", "Ball", {0, 0, -3.5f}, {{"kind", "BallBouncing"}, {"pos1", {0, 0, -3.5}}, {"pos2", to}}));
+    ballRoom(s);
+}
+
+}  // namespace
+
+TEST_P(OpponentSets, AreReportedOneLineEach) {
+    json set = opponentRoom();
+    if (GetParam().change) GetParam().change(set);
+    std::vector<std::string> errors;
+    RoomLists lists;
+    lists.EnemyDekosets.push_back(buildSet("room", set, "room.json", errors));
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    if (GetParam().tweak) GetParam().tweak(*lists.EnemyDekosets.front());
+    std::vector<std::string> lines;
+    for (const std::string& p : checkSets(lists))
+        if (p.rfind("room.json: ", 0) == 0 && p.find(": side ") == std::string::npos)
+            lines.push_back(p);  // the fixture has no doors and no box
+    ASSERT_EQ(lines.size(), GetParam().lines.size()) << ::testing::PrintToString(lines);
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].substr(0, GetParam().lines[i].size()), GetParam().lines[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpponentSets,
+    ::testing::Values(
+        OpponentCase{"AFairRoom", nullptr, nullptr, {}},
+        OpponentCase{"ARoutePointInTheTable",
+                     [](json& s) { child(s, "Dealer")["components"][1]["Points"][2] = {2, 0, 2.1}; },
+                     nullptr,
+                     {"room.json: Dealer: route point 2 (2, 0, 2.1) is off the walkable floor"}},
+        OpponentCase{"ARoutePointInTheWall",
+                     [](json& s) { child(s, "Dealer")["components"][1]["Points"][0] = {-4.5, 0, 0}; },
+                     nullptr,
+                     {"room.json: Dealer: route point 0 (-4.5, 0, 0) is off the walkable floor"}},
+        OpponentCase{"ARouteThatStandsStill", nullptr,
+                     [](eng::Template& t) { componentOf<PatrollingEnemy>(t, "Dealer").Points.resize(1); },
+                     {"room.json: Dealer: its route needs at least two points and no point twice in a row"}},
+        OpponentCase{"ALineThroughTheTable",
+                     [](json& s) { child(s, "Lookout")["components"][1]["pPoint2"] = {3.5, 0, 2}; },
+                     [](eng::Template& t) { componentOf<Enemy_Patrouling>(t, "Lookout").pPoint1 = {0, 0, 2}; },
+                     {"room.json: Lookout: the line from (0, 0, 2) to (3.5, 0, 2) leaves the walkable floor at (1."}},
+        OpponentCase{"ALineOfOneSpot", nullptr,
+                     [](eng::Template& t) {
+                         auto& e = componentOf<Enemy_Patrouling>(t, "Lookout");
+                         e.pPoint2 = {e.pPoint1.x, 1.f, e.pPoint1.z};
+                     },
+                     {"room.json: Lookout: pPoint1 and pPoint2 are one spot"}},
+        OpponentCase{"AGliderIntoTheWall",
+                     [](json& s) { addBarrel(s, {0, 0, -5}); },
+                     nullptr,
+                     {"room.json: Barrel: the line from (0, 0, -3.5) to (0, 0, -5) leaves the walkable floor at (0, 0, -"}},
+        OpponentCase{"AGliderOfOnePoint",
+                     [](json& s) { addBarrel(s, {1, 0, -3.5}); },
+                     [](eng::Template& t) { componentOf<BallBouncing>(t, "Barrel").pos2 = {0, 0, -3.5f}; },
+                     {"room.json: Barrel: pos1 and pos2 are one spot"}},
+        OpponentCase{"AHopperThroughTheTable",
+                     [](json& s) {
+                         s["children"].push_back(hazard("Terrier", "Ball", {2, 0, 0}, {{"kind", "BouncingDog"}}));
+                         ballRoom(s);
+                     },
+                     nullptr,
+                     {"room.json: Terrier: its run along z from -3 to 3 at x 2 is blocked at z 1."}},
+        OpponentCase{"AWandererOnASmallFloor",
+                     [](json& s) { child(s, "Floor")["components"][0]["size"] = {8, 0.2, 8}; },
+                     nullptr,
+                     {"room.json: Stoker: it wanders up to 4.5 from the middle on x and z, but the floor does not "
+                      "reach (-4.5, 0, -4.5)"}},
+        OpponentCase{"ADogWhoBitesFartherThanItRuns",
+                     [](json& s) {
+                         s["children"].push_back(hazard("Rex", "Enemy", {3, 0, -3}, {{"kind", "DogController"}}));
+                     },
+                     [](eng::Template& t) {
+                         auto& d = componentOf<DogController>(t, "Rex");
+                         d.biteDistance = 2.f;
+                         d.AttackRange = 1.5f;
+                         d.MaxAttackRange = 4.f;
+                     },
+                     {"room.json: Rex: wants biteDistance < AttackRange < MaxAttackRange, not 2, 1.5, 4"}},
+        OpponentCase{"AGuardOutsideAnEnemyRoom", [](json& s) { s["tag"] = "NPCRoom"; }, nullptr,
+                     {"room.json: Guard records its removal in the room state, but the room is tagged \"NPCRoom\", "
+                      "not \"EnemyRoom\""}},
+        OpponentCase{"ThreeThatRecord",
+                     [](json& s) {
+                         for (const char* dog : {"Rex", "Fido"})
+                             s["children"].push_back(hazard(dog, "Enemy", {3, 0, -3}, {{"kind", "Patroll"},
+                                                                                       {"PatrollPoints", {{3, 0, -3}, {3, 0, -1}}},
+                                                                                       {"Gun", "GuardGun"},
+                                                                                       {"bulletAnchor", "GuardMuzzle"}}));
+                         child(s, "Dealer")["tag"] = "Untagged";
+                     },
+                     nullptr,
+                     {"room.json: 3 opponents record their removal; the room state remembers two at most"}},
+        OpponentCase{"ADogBesideTheGunmen",
+                     [](json& s) { s["children"].push_back(hazard("Rex", "Dog", {3, 0, -3}, {{"kind", "DogController"}})); },
+                     nullptr,
+                     {"room.json: Rex records its removal as \"Dog\", but on re-entry the room state hides "
+                      "\"Enemy\"-tagged opponents here"}},
+        OpponentCase{"TheDealerBeforeTheGuard",
+                     [](json& s) {
+                         auto& c = s["children"];
+                         json guard = child(s, "Guard");
+                         c.erase(std::find(c.begin(), c.end(), guard));
+                         c.push_back(guard);
+                     },
+                     nullptr,
+                     {"room.json: Guard records its removal but stands after Dealer, whom the room state would hide "
+                      "in its place"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MapCheckAllSeeds, EveryStoryRoomOfTheShippedMapCanBeReachedOnEverySeed) {
     const ToolRun r = runMap({"check", "--all-seeds"});

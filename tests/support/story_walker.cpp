@@ -27,7 +27,10 @@
 #include "engine/physics/shape_queries.h"
 #include "engine/ui/controls.h"
 #include "game/Game.h"
+#include "opponents/DogController.h"
+#include "opponents/Enemy_Patrouling.h"
 #include "opponents/Patroll.h"
+#include "opponents/PatrollingEnemy.h"
 #include "player/Inventory.h"
 #include "player/PlayerController.h"
 #include "player/collectable.h"
@@ -68,11 +71,17 @@ const std::string& castName(const DialogueTrigger& t) {
 
 // Opponents: what shoots, bites, rolls or hits the detective in its room.
 // Gunmen are the worst of them; the skeleton bouncer only hits who walks
-// into him.
+// into him. Dogs, hoppers, gliders, wanderers and chasers by what they
+// carry, tagged or not.
 enum class Threat { None = 0, Skeleton = 1, Hazard = 2, Guard = 3 };
 Threat threatOf(const eng::Object& o) {
-    if (o.getComponent<Patroll>() || (o.compareTag("Enemy") && !o.getComponent<DialogueTrigger>())) return Threat::Guard;
-    if (o.compareTag("Dog") || o.compareTag("Ball")) return Threat::Hazard;
+    if (o.getComponent<Patroll>() || o.getComponent<PatrollingEnemy>() || o.getComponent<Enemy_Patrouling>() ||
+        (o.compareTag("Enemy") && !o.getComponent<DialogueTrigger>()))
+        return Threat::Guard;
+    if (o.compareTag("Dog") || o.compareTag("Ball") || o.getComponent<DogController>() ||
+        o.getComponent<BouncingDog>() || o.getComponent<BallBouncing>() || o.getComponent<EnemyController>() ||
+        o.getComponent<NavMovement>())
+        return Threat::Hazard;
     if (o.compareTag("Skellet")) return Threat::Skeleton;
     return Threat::None;
 }
@@ -104,7 +113,9 @@ constexpr float kReachMargin = 0.15f;  // kept inside a reach, for where a walk 
 constexpr float kPickUpRay = 1.0f;     // the action key's ray: 1.0 up, 1.0 long
 constexpr float kDoorRayHeight = 0.5f;
 
-enum class Ground : uint8_t { Free, Tight, Door, Wall };
+// Danger: where a hazard runs or a dog starts its run; walked only when
+// there is no other way.
+enum class Ground : uint8_t { Free, Tight, Danger, Door, Wall };
 
 float gridAt(int i) { return -kReach + static_cast<float>(i) * kGridStep; }
 int gridIndex(float v) {
@@ -179,6 +190,7 @@ std::vector<GridCell> planPath(const RoomGrid& g, GridCell from, const CellSet& 
             switch (g.at(next)) {
                 case Ground::Free: break;
                 case Ground::Tight: step += 40; break;
+                case Ground::Danger: step += 500; break;
                 case Ground::Door: step += 2000; break;
                 case Ground::Wall:
                     if (std::abs(next.i - from.i) + std::abs(next.j - from.j) > 3) continue;
@@ -432,6 +444,54 @@ struct StoryWalker::Impl {
         return out;
     }
 
+    // Where the room's hazards reach, as the detective's centre sees it
+    // (`clear` his body and what a path keeps spare): a dog's attack range
+    // round where it stands, a hopper's run along z, a glider's line, a
+    // wanderer's close reach. Static, so no timing is needed.
+    void markDanger(RoomGrid& g, float clear) {
+        auto mark = [&](auto&& inside) {
+            for (int i = 0; i < kGrid; ++i)
+                for (int j = 0; j < kGrid; ++j) {
+                    Ground& ground = g.at({i, j});
+                    if (ground == Ground::Free || ground == Ground::Tight)
+                        if (inside(eng::Vec3(gridAt(i), 0.f, gridAt(j)))) ground = Ground::Danger;
+                }
+        };
+        auto flatDistance = [](eng::Vec3 a, eng::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); };
+        // From p to the segment a..b, across the floor.
+        auto toSegment = [&](eng::Vec3 p, eng::Vec3 a, eng::Vec3 b) {
+            const eng::Vec3 ab{b.x - a.x, 0.f, b.z - a.z};
+            const float len2 = ab.x * ab.x + ab.z * ab.z;
+            const float t =
+                len2 > 0.f ? std::clamp(((p.x - a.x) * ab.x + (p.z - a.z) * ab.z) / len2, 0.f, 1.f) : 0.f;
+            return flatDistance(p, a + ab * t);
+        };
+        constexpr float kHazardReach = 0.4f;  // a hopper's or glider's body, round its centre
+        constexpr float kMargin = 0.1f;
+        eng::Object* r = room();
+        if (!r) return;
+        forEachBelow(*r, [&](eng::Object& o) {
+            if (!o.activeInHierarchy()) return;
+            const eng::Vec3 at = o.position();
+            if (const auto* d = o.getComponent<DogController>(); d && d->isActiveAndEnabled()) {
+                const float reach = d->AttackRange + kMargin * 2.f;
+                mark([&](eng::Vec3 p) { return flatDistance(p, at) < reach; });
+            }
+            if (o.getComponent<BouncingDog>()) {
+                const float reach = kHazardReach + clear + kMargin;
+                mark([&](eng::Vec3 p) { return toSegment(p, {at.x, 0.f, -3.f}, {at.x, 0.f, 3.f}) < reach; });
+            }
+            if (const auto* b = o.getComponent<BallBouncing>()) {
+                const float reach = kHazardReach + clear + kMargin;
+                mark([&](eng::Vec3 p) { return toSegment(p, b->pos1, b->pos2) < reach; });
+            }
+            if (o.getComponent<EnemyController>()) {
+                const float reach = 0.6f + clear;
+                mark([&](eng::Vec3 p) { return flatDistance(p, at) < reach; });
+            }
+        });
+    }
+
     // The grid of the shown room, kept while that room instance is shown;
     // `fresh` measures again (something moved into the way).
     RoomGrid grid(bool fresh = false) {
@@ -464,6 +524,7 @@ struct StoryWalker::Impl {
                     }
             }
         }
+        markDanger(g, body + kSpare);
         for (const DoorInfo& d : doors())
             for (int i = 0; i < kGrid; ++i)
                 for (int j = 0; j < kGrid; ++j) {
