@@ -437,6 +437,8 @@ void addNavMovement(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
     o.addComponent<NavMovement>();
     auto& agent = addOnce<eng::NavAgent>(o);
     agent.speed = s.number("speed", agent.speed, 0.1f, 20.f);
+    // Its walk: the gunman's states, of which it uses "Idle" and "Walk".
+    if (!o.getComponent<eng::Animator>()) PatrollingEnemy::SetUpAnimator(o.addComponent<eng::Animator>());
 }
 
 // The guard dog at its post; it needs a body that reports its touch.

@@ -217,8 +217,11 @@ void PatrollingEnemy::FacePoint(int index) {
 void NavMovement::start() {
     player = PlayerController::FindPlayerObject(world());
     nav = object().getComponent<eng::NavAgent>();
+    anim = object().getComponent<eng::Animator>();
 }
 
 void NavMovement::update() {
-    if (player && nav) nav->setDestination(player->position());
+    if (!player || !nav) return;
+    nav->setDestination(player->position());
+    if (anim) anim->setBool("moving", nav->hasPath() && !nav->arrived());
 }

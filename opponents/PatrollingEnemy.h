@@ -78,4 +78,9 @@ public:
 
     void start() override;
     void update() override;
+
+private:
+    // An animator on the chaser hears "moving" while it still has ground to
+    // cover, so that its legs walk.
+    eng::Ref<eng::Animator> anim;
 };

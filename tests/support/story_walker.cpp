@@ -29,6 +29,7 @@
 #include "game/Game.h"
 #include "opponents/DogController.h"
 #include "opponents/Enemy_Patrouling.h"
+#include "opponents/OpponentSupport.h"
 #include "opponents/Patroll.h"
 #include "opponents/PatrollingEnemy.h"
 #include "player/Inventory.h"
@@ -78,10 +79,7 @@ Threat threatOf(const eng::Object& o) {
     if (o.getComponent<Patroll>() || o.getComponent<PatrollingEnemy>() || o.getComponent<Enemy_Patrouling>() ||
         (o.compareTag("Enemy") && !o.getComponent<DialogueTrigger>()))
         return Threat::Guard;
-    if (o.compareTag("Dog") || o.compareTag("Ball") || o.getComponent<DogController>() ||
-        o.getComponent<BouncingDog>() || o.getComponent<BallBouncing>() || o.getComponent<EnemyController>() ||
-        o.getComponent<NavMovement>())
-        return Threat::Hazard;
+    if (o.compareTag("Dog") || o.compareTag("Ball") || IsOpponent(o)) return Threat::Hazard;
     if (o.compareTag("Skellet")) return Threat::Skeleton;
     return Threat::None;
 }
