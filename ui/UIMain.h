@@ -8,5 +8,9 @@ inline constexpr const char* kMenuSceneName = "MainMenu";
 
 class UIMain : public eng::ComponentOf<UIMain> {
 public:
-    bool LoadGame = false;  // continue the saved game when the game scene opens
+    bool Countinue = false;  // set by the game scene just before it returns to the menu
+    bool LoadGame = false;   // continue the saved game when the game scene opens
+    // Whether the game's last save before the return was written: the menu
+    // says "Game Saved..." only then.
+    bool SaveSucceeded = true;
 };

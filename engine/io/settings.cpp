@@ -82,6 +82,14 @@ float Settings::getFloat(std::string_view key) const {
     return it == values_.end() ? 0.0f : it->second;
 }
 
+std::optional<float> Settings::find(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    loadOnce();
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
 bool Settings::setFloat(std::string_view key, float value) {
     std::lock_guard lock(mutex_);
     if (!std::isfinite(value)) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,8 @@ public:
 
     // 0 for a key never stored.
     float getFloat(std::string_view key) const;
+    // Nothing for a key never stored.
+    std::optional<float> find(std::string_view key) const;
 
     // Stores the value and rewrites the file at once (atomically). On failure
     // the error is logged, the stored value stays as it was and false is
