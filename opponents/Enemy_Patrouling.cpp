@@ -69,6 +69,17 @@ void Enemy_Patrouling::start() {
         eng::log::error("Line gunman \"" + object().name() + "\" has both ends on one spot; it stands still");
 }
 
+// The walk and the shot run on game time: a room left and entered again
+// takes him up where he was, not where the clock would have carried him.
+void Enemy_Patrouling::onDisable() { hiddenAt_ = Now(world()); }
+
+void Enemy_Patrouling::onEnable() {
+    if (!started()) return;
+    const float hidden = Now(world()) - hiddenAt_;
+    startTime += hidden;
+    shootingStart += hidden;
+}
+
 bool Enemy_Patrouling::PlayerSeen(eng::Vec3 direction) const {
     auto* physics = world().system<eng::PhysicsWorld>();
     if (!physics || layerPlayer == 0) return false;

@@ -36,6 +36,8 @@ public:
 
     static constexpr float kSightRange = 100.f;
 
+    void onEnable() override;
+    void onDisable() override;
     void start() override;
     void update() override;
     void onCollisionEnter(eng::Object& other) override;
@@ -61,6 +63,7 @@ private:
     bool shooting = false;
     float shootingStart = 0.f;
     bool spawnedBullet = false;
+    float hiddenAt_ = 0.f;
     eng::Ref<eng::AudioSource> m_audio;
     bool lineUsable_ = false;
 };

@@ -154,6 +154,22 @@ TEST_F(LineScene, TheGunmanWalksSixUnitsInThreeSecondsAndTurnsBackAtOnce) {
     }
 }
 
+// A room left mid-walk and entered again: he stands where he was left and
+// walks on from there, not where the clock would have carried him.
+TEST_F(LineScene, HiddenAndShownAgainTheGunmanWalksOnFromWhereHeWas) {
+    Enemy_Patrouling& e = addGunman({-3.f, 0.f, 0.f}, {3.f, 0.f, 0.f}, 2.f, true);
+    driver.run(1.0);
+    const eng::Vec3 left = e.object().position();
+    e.object().setActive(false);
+    driver.run(2.0);
+    e.object().setActive(true);
+    driver.step();
+    EXPECT_NEAR(e.object().position().x, left.x, 2.f * 2.f * driver.frameTime());
+    EXPECT_GT(e.object().position().x, left.x - 1e-4f);
+    ASSERT_TRUE(driver.runUntil([&] { return !e.forward; }, 400));
+    EXPECT_EQ(e.object().position(), eng::Vec3(3.f, 0.f, 0.f));
+}
+
 // End points the interpolation is easily off by a rounding step from: the
 // gunman still arrives exactly, and so turns, at both ends.
 TEST_F(LineScene, EndPointsWithAwkwardCoordinatesAreReachedExactly) {
