@@ -70,10 +70,7 @@ void BM_HeadlessFrameGunmenShooting(benchmark::State& state) {
     eng::World& w = run.world();
     auto* rc = w.findObjectOfType<RoomController>();
     auto* pc = w.findObjectOfType<PlayerController>();
-    if (!rc || !pc) {
-        state.SkipWithError("no game scene");
-        return;
-    }
+    if (!rc || !pc) return state.SkipWithError("no game scene");
     testing_support::goToBusiestGuardRoom(*rc);  // shown in place
     rc->ChangeRoom(0);
     for (int i = 0; i < 5; ++i) run.frame(1.f / 60.f);
@@ -98,10 +95,7 @@ void BM_HeadlessFrameBusiestOpponentRoom(benchmark::State& state) {
     eng::World& w = run.world();
     auto* rc = w.findObjectOfType<RoomController>();
     auto* pc = w.findObjectOfType<PlayerController>();
-    if (!rc || !pc) {
-        state.SkipWithError("no game scene");
-        return;
-    }
+    if (!rc || !pc) return state.SkipWithError("no game scene");
     long frame = 0;
     const char* keys[] = {"W", "D", "S", "A"};
     auto walkFrame = [&] {

@@ -41,15 +41,7 @@ bool Enemy_Patrouling::UsableLine(eng::Vec3 a, eng::Vec3 b) {
     return !SameSpotOnFloor(a, b) && glm::distance(a, b) > 0.f;
 }
 
-void Enemy_Patrouling::SetUpAnimator(eng::Animator& a) {
-    a.addState("Idle", 1.f, true);
-    a.addState("Walk", 0.8f, true);
-    a.addState("Shoot", 0.6f, true);
-    a.addTransition(eng::AnimTransition::onBool("", "Shoot", "shoot", true));
-    a.addTransition(eng::AnimTransition::onBool("Shoot", "Idle", "shoot", false));
-    a.addTransition(eng::AnimTransition::onBool("Idle", "Walk", "moving", true));
-    a.addTransition(eng::AnimTransition::onBool("Walk", "Idle", "moving", false));
-}
+void Enemy_Patrouling::SetUpAnimator(eng::Animator& a) { SetUpGunmanAnimator(a); }
 
 void Enemy_Patrouling::start() {
     layerPlayer = eng::Layers::mask({"Player"});

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/core/object.h"
 #include "engine/core/trace.h"
@@ -20,6 +21,16 @@ void ShootOpponentBullet(eng::Object& shooter, const eng::Template& prefab, eng:
     source->setClip(clip);
     source->loop = false;
     source->play();
+}
+
+void SetUpGunmanAnimator(eng::Animator& a) {
+    a.addState("Idle", 1.f, true);
+    a.addState("Walk", 0.8f, true);
+    a.addState("Shoot", 0.6f, true);
+    a.addTransition(eng::AnimTransition::onBool("", "Shoot", "shoot", true));
+    a.addTransition(eng::AnimTransition::onBool("Shoot", "Idle", "shoot", false));
+    a.addTransition(eng::AnimTransition::onBool("Idle", "Walk", "moving", true));
+    a.addTransition(eng::AnimTransition::onBool("Walk", "Idle", "moving", false));
 }
 
 void TraceOpponentRemoved(eng::World& world, const eng::Object& opponent) {

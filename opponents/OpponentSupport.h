@@ -4,6 +4,7 @@
 #include "engine/core/math.h"
 
 namespace eng {
+class Animator;
 class AudioSource;
 class Object;
 class Template;
@@ -15,6 +16,10 @@ class World;
 // when there are a source and a clip.
 void ShootOpponentBullet(eng::Object& shooter, const eng::Template& prefab, eng::Vec3 at, float speed,
                          eng::AudioSource* source, const eng::AudioClipPtr& clip);
+
+// The gunmen's states: "Idle" and "Walk" by the boolean "moving", "Shoot"
+// while the boolean "shoot" is set (it interrupts a walk as well as a stand).
+void SetUpGunmanAnimator(eng::Animator& anim);
 
 // Emits `opponent` {cell, name, removed}; `removed` is the current cell's
 // value as it stands now, so a kind that records its removal calls this

@@ -39,16 +39,7 @@ eng::Object& hitObject(const eng::RaycastHit& hit) {
 // The patrol guard's rule: a walk needs somewhere to go at every step.
 bool PatrollingEnemy::UsableRoute(const std::vector<eng::Vec3>& points) { return Patroll::UsableRoute(points); }
 
-void PatrollingEnemy::SetUpAnimator(eng::Animator& a) {
-    a.addState("Idle", 1.f, true);
-    a.addState("Walk", 0.8f, true);
-    a.addState("Shoot", 0.6f, true);
-    // The shot first: it interrupts a walk as well as a stand.
-    a.addTransition(eng::AnimTransition::onBool("", "Shoot", "shoot", true));
-    a.addTransition(eng::AnimTransition::onBool("Shoot", "Idle", "shoot", false));
-    a.addTransition(eng::AnimTransition::onBool("Idle", "Walk", "moving", true));
-    a.addTransition(eng::AnimTransition::onBool("Walk", "Idle", "moving", false));
-}
+void PatrollingEnemy::SetUpAnimator(eng::Animator& a) { SetUpGunmanAnimator(a); }
 
 void PatrollingEnemy::awake() {
     // From the run's generator, so that a replayed run rolls the same.
