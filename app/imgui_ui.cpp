@@ -847,6 +847,12 @@ void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse
             chamfered(dl, a, b, 8.f * s);
             dl->PathFillConvex(col(fill, alpha));
             decoFrame(dl, a, b, s * 0.8f, over || down ? kBrassLight : kBrass, alpha * std::max(face.w, 0.6f));
+            // The keys' focus: a bright brass outline just outside the face.
+            if (button->focused) {
+                const float out = 4.f * s;
+                chamfered(dl, a - ImVec2{out, out}, b + ImVec2{out, out}, 10.f * s);
+                dl->PathStroke(col(kBrassLight), ImDrawFlags_Closed, std::max(2.f, 3.f * s));
+            }
             const ImVec2 nudge = down ? ImVec2{0.f, 1.5f * s} : ImVec2{0.f, 0.f};
             if (!button->picture.empty()) {
                 const float inset = std::min(r.w, r.h) * 0.18f;

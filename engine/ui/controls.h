@@ -131,6 +131,9 @@ public:
     Color labelColor{0.93f, 0.8f, 0.5f, 1.f};
     float fontSize = 24.f;
     bool interactable = true;
+    // Set by the UiSystem while the keys would press it (focus.h); drawn as
+    // a brass outline.
+    bool focused = false;
 
     // onPress when the pointer goes down on the button; onRelease when it
     // comes up again, wherever it is, or when the button is hidden or made
