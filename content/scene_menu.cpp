@@ -62,7 +62,7 @@ constexpr float kButtonW = 380.f, kButtonH = 52.f, kButtonStep = 64.f;
 UiRect stacked(int row) { return {Anchor::Top, {0.f, 34.f + static_cast<float>(row) * kButtonStep}, {kButtonW, kButtonH}}; }
 
 void buildMainPanel(eng::World& w, eng::Object& canvas, UIMain& ui) {
-    eng::Object& main = panel(w, "MainMenu", canvas, {Anchor::Center, {0.f, 70.f}, {460.f, 470.f}});
+    eng::Object& main = panel(w, "MainMenu", canvas, {Anchor::Center, {0.f, 70.f}, {460.f, 440.f}});
     UIMain* menu = &ui;
     button(w, "ButtonNewGame", main, stacked(0), "NEW GAME", [menu] { menu->NewGame(); });
     auto& load = button(w, "ButtonPlayLoad", main, stacked(1), "", [menu] { menu->Load(true); });
@@ -70,6 +70,7 @@ void buildMainPanel(eng::World& w, eng::Object& canvas, UIMain& ui) {
     auto& loadText = label(w, "LoadText", load.object(), {Anchor::Stretch, {0.f, 0.f}, {1.f, 1.f}}, "LOAD GAME", 26.f);
     loadText.color = load.labelColor;
     loadText.wrap = false;
+    loadText.buttonFace = true;
     auto& script = loadText.object().addComponent<UIScript>();
     script.UIMain = menu;
     script.loadText = &loadText;
@@ -80,14 +81,18 @@ void buildMainPanel(eng::World& w, eng::Object& canvas, UIMain& ui) {
     auto& toggle = sound.object().addComponent<audioScript>();
     audioScript* target = &toggle;
     sound.onClick = [target] { target->toggleAudio(); };
+    // Each face is an icon and a label on the button itself, so the label reads as the button's.
     auto face = [&](const char* name, const char* picture, const char* text) {
         eng::Object& o = w.createObject(name, &sound.object());
-        auto& icon = o.addComponent<eng::UiImage>();
+        auto& icon = w.createObject("Icon", &o).addComponent<eng::UiImage>();
         icon.rect = {Anchor::Left, {24.f, 0.f}, {40.f, 40.f}};
         icon.picture = picture;
         icon.color = sound.labelColor;
         icon.blocksPointer = false;
-        label(w, "Text", o, {Anchor::Left, {56.f, 0.f}, {260.f, kButtonH}}, text, 26.f).color = sound.labelColor;
+        auto& t = label(w, "Text", o, {Anchor::Stretch, {0.f, 0.f}, {1.f, 1.f}}, text, 26.f);
+        t.color = sound.labelColor;
+        t.wrap = false;
+        t.buttonFace = true;
         return &o;
     };
     toggle.activeSound = face("activeSound", "sound_on", "SOUND ON");
@@ -124,11 +129,11 @@ void buildConfirmation(eng::World& w, eng::Object& canvas, UIMain& ui) {
 
 // The credits' labels are written as read; showing them sets them in upper case.
 void buildCredits(eng::World& w, eng::Object& canvas, UIMain& ui) {
-    eng::Object& credits = panel(w, "Credits", canvas, {Anchor::Center, {0.f, 30.f}, {980.f, 640.f}});
-    label(w, "Heading", credits, {Anchor::Top, {0.f, 30.f}, {900.f, 50.f}}, "Credits", 42.f, eng::FontStyle::Bold)
+    eng::Object& credits = panel(w, "Credits", canvas, {Anchor::Center, {0.f, 66.f}, {1000.f, 530.f}});
+    label(w, "Heading", credits, {Anchor::Top, {0.f, 22.f}, {900.f, 50.f}}, "Credits", 42.f, eng::FontStyle::Bold)
         .color = kBrassText;
-    label(w, "Makers", credits, {Anchor::Top, {0.f, 88.f}, {900.f, 36.f}}, "Made by the Tolvane team", 28.f);
-    label(w, "BuiltOn", credits, {Anchor::Top, {0.f, 136.f}, {900.f, 30.f}},
+    label(w, "Makers", credits, {Anchor::Top, {0.f, 76.f}, {900.f, 36.f}}, "Made by the Tolvane team", 28.f);
+    label(w, "BuiltOn", credits, {Anchor::Top, {0.f, 118.f}, {900.f, 30.f}},
           "Built on free software, with thanks to its authors:", 22.f, eng::FontStyle::Italic)
         .color = kDimText;
     constexpr const char* kLeft[] = {
@@ -139,19 +144,19 @@ void buildCredits(eng::World& w, eng::Object& canvas, UIMain& ui) {
     constexpr const char* kRight[] = {
         "pugixml \u2014 MIT licence", "nlohmann-json \u2014 MIT licence", "spdlog \u2014 MIT licence",
         "fmt \u2014 MIT licence",     "GLM \u2014 MIT licence",           "CLI11 \u2014 BSD 3-clause licence",
-        "C059, URW Gothic and DejaVu fonts \u2014 free font licences",
+        "URW and DejaVu fonts \u2014 free licences",
     };
     auto column = [&](const char* name, const auto& lines, float x) {
-        float y = 184.f;
+        float y = 162.f;
         for (const char* line : lines) {
-            label(w, name, credits, {Anchor::Top, {x, y}, {440.f, 32.f}}, line, 21.f);
-            y += 40.f;
+            label(w, name, credits, {Anchor::Top, {x, y}, {460.f, 32.f}}, line, 21.f);
+            y += 38.f;
         }
     };
     column("Library", kLeft, -225.f);
     column("Library", kRight, 225.f);
     UIMain* menu = &ui;
-    auto& back = button(w, "Back", credits, {Anchor::Bottom, {0.f, -28.f}, {260.f, 54.f}}, "BACK",
+    auto& back = button(w, "Back", credits, {Anchor::Bottom, {0.f, -24.f}, {260.f, 54.f}}, "BACK",
                         [menu] { menu->HideCredits(); });
     keys(credits, &back);
     credits.setActive(false);
@@ -160,8 +165,8 @@ void buildCredits(eng::World& w, eng::Object& canvas, UIMain& ui) {
 
 // The extra panel: who is who in the case file.
 void buildCaseFile(eng::World& w, eng::Object& canvas, UIMain& ui) {
-    eng::Object& file = panel(w, "MorvekPlane", canvas, {Anchor::Center, {0.f, 30.f}, {980.f, 620.f}});
-    label(w, "Heading", file, {Anchor::Top, {0.f, 30.f}, {900.f, 50.f}}, "THE CASE FILE: WHO\u2019S WHO", 40.f,
+    eng::Object& file = panel(w, "MorvekPlane", canvas, {Anchor::Center, {0.f, 66.f}, {1120.f, 530.f}});
+    label(w, "Heading", file, {Anchor::Top, {0.f, 22.f}, {1000.f, 50.f}}, "THE CASE FILE: WHO\u2019S WHO", 40.f,
           eng::FontStyle::Bold)
         .color = kBrassText;
     struct Entry {
@@ -172,21 +177,21 @@ void buildCaseFile(eng::World& w, eng::Object& canvas, UIMain& ui) {
         {"DETECTIVE DREVIN", "ON THE TRAIL OF THE NATIONAL BANK ROBBERY"},
         {"THE GANGSTERS", "PULLED THE JOB; THEY SHOOT FIRST AND ASK NOTHING"},
         {"THE TWINS", "ONE OF THEM WILL HELP YOU; THE OTHER WANTS YOU DEAD"},
-        {"THE INFORMANT", "SELLS WHAT HE KNOWS, IF YOU HAVE THE PASSWORD AND THE MONEY"},
+        {"THE INFORMANT", "SELLS WHAT HE KNOWS FOR THE PASSWORD AND THE MONEY"},
         {"THE BOUNCERS", "THE SKELETON AND THE MAN IN ARMOUR KEEP THE DOORS"},
         {"THE GRAMOPHONE", "A RECORD PLAYED NEAR THE START CLOSES THE CASE"},
     };
-    float y = 104.f;
+    float y = 88.f;
     for (const Entry& e : kCast) {
-        label(w, "Who", file, {Anchor::TopLeft, {50.f, y}, {300.f, 34.f}}, e.who, 24.f, eng::FontStyle::Bold,
+        label(w, "Who", file, {Anchor::TopLeft, {50.f, y}, {320.f, 48.f}}, e.who, 24.f, eng::FontStyle::Bold,
               Anchor::Left)
             .color = kBrassText;
-        label(w, "What", file, {Anchor::TopLeft, {350.f, y}, {590.f, 60.f}}, e.what, 21.f, eng::FontStyle::Regular,
+        label(w, "What", file, {Anchor::TopLeft, {380.f, y}, {700.f, 48.f}}, e.what, 21.f, eng::FontStyle::Regular,
               Anchor::Left);
-        y += 66.f;
+        y += 56.f;
     }
     UIMain* menu = &ui;
-    auto& back = button(w, "Back", file, {Anchor::Bottom, {0.f, -28.f}, {260.f, 54.f}}, "BACK",
+    auto& back = button(w, "Back", file, {Anchor::Bottom, {0.f, -24.f}, {260.f, 54.f}}, "BACK",
                         [menu] { menu->HideMorvek(); });
     keys(file, &back);
     file.setActive(false);

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace_events.h"
 #include "ui/MainMenu.h"
+#include "ui/Pictures.h"
 #include "ui/StoredSettings.h"
 #include "ui/SwitchLanguage.h"
 #include "ui/UIMain.h"
@@ -249,6 +251,17 @@ INSTANTIATE_TEST_SUITE_P(
                                  "SDL2 \u2014 ZLIB LICENCE", "OPENAL SOFT \u2014 LGPL", "CLI11 \u2014 BSD 3-CLAUSE"}},
                       PanelCase{"CaseFile", "MorvekButton", "extra", {"WHO\u2019S WHO", "DETECTIVE DREVIN", "BACK"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Menu, EveryPictureOfTheMenuIsOneTheProgramDraws) {
+    w().loadSceneNow(tolvane::kMenuScene);
+    auto known = [](const std::string& name) {
+        return name.empty() || std::find(kPictureNames.begin(), kPictureNames.end(), name) != kPictureNames.end();
+    };
+    for (const eng::Object* o : w().allObjects()) {
+        for (const auto* i : o->getComponents<eng::UiImage>()) EXPECT_TRUE(known(i->picture)) << o->name();
+        for (const auto* b : o->getComponents<eng::UiButton>()) EXPECT_TRUE(known(b->picture)) << o->name();
+    }
+}
 
 TEST_F(Menu, ExitQuitsTheProgram) {
     openMenu();

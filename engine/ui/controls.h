@@ -84,6 +84,9 @@ public:
     FontStyle style = FontStyle::Regular;
     bool wrap = true;  // break lines at the rectangle's width
     bool blocksPointer = false;
+    // Drawn in the face of the buttons' own labels, for a label laid on a
+    // button: it dims with the button when that cannot be pressed.
+    bool buttonFace = false;
 
     bool catchesPointer() const override { return blocksPointer; }
 };
