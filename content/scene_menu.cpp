@@ -127,11 +127,24 @@ void buildConfirmation(eng::World& w, eng::Object& canvas, UIMain& ui) {
     ui.Sicherheitsabfrage = &ask;
 }
 
+// A page in the main panel's place: a panel with its heading.
+eng::Object& page(eng::World& w, eng::Object& canvas, const char* name, float width, const char* heading) {
+    eng::Object& p = panel(w, name, canvas, {Anchor::Center, {0.f, 66.f}, {width, 530.f}});
+    label(w, "Heading", p, {Anchor::Top, {0.f, 22.f}, {width - 100.f, 50.f}}, heading, 42.f, eng::FontStyle::Bold)
+        .color = kBrassText;
+    return p;
+}
+
+// The page's way back, where its keys start; the page starts hidden.
+void backButton(eng::World& w, eng::Object& page, std::function<void()> back) {
+    auto& b = button(w, "Back", page, {Anchor::Bottom, {0.f, -24.f}, {260.f, 54.f}}, "BACK", std::move(back));
+    keys(page, &b);
+    page.setActive(false);
+}
+
 // The credits' labels are written as read; showing them sets them in upper case.
 void buildCredits(eng::World& w, eng::Object& canvas, UIMain& ui) {
-    eng::Object& credits = panel(w, "Credits", canvas, {Anchor::Center, {0.f, 66.f}, {1000.f, 530.f}});
-    label(w, "Heading", credits, {Anchor::Top, {0.f, 22.f}, {900.f, 50.f}}, "Credits", 42.f, eng::FontStyle::Bold)
-        .color = kBrassText;
+    eng::Object& credits = page(w, canvas, "Credits", 1000.f, "Credits");
     label(w, "Makers", credits, {Anchor::Top, {0.f, 76.f}, {900.f, 36.f}}, "Made by the Tolvane team", 28.f);
     label(w, "BuiltOn", credits, {Anchor::Top, {0.f, 118.f}, {900.f, 30.f}},
           "Built on free software, with thanks to its authors:", 22.f, eng::FontStyle::Italic)
@@ -156,19 +169,13 @@ void buildCredits(eng::World& w, eng::Object& canvas, UIMain& ui) {
     column("Library", kLeft, -225.f);
     column("Library", kRight, 225.f);
     UIMain* menu = &ui;
-    auto& back = button(w, "Back", credits, {Anchor::Bottom, {0.f, -24.f}, {260.f, 54.f}}, "BACK",
-                        [menu] { menu->HideCredits(); });
-    keys(credits, &back);
-    credits.setActive(false);
+    backButton(w, credits, [menu] { menu->HideCredits(); });
     ui.Credits = &credits;
 }
 
 // The extra panel: who is who in the case file.
 void buildCaseFile(eng::World& w, eng::Object& canvas, UIMain& ui) {
-    eng::Object& file = panel(w, "MorvekPlane", canvas, {Anchor::Center, {0.f, 66.f}, {1120.f, 530.f}});
-    label(w, "Heading", file, {Anchor::Top, {0.f, 22.f}, {1000.f, 50.f}}, "THE CASE FILE: WHO\u2019S WHO", 40.f,
-          eng::FontStyle::Bold)
-        .color = kBrassText;
+    eng::Object& file = page(w, canvas, "MorvekPlane", 1120.f, "THE CASE FILE: WHO\u2019S WHO");
     struct Entry {
         const char* who;
         const char* what;
@@ -191,10 +198,7 @@ void buildCaseFile(eng::World& w, eng::Object& canvas, UIMain& ui) {
         y += 56.f;
     }
     UIMain* menu = &ui;
-    auto& back = button(w, "Back", file, {Anchor::Bottom, {0.f, -24.f}, {260.f, 54.f}}, "BACK",
-                        [menu] { menu->HideMorvek(); });
-    keys(file, &back);
-    file.setActive(false);
+    backButton(w, file, [menu] { menu->HideMorvek(); });
     ui.MorvekPlane = &file;
 }
 

@@ -99,19 +99,13 @@ void UIMain::update() {
 }
 
 void UIMain::NewGame() {
-    if (!SaveFileExists()) {
+    if (SaveFileExists())
+        Open(Sicherheitsabfrage, "confirm");
+    else
         Load(false);
-        return;
-    }
-    show(MainMenu, false);
-    show(Sicherheitsabfrage, true);
-    traceShown(world(), "confirm", Sicherheitsabfrage);
 }
 
-void UIMain::AbortNewGame() {
-    show(Sicherheitsabfrage, false);
-    ShowMainMenu();
-}
+void UIMain::AbortNewGame() { Close(Sicherheitsabfrage); }
 
 void UIMain::Load(bool _load) {
     const std::string text = "LOADING...";
@@ -134,25 +128,25 @@ void UIMain::ShowCredits() {
         for (eng::UiText* t : o->getComponents<eng::UiText>()) t->text = eng::upperCase(t->text);
         pending.insert(pending.end(), o->children().begin(), o->children().end());
     }
+    Open(Credits, "credits");
+}
+
+void UIMain::HideCredits() { Close(Credits); }
+
+void UIMain::ShowMorvek() { Open(MorvekPlane, "extra"); }
+
+void UIMain::HideMorvek() { Close(MorvekPlane); }
+
+// A panel shows in the main panel's place, and closing it brings that back.
+void UIMain::Open(const eng::Ref<eng::Object>& panel, std::string_view screen) {
     show(MainMenu, false);
-    show(Credits, true);
-    traceShown(world(), "credits", Credits);
+    show(panel, true);
+    traceShown(world(), screen, panel);
 }
 
-void UIMain::HideCredits() {
+void UIMain::Close(const eng::Ref<eng::Object>& panel) {
+    show(panel, false);
     ShowMainMenu();
-    show(Credits, false);
-}
-
-void UIMain::ShowMorvek() {
-    show(MainMenu, false);
-    show(MorvekPlane, true);
-    traceShown(world(), "extra", MorvekPlane);
-}
-
-void UIMain::HideMorvek() {
-    ShowMainMenu();
-    show(MorvekPlane, false);
 }
 
 void UIMain::ExitGame() { world().quit(); }

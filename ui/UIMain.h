@@ -62,4 +62,6 @@ public:
 private:
     eng::Task StartUpWait(bool backFromGame);
     void ShowMainMenu();
+    void Open(const eng::Ref<eng::Object>& panel, std::string_view screen);
+    void Close(const eng::Ref<eng::Object>& panel);
 };
