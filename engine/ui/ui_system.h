@@ -10,11 +10,8 @@
 #include "engine/ui/controls.h"
 
 namespace eng {
+
 class Input;
-}
-
-namespace eng {
-
 class UiFocusGroup;
 
 class UiSystem final : public System {
