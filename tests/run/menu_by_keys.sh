@@ -17,9 +17,16 @@ import json, sys
 events = [json.loads(line) for line in open(sys.argv[1])]
 seen = [(e["event"], e.get("name")) for e in events if e["event"] in ("scene", "screen", "start")]
 print(seen)
+# In this order; the game scene's own screens (its story) may come between.
 want = [("scene", "MainMenu"), ("screen", "menu"), ("screen", "loading"), ("scene", "Tolvane"), ("start", None)]
-if seen != want:
-    sys.exit("wanted %s" % want)
+at = 0
+for item in seen:
+    if at < len(want) and item == want[at]:
+        at += 1
+    elif at < 4:
+        sys.exit("%s before %s" % (item, want[at]))
+if at != len(want):
+    sys.exit("missing: %s" % want[at:])
 menu = next(e for e in events if e["event"] == "screen")
 if menu["t"] < 4.0 or not menu["text"].startswith("NEW GAME\n"):
     sys.exit("menu: %s" % menu)
