@@ -59,7 +59,9 @@ eng::UiFocusGroup& keys(eng::Object& panel, eng::UiButton* first = nullptr) {
 }
 
 constexpr float kButtonW = 380.f, kButtonH = 52.f, kButtonStep = 64.f;
-UiRect stacked(int row) { return {Anchor::Top, {0.f, 34.f + static_cast<float>(row) * kButtonStep}, {kButtonW, kButtonH}}; }
+UiRect stacked(int row) {
+    return {Anchor::Top, {0.f, 34.f + static_cast<float>(row) * kButtonStep}, {kButtonW, kButtonH}};
+}
 
 void buildMainPanel(eng::World& w, eng::Object& canvas, UIMain& ui) {
     eng::Object& main = panel(w, "MainMenu", canvas, {Anchor::Center, {0.f, 70.f}, {460.f, 440.f}});
@@ -81,7 +83,7 @@ void buildMainPanel(eng::World& w, eng::Object& canvas, UIMain& ui) {
     auto& toggle = sound.object().addComponent<audioScript>();
     audioScript* target = &toggle;
     sound.onClick = [target] { target->toggleAudio(); };
-    // Each face is an icon and a label on the button itself, so the label reads as the button's.
+    // A face for each state: an icon and a label in the buttons' face, over the button.
     auto face = [&](const char* name, const char* picture, const char* text) {
         eng::Object& o = w.createObject(name, &sound.object());
         auto& icon = w.createObject("Icon", &o).addComponent<eng::UiImage>();

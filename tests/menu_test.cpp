@@ -134,7 +134,8 @@ TEST_F(Menu, NewGameWithoutASaveOpensTheGameAtOnce) {
     // The game scene's own screens may follow.
     const auto names = screenNames();
     ASSERT_GE(names.size(), 2u);
-    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 2), (std::vector<std::string>{"menu", "loading"}));
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 2),
+              (std::vector<std::string>{"menu", "loading"}));
     EXPECT_EQ(screens()[1]["text"], "LOADING...");
     EXPECT_EQ(std::count(names.begin(), names.end(), "confirm"), 0);
 }
