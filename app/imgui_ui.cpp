@@ -801,6 +801,15 @@ void drawText(ImDrawList* dl, const std::vector<Line>& lines, const eng::ScreenR
     }
 }
 
+// The button a label lies on: the nearest control on an ancestor object, when it is a button.
+const eng::UiButton* buttonUnder(const eng::UiText& text) {
+    for (const eng::Object* up = text.object().parent(); up; up = up->parent())
+        for (const auto& c : up->components())
+            if (auto* control = dynamic_cast<const eng::UiControl*>(c.get()))
+                return dynamic_cast<const eng::UiButton*>(control);
+    return nullptr;
+}
+
 }  // namespace
 
 void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse) {
@@ -831,8 +840,11 @@ void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse
                 runs.push_back({text->text, text->color, text->fontSize,
                                 text->style == eng::FontStyle::Bold || text->style == eng::FontStyle::BoldItalic,
                                 text->style == eng::FontStyle::Italic || text->style == eng::FontStyle::BoldItalic});
+            // A label in the buttons' face dims, as theirs do, with the button it lies on.
+            if (const eng::UiButton* on = text->buttonFace ? buttonUnder(*text) : nullptr; on && !on->interactable)
+                for (eng::TextRun& run : runs) run.color.a *= 0.45f;
             const auto lines = layoutText(runs, s, r.w, text->wrap, [&](const eng::TextRun& run) {
-                return font(faceFor(run.bold, run.italic), run.fontSize * s);
+                return font(text->buttonFace ? Deco : faceFor(run.bold, run.italic), run.fontSize * s);
             });
             drawText(dl, lines, r, text->alignment, s);
         } else if (auto* image = dynamic_cast<const eng::UiImage*>(control)) {
@@ -847,6 +859,12 @@ void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse
             chamfered(dl, a, b, 8.f * s);
             dl->PathFillConvex(col(fill, alpha));
             decoFrame(dl, a, b, s * 0.8f, over || down ? kBrassLight : kBrass, alpha * std::max(face.w, 0.6f));
+            // The keys' focus: a bright brass outline just outside the face.
+            if (button->focused) {
+                const float out = 4.f * s;
+                chamfered(dl, a - ImVec2{out, out}, b + ImVec2{out, out}, 10.f * s);
+                dl->PathStroke(col(kBrassLight), ImDrawFlags_Closed, std::max(2.f, 3.f * s));
+            }
             const ImVec2 nudge = down ? ImVec2{0.f, 1.5f * s} : ImVec2{0.f, 0.f};
             if (!button->picture.empty()) {
                 const float inset = std::min(r.w, r.h) * 0.18f;

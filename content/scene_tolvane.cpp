@@ -4,6 +4,7 @@
 #include "content/hud.h"
 #include "content/map_defaults.h"
 #include "content/rooms.h"
+#include "content/scene_menu.h"
 #include "dialogue/riddleController.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
@@ -172,6 +173,7 @@ eng::Object& addDetectiveBody(eng::World& w) {
 }
 
 void registerScenes(eng::World& world, const SceneSettings& settings) {
+    world.registerScene(kMenuScene, buildMenuScene);
     world.registerScene(kGameScene, [settings](eng::World& w) { buildGameScene(w, settings); });
 }
 

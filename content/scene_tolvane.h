@@ -7,7 +7,7 @@
 namespace tolvane {
 
 inline constexpr const char* kMenuScene = kMenuSceneName;
-inline constexpr const char* kGameScene = "Tolvane";
+inline constexpr const char* kGameScene = kGameSceneName;
 
 struct SceneSettings {
     int seed = 0;               // map seed of a new game; 0 draws one

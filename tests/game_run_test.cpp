@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/session/game_run.h"
+#include "content/scene_tolvane.h"
 #include "engine/audio/audio.h"
 #include "game/GameData.h"
 #include "engine/core/log.h"
@@ -77,6 +78,18 @@ struct RunResult {
     eng::Vec3 position;
     std::vector<int32_t> cell;
 };
+
+// Waits for the menu's main panel and presses new game, focused when there
+// is no save, with Return.
+void startNewGameFromTheMenu(tolvane::GameRun& s) {
+    ASSERT_EQ(s.world().sceneName(), tolvane::kMenuScene);
+    for (int i = 0; i < 250; ++i) s.frame(1.f / 60.f);
+    s.keyDown("Return");
+    s.frame(1.f / 60.f);
+    s.keyUp("Return");
+    s.frame(1.f / 60.f);
+    ASSERT_EQ(s.world().sceneName(), tolvane::kGameScene);
+}
 
 class Runs : public ::testing::Test {
 protected:
@@ -218,8 +231,9 @@ TEST_F(Runs, AContinuedGameRebuildsTheMapItWasSavedOn) {
     int seed = 0;
     {
         tolvane::PlayOptions o;
-        o.headless = true;  // no seed given: one is drawn
+        o.headless = true;  // no seed given: one is drawn, and the menu comes first
         tolvane::GameRun s(o, std::make_unique<eng::SilentAudioBackend>());
+        startNewGameFromTheMenu(s);
         for (int i = 0; i < 10; ++i) s.frame(1.f / 60.f);
         seed = s.world().findObjectOfType<RoomController>()->RNGSeed;
         before = templateNames(s);

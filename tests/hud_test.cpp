@@ -224,12 +224,19 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"UnknownKeepsTheScenesTexts", 7, "", "GAME OVER"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Hud, ReturnOnAReadyEndScreenEndsARunThatHasNoMenu) {
+TEST_F(Hud, ReturnOnAReadyEndScreenGoesToTheMenu) {
     hud->GameOverScreen(1);
     driver.run(3.1);
     driver.tap("Return");
-    EXPECT_EQ(end->countinueText->text, "LOADING...");
-    EXPECT_TRUE(w().quitRequested());
+    EXPECT_FALSE(w().quitRequested());
+    EXPECT_EQ(w().sceneName(), tolvane::kMenuScene);
+}
+
+TEST(EndScreenWithoutMenu, LeavingItEndsTheRun) {
+    SceneDriver driver;
+    auto& end = driver.world().createObject("EndScreen").addComponent<GameOverScript>();
+    end.backtoMain();
+    EXPECT_TRUE(driver.world().quitRequested());
 }
 
 TEST_F(Hud, TheEndScreensButtonsGoToTheMenuWhenThereIsOne) {
@@ -248,11 +255,11 @@ TEST_F(Hud, AClickAnywhereLeavesTheEndScreenOnlyOnceItIsReady) {
     driver.run(1.0);
     driver.input().click({200.f, 200.f});
     driver.step(2);
-    EXPECT_FALSE(w().quitRequested());
+    EXPECT_EQ(w().sceneName(), tolvane::kGameScene);
     driver.run(2.1);
     driver.input().click({200.f, 200.f});
     driver.step(2);
-    EXPECT_TRUE(w().quitRequested());
+    EXPECT_EQ(w().sceneName(), tolvane::kMenuScene);
 }
 
 }  // namespace

@@ -155,7 +155,8 @@ GameRun::GameRun(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> 
     settings.seed = options.seed.value_or(0);
     settings.continueGame = options.continueGame;
     registerScenes(world_, settings);
-    world_.loadSceneNow(kGameScene);
+    // A chosen map or the saved game opens at once, as scripts want; else the menu.
+    world_.loadSceneNow(options.seed || options.continueGame ? kGameScene : kMenuScene);
 }
 
 GameRun::~GameRun() = default;

@@ -36,6 +36,9 @@ class AudioSystem : public System {
 public:
     // Exposed mixer parameter: decibels on all output, [-80..20]; -80 is silence.
     static constexpr const char* kMasterVolume = "MasterVolume";
+    // Exposed mixer parameter of the menu's volume control: decibels on all
+    // output after the master volume, [-80..20]; -80 is silence.
+    static constexpr const char* kVolume = "volume";
 
     // A null backend means a silent one.
     explicit AudioSystem(std::unique_ptr<AudioBackend> backend = nullptr);
@@ -67,7 +70,7 @@ public:
     // False for a name that is not exposed.
     bool setMixerParameter(std::string_view name, float value);
     bool getMixerParameter(std::string_view name, float& out) const;
-    // Listener volume times the master volume as a linear gain.
+    // Listener volume times the master and menu volumes as a linear gain.
     float outputGain() const;
 
     // --- frame loop -------------------------------------------------------

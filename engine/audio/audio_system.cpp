@@ -16,6 +16,7 @@ float decibelsToGain(float db) { return db <= kSilentDb ? 0.f : std::pow(10.f, d
 AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend) : backend_(std::move(backend)) {
     if (!backend_) backend_ = std::make_unique<SilentAudioBackend>();
     mixer_.emplace(kMasterVolume, 0.f);
+    mixer_.emplace(kVolume, 0.f);
     applyListenerGain();
 }
 
@@ -81,7 +82,7 @@ bool AudioSystem::setMixerParameter(std::string_view name, float value) {
     auto it = mixer_.find(name);
     if (it == mixer_.end()) return false;
     if (!std::isfinite(value)) value = kSilentDb;
-    if (name == kMasterVolume) value = std::clamp(value, kSilentDb, kLoudestDb);
+    value = std::clamp(value, kSilentDb, kLoudestDb);  // every exposed parameter is in decibels
     it->second = value;
     applyListenerGain();
     return true;
@@ -95,7 +96,8 @@ bool AudioSystem::getMixerParameter(std::string_view name, float& out) const {
 }
 
 float AudioSystem::outputGain() const {
-    return listener_.volume * decibelsToGain(mixer_.find(kMasterVolume)->second);
+    return listener_.volume * decibelsToGain(mixer_.find(kMasterVolume)->second) *
+           decibelsToGain(mixer_.find(kVolume)->second);
 }
 
 void AudioSystem::applyListenerGain() { backend_->setListenerGain(outputGain()); }

@@ -84,6 +84,9 @@ public:
     FontStyle style = FontStyle::Regular;
     bool wrap = true;  // break lines at the rectangle's width
     bool blocksPointer = false;
+    // Drawn in the face of the buttons' own labels, for a label laid on a
+    // button: it dims with the button when that cannot be pressed.
+    bool buttonFace = false;
 
     bool catchesPointer() const override { return blocksPointer; }
 };
@@ -131,6 +134,9 @@ public:
     Color labelColor{0.93f, 0.8f, 0.5f, 1.f};
     float fontSize = 24.f;
     bool interactable = true;
+    // Set by the UiSystem while the keys would press it (focus.h); drawn as
+    // a brass outline.
+    bool focused = false;
 
     // onPress when the pointer goes down on the button; onRelease when it
     // comes up again, wherever it is, or when the button is hidden or made

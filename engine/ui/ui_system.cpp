@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/input/input.h"
+#include "engine/ui/focus.h"
 
 namespace eng {
 
@@ -154,6 +155,51 @@ void UiSystem::cancelPress() {
     if (auto* stick = dynamic_cast<UiJoystick*>(held)) stick->setValue(Vec2(0.f));
 }
 
+UiFocusGroup* UiSystem::activeFocusGroup() const {
+    for (auto it = focusGroups_.rbegin(); it != focusGroups_.rend(); ++it)
+        if (UiFocusGroup* g = it->get(); g && g->isActiveAndEnabled()) return g;
+    return nullptr;
+}
+
+void UiSystem::enrol(UiFocusGroup& group) {
+    withdraw(group);
+    focusGroups_.emplace_back(&group);
+}
+
+void UiSystem::withdraw(UiFocusGroup& group) {
+    std::erase_if(focusGroups_, [&](const Ref<UiFocusGroup>& g) { return !g || g.get() == &group; });
+}
+
+void UiSystem::navigate(const Input& input) {
+    auto anyDown = [&](std::initializer_list<const char*> keys) {
+        return std::any_of(keys.begin(), keys.end(), [&](const char* k) { return input.getKeyDown(k); });
+    };
+    UiFocusGroup* group = activeFocusGroup();
+    if (group) {
+        if (anyDown({"Up", "Left", "W"}))
+            group->move(-1);
+        else if (anyDown({"Down", "Right", "S"}))
+            group->move(1);
+    }
+    UiButton* target = group ? group->focused() : nullptr;
+    if (flagged_.get() != target) {
+        if (flagged_) flagged_->focused = false;
+        flagged_.reset(target);
+    }
+    if (target) target->focused = true;
+    if (!group) return;
+    if (anyDown({"Return", "Space"})) {
+        group->pressFocused();
+    } else if (input.getKeyDown("Escape") && group->onCancel) {
+        const std::function<void()> cancel = group->onCancel;
+        try {
+            cancel();
+        } catch (const std::exception& e) {
+            log::error("Exception in the cancel of panel \"" + group->object().name() + "\": " + e.what());
+        }
+    }
+}
+
 void UiSystem::beginFrame(World& world) {
     if (!world_) world_ = &world;
     if (UiControl* held = pressed_.get(); held && (!held->shown() || !held->acceptsPresses())) cancelPress();
@@ -163,6 +209,7 @@ void UiSystem::beginFrame(World& world) {
     if (input->getMouseButtonDown(0)) pointerDown(mouse);
     if (pressed_ && input->getMouseButton(0)) pointerMove(mouse);
     if (input->getMouseButtonUp(0)) pointerUp(mouse);
+    navigate(*input);
 }
 
 }  // namespace eng

@@ -11,6 +11,9 @@
 
 namespace eng {
 
+class Input;
+class UiFocusGroup;
+
 class UiSystem final : public System {
 public:
     // Without a world it binds to the one whose frame loop first runs it;
@@ -48,14 +51,24 @@ public:
     // The control held down by the pointer now, if any.
     UiControl* pressed() const { return pressed_.get(); }
 
+    // The focus group that holds the keys now (see focus.h), if any.
+    UiFocusGroup* activeFocusGroup() const;
+    // Groups enrol while they are enabled in an active hierarchy.
+    void enrol(UiFocusGroup& group);
+    void withdraw(UiFocusGroup& group);
+
     void beginFrame(World& world) override;
 
 private:
+    // Moves, presses or cancels by keys, and flags the focused button.
+    void navigate(const Input& input);
     // Ends a press without a click (hidden, disabled, or lost).
     void cancelPress();
 
     World* world_ = nullptr;
     Ref<UiControl> pressed_;
+    std::vector<Ref<UiFocusGroup>> focusGroups_;  // in the order they were enabled
+    Ref<UiButton> flagged_;                       // the button drawn as focused
 };
 
 }  // namespace eng
