@@ -12,9 +12,6 @@ bool SettingsPanel::shown() const { return object().activeInHierarchy(); }
 
 void SettingsPanel::Show() {
     object().setActive(true);
-    // The key that opened the panel (Return on the menu's button) must not
-    // also act on its first row in the same frame.
-    shownAtFrame_ = world().time().frameCount;
     Focus(0);
     Refresh();
     if (auto* t = eng::traceOf(world())) t->emit("screen", {{"name", "settings"}, {"text", ShownText()}});
@@ -64,7 +61,7 @@ std::string SettingsPanel::ShownText() const {
 
 void SettingsPanel::update() {
     const eng::Input* input = world().system<eng::Input>();
-    if (!input || world().time().frameCount == shownAtFrame_) return;
+    if (!input) return;
     auto down = [input](std::initializer_list<const char*> keys) {
         return std::any_of(keys.begin(), keys.end(), [input](const char* k) { return input->getKeyDown(k); });
     };

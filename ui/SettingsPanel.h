@@ -55,5 +55,4 @@ public:
 
 private:
     int focus_ = 0;
-    uint64_t shownAtFrame_ = 0;
 };
