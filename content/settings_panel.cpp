@@ -110,4 +110,18 @@ eng::Object& buildSettingsPanel(eng::World& w, eng::Object* parent) {
     return root;
 }
 
+std::function<void()> settingsOpener(eng::World& world, eng::Object& canvas, eng::Object& menu) {
+    auto* panel = buildSettingsPanel(world, &canvas).getComponent<SettingsPanel>();
+    eng::Ref<eng::Object> main(&menu);
+    panel->onClose = [main] {
+        if (main) main->setActive(true);
+    };
+    eng::Ref<SettingsPanel> target(panel);
+    return [main, target] {
+        if (!target) return;
+        if (main) main->setActive(false);
+        target->Show();
+    };
+}
+
 }  // namespace tolvane

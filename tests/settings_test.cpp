@@ -436,3 +436,16 @@ TEST_F(Panel, ThePointerDragsTheVolumeSlidersAndPressesTheArrows) {
     ui->click(rectOf(*panel->back).center());
     EXPECT_FALSE(panel->shown());
 }
+
+TEST_F(Settings, TheMenusButtonHidesTheMainPanelWhileTheSettingsAreOpen) {
+    world().addSystem<eng::UiSystem>(world());
+    eng::Object& canvas = world().createObject("Canvas");
+    eng::Object& menu = world().createObject("MainMenu", &canvas);
+    const auto open = tolvane::settingsOpener(world(), canvas, menu);
+    driver.step();
+    open();
+    EXPECT_FALSE(menu.activeSelf());
+    driver.tap("Escape");
+    EXPECT_TRUE(menu.activeSelf());
+    EXPECT_EQ(traced("screen").size(), 1u);
+}
