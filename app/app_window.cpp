@@ -133,13 +133,20 @@ void AppWindow::setDisplay(int width, int height, bool fullscreen) {
         wanted.h = height;
         SDL_DisplayMode mode{};
         // A screen without a mode near the size (a virtual one) is filled at its own size.
-        if (SDL_GetClosestDisplayMode(display, &wanted, &mode) && SDL_SetWindowDisplayMode(window, &mode) == 0) {
-            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
-        } else {
-            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        const bool ownMode = SDL_GetClosestDisplayMode(display, &wanted, &mode) &&
+                             SDL_SetWindowDisplayMode(window, &mode) == 0;
+        // Without a window manager to honour the fullscreen state, the
+        // window is made to cover the screen itself first.
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+            SDL_SetWindowBordered(window, SDL_FALSE);
+            SDL_SetWindowPosition(window, bounds.x, bounds.y);
+            SDL_SetWindowSize(window, ownMode ? mode.w : bounds.w, ownMode ? mode.h : bounds.h);
         }
+        SDL_SetWindowFullscreen(window, ownMode ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
         SDL_SetWindowFullscreen(window, 0);
+        SDL_SetWindowBordered(window, SDL_TRUE);
         // A size larger than the screen would put the window's edges out of reach.
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
