@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/ui_parts.h"
 #include "engine/core/object.h"
 #include "engine/ui/controls.h"
 #include "ui/SettingsPanel.h"
@@ -14,18 +15,7 @@ using eng::UiRect;
 
 constexpr float kPanelWidth = 820.f, kPanelHeight = 620.f;
 constexpr float kRowWidth = 740.f, kRowHeight = 54.f, kRowGap = 12.f, kFirstRow = 104.f;
-constexpr float kValueLeft = 370.f;  // where a row's control begins
-
-eng::UiText& label(eng::World& w, const char* name, eng::Object& parent, UiRect rect, std::string text, float size,
-                   Anchor align) {
-    auto& t = w.createObject(name, &parent).addComponent<eng::UiText>();
-    t.rect = rect;
-    t.text = std::move(text);
-    t.fontSize = size;
-    t.alignment = align;
-    t.wrap = false;
-    return t;
-}
+constexpr float kValueLeft = 392.f;  // where a row's control begins
 
 eng::UiButton& arrowButton(eng::World& w, const char* name, eng::Object& row, float left, const char* picture) {
     auto& b = w.createObject(name, &row).addComponent<eng::UiButton>();
@@ -65,7 +55,7 @@ eng::Object& buildSettingsPanel(eng::World& w, eng::Object* parent) {
         const bool volume = setting == GameSetting::MasterVolume || setting == GameSetting::AmbienceVolume;
         if (volume) {
             auto& slider = w.createObject("Slider", &row).addComponent<eng::UiSlider>();
-            slider.rect = {Anchor::Left, {kValueLeft, 0.f}, {250.f, 40.f}};
+            slider.rect = {Anchor::Left, {kValueLeft, 0.f}, {220.f, 40.f}};
             slider.step = 0.1f;
             slider.onValueChanged = [owner, world, setting, index](float v) {
                 if (setting == GameSetting::MasterVolume)
@@ -83,9 +73,9 @@ eng::Object& buildSettingsPanel(eng::World& w, eng::Object* parent) {
                 owner->Focus(index);
                 owner->Change(index, -1);
             };
-            entry.value = &label(w, "Value", row, {Anchor::Left, {kValueLeft + 54.f, 0.f}, {250.f, kRowHeight}}, "",
+            entry.value = &label(w, "Value", row, {Anchor::Left, {kValueLeft + 52.f, 0.f}, {232.f, kRowHeight}}, "",
                                  26.f, Anchor::Center);
-            arrowButton(w, "More", row, kValueLeft + 310.f, "arrow_right").onClick = [owner, index] {
+            arrowButton(w, "More", row, kValueLeft + 288.f, "arrow_right").onClick = [owner, index] {
                 owner->Focus(index);
                 owner->Change(index, +1);
             };
