@@ -14,6 +14,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -121,6 +122,42 @@ int AppWindow::width() const { return static_cast<int>(getRenderWindow()->getWid
 int AppWindow::height() const { return static_cast<int>(getRenderWindow()->getHeight()); }
 
 void AppWindow::resized() { getRenderWindow()->windowMovedOrResized(); }
+
+void AppWindow::setDisplay(int width, int height, bool fullscreen) {
+    SDL_Window* window = mWindows.empty() ? nullptr : mWindows.front().native;
+    if (!window || width <= 0 || height <= 0) return;
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    if (fullscreen) {
+        SDL_DisplayMode wanted{};
+        wanted.w = width;
+        wanted.h = height;
+        SDL_DisplayMode mode{};
+        // A screen without a mode near the size (a virtual one) is filled at its own size.
+        const bool ownMode = SDL_GetClosestDisplayMode(display, &wanted, &mode) &&
+                             SDL_SetWindowDisplayMode(window, &mode) == 0;
+        // Without a window manager to honour the fullscreen state, the
+        // window is made to cover the screen itself first.
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+            SDL_SetWindowBordered(window, SDL_FALSE);
+            SDL_SetWindowPosition(window, bounds.x, bounds.y);
+            SDL_SetWindowSize(window, ownMode ? mode.w : bounds.w, ownMode ? mode.h : bounds.h);
+        }
+        SDL_SetWindowFullscreen(window, ownMode ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(window, 0);
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        // A size larger than the screen would put the window's edges out of reach.
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+            width = std::min(width, usable.w);
+            height = std::min(height, usable.h);
+        }
+        SDL_SetWindowSize(window, width, height);
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    }
+    getRenderWindow()->windowMovedOrResized();
+}
 
 void AppWindow::renderFrame() { mRoot->renderOneFrame(); }
 

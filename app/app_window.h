@@ -54,6 +54,9 @@ public:
     int height() const;
     // The window changed size: let OGRE follow.
     void resized();
+    // Windowed at width x height (kept inside the screen), or filling the
+    // screen in the display mode nearest that size.
+    void setDisplay(int width, int height, bool fullscreen);
     // Draws one frame of whatever the scene manager and overlay hold now.
     void renderFrame();
     bool writeScreenshot(const std::string& path);

@@ -10,6 +10,7 @@
 #include "app/app_window.h"
 #include "app/imgui_ui.h"
 #include "app/ogre_renderer.h"
+#include "engine/core/display.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -46,6 +47,7 @@ public:
     void mouseButton(int, bool) override {}
     void screenResized(int, int) override {}
     void focusLost() override {}
+    void focusGained() override {}
     void paused(bool) override {}
 
 private:
@@ -83,6 +85,7 @@ int FrameLoop::run(GameHost& host, const LoopOptions& options) {
         const float real = std::chrono::duration<float>(now - last).count();
         last = now;
         host.frame(options.fixedStep ? options.frameTime : std::clamp(real, 0.f, kLongestRealFrame));
+        applyDisplayRequest(host);
         drawFrame(host.world());
     }
     if (!options.screenshot.empty() && !window_.writeScreenshot(options.screenshot)) {
@@ -95,6 +98,14 @@ int FrameLoop::run(GameHost& host, const LoopOptions& options) {
     // limit ends the run the way closing the window does.
     if (closed || !host.world().quitRequested()) host.quit();
     return 0;
+}
+
+void FrameLoop::applyDisplayRequest(GameHost& host) {
+    auto* display = host.world().system<eng::DisplayRequest>();
+    const auto mode = display ? display->take() : std::nullopt;
+    if (!mode) return;
+    window_.setDisplay(mode->width, mode->height, mode->fullscreen);
+    host.screenResized(window_.width(), window_.height());
 }
 
 double FrameLoop::timeFrames(GameHost& host, int frames, float dt) {

@@ -47,6 +47,8 @@ public:
 
 private:
     void drawFrame(eng::World& world);
+    // The window size and mode the game asked for, if it asked this frame.
+    void applyDisplayRequest(GameHost& host);
     // Frames per second over `frames` frames of `host`.
     double timeFrames(GameHost& host, int frames, float dt);
     void benchmark(GameHost& host, int frames, float dt);

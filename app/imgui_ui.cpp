@@ -913,6 +913,27 @@ void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse
             const ImVec2 thumb = c + ImVec2{stick->horizontal(), -stick->vertical()} * (radius * 0.6f);
             dl->AddCircleFilled(thumb, radius * 0.38f, col(scaled(kBrass, pressed == stick ? 1.1f : 0.85f), alpha), 32);
             dl->AddCircle(thumb, radius * 0.38f, col(kBrassLight, alpha), 32, std::max(1.f, 1.5f * s));
+        } else if (auto* slider = dynamic_cast<const eng::UiSlider*>(control)) {
+            // A brass rail in a leather groove; the filled part glows, the
+            // thumb is a brass stud. The rail's ends are where the system
+            // reads the pointer (sliderFractionAt).
+            const float alpha = slider->interactable ? 1.f : 0.45f;
+            const float y = a.y + r.h * 0.5f;
+            const float x0 = r.x + std::min(r.h * 0.5f, r.w * 0.25f), x1 = b.x - (x0 - r.x);
+            const float groove = std::max(4.f, r.h * 0.22f);
+            const ImVec4 face = isWhite(slider->color) ? withA(kInk, 0.92f * slider->color.a) : vec(slider->color);
+            dl->AddRectFilled({x0 - groove * 0.5f, y - groove * 0.5f}, {x1 + groove * 0.5f, y + groove * 0.5f},
+                              col(face, alpha), groove * 0.5f);
+            dl->AddRect({x0 - groove * 0.5f, y - groove * 0.5f}, {x1 + groove * 0.5f, y + groove * 0.5f},
+                        col(kBrass, 0.7f * alpha), groove * 0.5f, 0, std::max(1.f, s));
+            const float tx = x0 + (x1 - x0) * std::clamp(slider->fraction(), 0.f, 1.f);
+            dl->AddRectFilled({x0 - groove * 0.25f, y - groove * 0.2f}, {tx, y + groove * 0.2f},
+                              col(scaled(kBrass, 0.9f), alpha), groove * 0.2f);
+            const float knob = r.h * 0.36f;
+            const bool lit = hovered == slider || pressed == slider;
+            dl->AddCircleFilled({tx, y}, knob, col(scaled(kBrass, lit ? 1.1f : 0.85f), alpha), 24);
+            dl->AddCircle({tx, y}, knob, col(kBrassLight, alpha), 24, std::max(1.f, 1.5f * s));
+            dl->AddCircleFilled({tx, y}, knob * 0.35f, col(kInk, 0.6f * alpha), 12);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "app/session/cli.h"
 #include "app/session/game_run.h"
 #include "engine/core/world.h"
+#include "ui/GameSettings.h"
 
 namespace {
 
@@ -40,11 +41,16 @@ public:
         }
     }
     void screenResized(int width, int height) override { run_.input().setScreenSize(width, height); }
-    void focusLost() override { run_.input().releaseAll(); }
-    void paused(bool paused) override { run_.world().notifyPause(paused); }
+    void focusLost() override {
+        run_.input().releaseAll();
+        pause_.focusLost(run_.world());
+    }
+    void focusGained() override { pause_.focusGained(run_.world()); }
+    void paused(bool minimized) override { pause_.minimized(run_.world(), minimized); }
 
 private:
     tolvane::GameRun run_;
+    WindowPause pause_;
     eng::Vec2 pointer_{0.f};
 };
 

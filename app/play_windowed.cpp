@@ -9,6 +9,7 @@
 #include "app/app_window.h"
 #include "app/imgui_ui.h"
 #include "app/ogre_renderer.h"
+#include "ui/GameSettings.h"
 
 namespace tolvane::app {
 
@@ -16,6 +17,21 @@ namespace {
 
 // A benchmark run without --frames warms up this long first.
 constexpr long kBenchWarmUpFrames = 60;
+
+// The window as the player's settings say, unless the command line said
+// otherwise. A stored size the screen cannot hold (the game moved to a
+// smaller screen) gives way to the largest offered size that fits.
+void takeStoredDisplay(PlayOptions& options, const std::optional<ScreenSize>& screen) {
+    if (options.displayGiven) return;
+    Resolution size = WindowResolution();
+    auto fits = [&](Resolution r) { return !screen || (r.width <= screen->width && r.height <= screen->height); };
+    if (!fits(size))
+        for (const Resolution& r : kResolutions)
+            if (fits(r)) size = r;
+    options.width = size.width;
+    options.height = size.height;
+    options.fullscreen = Fullscreen();
+}
 
 std::string oneLine(std::string text) {
     for (char& c : text)
@@ -37,6 +53,7 @@ int playInWindow(const PlayOptions& given, const HostFactory& game) {
                   << "); --headless plays without one\n";
         return 1;
     }
+    takeStoredDisplay(options, screen);
     if (screen && (options.width > screen->width || options.height > screen->height)) {
         std::cerr << "tolvane: a " << options.width << "x" << options.height << " window does not fit the "
                   << screen->width << "x" << screen->height << " screen; choose a smaller --resolution\n";

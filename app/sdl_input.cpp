@@ -32,6 +32,9 @@ WindowEvents pumpEvents(InputSink& sink, bool acceptInput) {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         if (acceptInput) sink.focusLost();
                         break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        if (acceptInput) sink.focusGained();
+                        break;
                     case SDL_WINDOWEVENT_MINIMIZED:
                         sink.paused(true);
                         break;

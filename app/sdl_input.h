@@ -20,6 +20,8 @@ public:
     virtual void screenResized(int width, int height) = 0;
     // Keys held while the window lost focus would otherwise stay down.
     virtual void focusLost() = 0;
+    virtual void focusGained() = 0;
+    // The window was minimised (true) or restored.
     virtual void paused(bool paused) = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "content/ui_parts.h"
 #include "dialogue/DialogueUI.h"
 #include "engine/audio/audio.h"
 #include "engine/input/input.h"
@@ -29,17 +30,6 @@ eng::Object& image(eng::World& w, const char* name, eng::Object* parent, UiRect 
     i.picture = picture;
     i.blocksPointer = blocks;
     return o;
-}
-
-eng::UiText& label(eng::World& w, const char* name, eng::Object& parent, UiRect rect, std::string text,
-                   float size, Anchor align = Anchor::Center) {
-    auto& t = w.createObject(name, &parent).addComponent<eng::UiText>();
-    t.rect = rect;
-    t.text = std::move(text);
-    t.fontSize = size;
-    t.alignment = align;
-    t.wrap = false;
-    return t;
 }
 
 // The on-screen buttons that stand for keys hold the key while pressed, so

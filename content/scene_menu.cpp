@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "content/settings_panel.h"
 #include "engine/audio/audio.h"
 #include "engine/core/object.h"
 #include "engine/core/render.h"
@@ -64,7 +65,7 @@ UiRect stacked(int row) {
 }
 
 void buildMainPanel(eng::World& w, eng::Object& canvas, UIMain& ui) {
-    eng::Object& main = panel(w, "MainMenu", canvas, {Anchor::Center, {0.f, 70.f}, {460.f, 440.f}});
+    eng::Object& main = panel(w, "MainMenu", canvas, {Anchor::Center, {0.f, 88.f}, {460.f, 504.f}});
     UIMain* menu = &ui;
     button(w, "ButtonNewGame", main, stacked(0), "NEW GAME", [menu] { menu->NewGame(); });
     auto& load = button(w, "ButtonPlayLoad", main, stacked(1), "", [menu] { menu->Load(true); });
@@ -101,7 +102,8 @@ void buildMainPanel(eng::World& w, eng::Object& canvas, UIMain& ui) {
     toggle.mutedSound = face("mutedSound", "sound_off", "SOUND OFF");
     toggle.mutedSound->setActive(false);
 
-    auto& exit = button(w, "ExitButton", main, stacked(5), "EXIT", [menu] { menu->ExitGame(); });
+    button(w, "ButtonSettings", main, stacked(5), "SETTINGS", settingsOpener(w, canvas, main));
+    auto& exit = button(w, "ExitButton", main, stacked(6), "EXIT", [menu] { menu->ExitGame(); });
 
     keys(main, &load);
     ui.MainMenu = &main;

@@ -19,6 +19,7 @@
 #include "game/Game.h"
 #include "player/PlayerController.h"
 #include "player/WalkAnimation.h"
+#include "ui/GameSettings.h"
 #include "ui/UIMain.h"
 #include "world/Direction.h"
 #include "world/RoomController.h"
@@ -123,7 +124,7 @@ void buildGameScene(eng::World& w, const SceneSettings& settings) {
     auto& ambience = controller.addComponent<eng::AudioSource>();
     if (audio) ambience.setClip(audio->clip("street_ambience"));
     ambience.loop = true;
-    ambience.volume = 0.5f;
+    ambience.volume = kAmbienceBaseVolume * AmbienceVolume();
     controller.addComponent<Game>();
 
     eng::Object& player = addDetectiveBody(w);

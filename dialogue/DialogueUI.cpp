@@ -14,6 +14,7 @@
 #include "engine/ui/controls.h"
 #include "game/Game.h"
 #include "player/PlayerController.h"
+#include "ui/GameSettings.h"
 
 namespace {
 
@@ -203,12 +204,19 @@ void DialogueUI::ActivateUI(bool _active, bool _activBG) {
 
 eng::Task DialogueUI::TypeSentence(std::string _sentence) {
     if (DialogueText) DialogueText->text.clear();
+    // A letter a frame at text speed 1; faster speeds type several a frame,
+    // slower ones wait frames between letters. The first comes at once.
+    const float perFrame = DialogueLettersPerFrame();
+    float due = 1.f;
     size_t i = 0;
     while (i < _sentence.size()) {
-        const size_t n = std::min(sequenceLength(static_cast<unsigned char>(_sentence[i])), _sentence.size() - i);
-        if (DialogueText) DialogueText->text = eng::upperCase(DialogueText->text + _sentence.substr(i, n));
-        i += n;
+        for (; due >= 1.f && i < _sentence.size(); due -= 1.f) {
+            const size_t n = std::min(sequenceLength(static_cast<unsigned char>(_sentence[i])), _sentence.size() - i);
+            if (DialogueText) DialogueText->text = eng::upperCase(DialogueText->text + _sentence.substr(i, n));
+            i += n;
+        }
         co_await eng::NextFrame();
+        due += perFrame;
     }
 }
 

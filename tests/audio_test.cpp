@@ -186,16 +186,18 @@ struct GainCase {
     float listenerVolume;
     float masterDb;
     float expectedGain;
+    float masterGain = 1.f;
 };
 
 void PrintTo(const GainCase& c, std::ostream* os) {
-    *os << "volume " << c.listenerVolume << ", " << c.masterDb << " dB";
+    *os << "volume " << c.listenerVolume << ", " << c.masterDb << " dB, master gain " << c.masterGain;
 }
 
 class OutputGain : public AudioScene, public ::testing::WithParamInterface<GainCase> {};
 
-TEST_P(OutputGain, ListenerVolumeAndMasterVolumeReachTheBackendAsOneGain) {
-    const auto [volume, db, expected] = GetParam();
+TEST_P(OutputGain, ListenerVolumeMasterGainAndMasterVolumeReachTheBackendAsOneGain) {
+    const auto [volume, db, expected, master] = GetParam();
+    audio->setMasterGain(master);
     audio->setListenerVolume(volume);
     ASSERT_TRUE(audio->setMixerParameter("MasterVolume", db));
     EXPECT_NEAR(out->listenerGain(), expected, 1e-4);
@@ -209,7 +211,12 @@ INSTANTIATE_TEST_SUITE_P(Levels, OutputGain,
                                            GainCase{1.f, -200.f, 0.f},    // clamped to the bottom
                                            GainCase{2.f, 0.f, 1.f},       // volume clamped to 1
                                            GainCase{-1.f, 0.f, 0.f},
-                                           GainCase{1.f, 6.0206f, 2.f}));  // above 0 dB amplifies
+                                           GainCase{1.f, 6.0206f, 2.f},   // above 0 dB amplifies
+                                           GainCase{1.f, 0.f, 0.3f, 0.3f},
+                                           GainCase{0.f, 0.f, 0.f, 0.8f},  // muted wins
+                                           GainCase{1.f, -6.0206f, 0.25f, 0.5f},
+                                           GainCase{1.f, 0.f, 1.f, 3.f},   // master gain clamped to 1
+                                           GainCase{1.f, 0.f, 0.f, -1.f}));
 
 TEST_F(AudioScene, OnlyExposedMixerParametersCanBeSetOrRead) {
     float value = 123.f;

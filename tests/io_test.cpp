@@ -314,24 +314,37 @@ TEST(ioSettings, NonFiniteValuesAreRefused) {
 
 class ioDamagedSettings : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(ioDamagedSettings, ReadAsEmptyWithOneErrorLineNamingTheFile) {
+TEST_P(ioDamagedSettings, ReadAsDefaultsWithOneProblemLineAndMovedAsideSoTheNextStartIsQuiet) {
     TempDir tmp;
     const fs::path file = tmp / "settings.json";
     writeFile(file, GetParam());
+    {
+        eng::log::Capture cap;
+        eng::io::Settings s(file);
+        EXPECT_EQ(s.getFloat("volume"), 0.0f);
+        EXPECT_EQ(s.find("other"), std::nullopt);
+        auto errors = cap.texts(eng::log::Channel::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
+        EXPECT_EQ(cap.texts().size(), 1u);
+        EXPECT_EQ(cap.problems(), errors) << "the player hears of it";
+    }
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(eng::io::readWholeFile(tmp / "settings.json.damaged"), std::string(GetParam()));
     eng::log::Capture cap;
-    eng::io::Settings s(file);
-    EXPECT_EQ(s.getFloat("volume"), 0.0f);
-    EXPECT_EQ(s.getFloat("other"), 0.0f);
-    auto errors = cap.texts(eng::log::Channel::Error);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
-    EXPECT_EQ(cap.texts().size(), 1u);
+    eng::io::Settings again(file);
+    EXPECT_EQ(again.getFloat("volume"), 0.0f);
+    EXPECT_TRUE(cap.lines().empty());
+    // Storing afterwards writes a sound file of the one new value.
+    ASSERT_TRUE(again.setFloat("volume", 1.f));
+    EXPECT_EQ(eng::io::Settings(file).find("volume"), 1.f);
 }
 
 INSTANTIATE_TEST_SUITE_P(ioSettings, ioDamagedSettings,
                          ::testing::Values("", "{\"volume\": 0.5", "not json", "[0.5]", "0.5",
                                            "{\"volume\": \"loud\"}", "{\"volume\": null}",
-                                           "{\"volume\": 1e300}", "\xff\xfe{}"));
+                                           "{\"volume\": 1e300}", "\xff\xfe{}", "{\"volume\": NaN}",
+                                           "{\"volume\": [1]}", "{\"volume\": true}"));
 
 TEST(ioSettings, DefaultInstanceLivesInTheConfigFolder) {
     TempDir tmp;

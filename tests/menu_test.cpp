@@ -34,7 +34,7 @@ using nlohmann::json;
 
 namespace {
 
-const std::string kMenuText = "NEW GAME\nLOAD GAME\nCREDITS\nWHO\u2019S WHO\nSOUND ON\nEXIT";
+const std::string kMenuText = "NEW GAME\nLOAD GAME\nCREDITS\nWHO\u2019S WHO\nSOUND ON\nSETTINGS\nEXIT";
 
 class Menu : public testing_support::GameScene {
 protected:
@@ -444,3 +444,19 @@ TEST(LanguageSwitch, LogsTheFirstSelectionAndSelectsTheSecondToggle) {
 }
 
 }  // namespace
+
+// The settings panel is a page of the menu: its button by the keys opens
+// it, Escape closes it and gives the keys back to the main panel.
+TEST_F(Menu, TheSettingsButtonOpensThePanelAndEscapeReturnsToTheMenu) {
+    openMenu();
+    pressByKeys("ButtonSettings");
+    EXPECT_FALSE(shown(menu().MainMenu));
+    ASSERT_FALSE(screens().empty());
+    EXPECT_EQ(screens().back()["name"], "settings");
+    driver.tap("Escape");
+    driver.step();
+    EXPECT_TRUE(shown(menu().MainMenu));
+    EXPECT_EQ(w().sceneName(), tolvane::kMenuScene);
+    driver.step();
+    EXPECT_FALSE(focused().empty());
+}

@@ -464,6 +464,64 @@ TEST_F(Ui, TheJoystickFollowsTheDragWithinTheUnitCircleAndReturnsToZero) {
     EXPECT_EQ(stick.value(), Vec2(0.f));
 }
 
+// --- slider ---------------------------------------------------------------------
+
+TEST_F(Ui, TheSliderPutsItsValueUnderThePointerAlongItsTrackAndKeepsItOnRelease) {
+    auto& slider = d.world().createObject("slider").addComponent<eng::UiSlider>();
+    // 440 .. 840 wide, 40 high: the track runs from 460 to 820.
+    slider.rect = {Anchor::Center, {0, 0}, {400, 40}};
+    slider.minValue = 2.f;
+    slider.maxValue = 6.f;
+    std::vector<float> heard;
+    slider.onValueChanged = [&](float v) { heard.push_back(v); };
+
+    d.input().mouseMove({640, 360});
+    d.input().mouseButtonDown();
+    d.step();
+    EXPECT_NEAR(slider.value(), 4.f, 1e-4f);
+    d.input().mouseMove({1200, 100});  // past the end and off the slider: held, clamped
+    d.step();
+    EXPECT_EQ(slider.value(), 6.f);
+    d.input().mouseMove({550, 360});
+    d.step();
+    d.input().mouseButtonUp();
+    d.step();
+    EXPECT_NEAR(slider.value(), 3.f, 1e-4f);
+    ASSERT_EQ(heard.size(), 3u) << "once per change, not per frame held";
+    d.step();
+    EXPECT_NEAR(slider.value(), 3.f, 1e-4f) << "unlike the joystick it stays";
+
+    slider.interactable = false;
+    ui.click({820, 360});
+    EXPECT_NEAR(slider.value(), 3.f, 1e-4f);
+}
+
+struct StepCase {
+    float from;
+    int steps;
+    float expected;
+};
+
+class SliderSteps : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(SliderSteps, KeysStepToTheNextMultipleOfTheStepWithinTheRange) {
+    SceneDriver d;
+    auto& slider = d.world().createObject("slider").addComponent<eng::UiSlider>();
+    slider.step = 0.25f;
+    slider.setValueWithoutNotify(GetParam().from);
+    slider.stepBy(GetParam().steps);
+    EXPECT_NEAR(slider.value(), GetParam().expected, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SliderSteps,
+                         ::testing::Values(StepCase{0.5f, 1, 0.75f}, StepCase{0.5f, -2, 0.f},
+                                           StepCase{0.6f, 1, 0.75f},   // off the grid: to the next one up
+                                           StepCase{0.6f, -1, 0.5f},   // or down
+                                           StepCase{0.9f, 3, 1.f},     // stops at the top
+                                           StepCase{0.1f, -1, 0.f},    // and at the bottom
+                                           StepCase{0.5f, 0, 0.5f},
+                                           StepCase{std::nanf(""), 1, 0.25f}));  // NaN reads as the bottom
+
 // --- rich text ------------------------------------------------------------------
 
 struct RichCase {

@@ -114,6 +114,7 @@ int runCommandLine(int argc, char** argv, const PlayFunction& windowed) {
 
     if (!resolution.empty() && !parseResolution(resolution, play.width, play.height))
         return refuse("--resolution wants WxH, for example 1280x720, not " + resolution);
+    play.displayGiven = !resolution.empty() || play.fullscreen || windowedFlag;
     if (windowedFlag) play.fullscreen = false;
     const bool headless = play.headless || !windowed;
     if (auto why = refusal(play, !headless, play.headless); !why.empty()) return refuse(why);

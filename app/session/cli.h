@@ -11,6 +11,10 @@ struct PlayOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    // The size or the mode came from the command line (--resolution,
+    // --fullscreen, --windowed); otherwise the window opens as the player's
+    // settings say.
+    bool displayGiven = false;
     bool headless = false;
     std::optional<long> frames;          // stop after this many frames
     std::optional<int> seed;             // map seed of a new game, 1 to 999

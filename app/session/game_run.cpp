@@ -12,6 +12,7 @@
 #include "content/scene_tolvane.h"
 #include "content/sounds.h"
 #include "engine/audio/audio.h"
+#include "engine/core/display.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/trace.h"
@@ -19,6 +20,7 @@
 #include "engine/io/folders.h"
 #include "engine/physics/physics_world.h"
 #include "engine/ui/ui_system.h"
+#include "ui/GameSettings.h"
 
 namespace tolvane {
 
@@ -132,6 +134,8 @@ GameRun::GameRun(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> 
     world_.addSystem<eng::PhysicsWorld>();
     audio_ = &world_.addSystem<eng::AudioSystem>(std::move(audio));
     registerGameSounds(*audio_);
+    world_.addSystem<eng::DisplayRequest>();
+    ApplyGameSettings(world_);
 
     if (!options.inputScript.empty()) {
         if (auto events = loadInputScript(options.inputScript, &error_)) script_ = std::move(*events);

@@ -65,12 +65,18 @@ public:
     void setPaused(bool paused);
     bool paused() const { return listener_.paused; }
     const AudioListener& listener() const { return listener_; }
+    // The player's master volume, a linear factor on all output, [0..1];
+    // apart from the listener's volume, which the sound switch sets to 0 to
+    // mute, so that a mute holds whatever the master volume says.
+    void setMasterGain(float gain);  // clamped to [0..1]
+    float masterGain() const { return masterGain_; }
 
     // --- mixer ------------------------------------------------------------
     // False for a name that is not exposed.
     bool setMixerParameter(std::string_view name, float value);
     bool getMixerParameter(std::string_view name, float& out) const;
-    // Listener volume times the master and menu volumes as a linear gain.
+    // Listener volume times the master gain, the mixer's master volume and
+    // the menu's volume, as a linear gain.
     float outputGain() const;
 
     // --- frame loop -------------------------------------------------------
@@ -89,6 +95,7 @@ private:
     mutable std::set<std::string, std::less<>> reportedMissing_;
     std::map<std::string, float, std::less<>> mixer_;
     AudioListener listener_;
+    float masterGain_ = 1.f;
     std::vector<AudioSource*> sources_;  // enabled, in enrolment order
     std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };

@@ -68,6 +68,11 @@ void AudioSystem::setListenerVolume(float volume) {
     applyListenerGain();
 }
 
+void AudioSystem::setMasterGain(float gain) {
+    masterGain_ = std::isfinite(gain) ? std::clamp(gain, 0.f, 1.f) : 0.f;
+    applyListenerGain();
+}
+
 void AudioSystem::setPaused(bool paused) {
     if (paused == listener_.paused) return;
     listener_.paused = paused;
@@ -96,7 +101,7 @@ bool AudioSystem::getMixerParameter(std::string_view name, float& out) const {
 }
 
 float AudioSystem::outputGain() const {
-    return listener_.volume * decibelsToGain(mixer_.find(kMasterVolume)->second) *
+    return listener_.volume * masterGain_ * decibelsToGain(mixer_.find(kMasterVolume)->second) *
            decibelsToGain(mixer_.find(kVolume)->second);
 }
 

@@ -42,12 +42,14 @@ void Settings::loadOnce() const {
     loaded_ = true;
     if (!fileExists(file_)) {
         std::error_code ec;
-        if (fs::exists(file_, ec)) eng::log::error("Settings file " + file_.string() + " is not a file; using defaults");
+        if (fs::exists(file_, ec))
+            eng::log::problem(eng::log::Channel::Error,
+                              "Settings file " + file_.string() + " is not a file; using the defaults");
         return;
     }
     auto text = readWholeFile(file_);
     if (!text) {
-        eng::log::error("Cannot read settings file " + file_.string() + "; using defaults");
+        eng::log::problem(eng::log::Channel::Error, "Cannot read settings file " + file_.string() + "; using the defaults");
         return;
     }
     std::string problem;
@@ -69,10 +71,26 @@ void Settings::loadOnce() const {
         problem = e.what();
     }
     if (!problem.empty()) {
-        eng::log::error("Settings file " + file_.string() + " is damaged (" + problem + "); using defaults");
+        // Aside rather than deleted: the player's file stays for a look, and
+        // the next start does not report the same damage again.
+        fs::path aside = file_;
+        aside += ".damaged";
+        std::error_code ec;
+        fs::rename(file_, aside, ec);
+        const std::string kept = ec ? "; it could not be moved aside (" + ec.message() + ")"
+                                    : "; it was moved to " + aside.string();
+        eng::log::problem(eng::log::Channel::Error, "Settings file " + file_.string() + " is damaged (" + problem +
+                                                        "); using the defaults" + kept);
         return;
     }
     values_ = std::move(read);
+}
+
+void Settings::useFile(fs::path file) {
+    std::lock_guard lock(mutex_);
+    file_ = std::move(file);
+    loaded_ = false;
+    values_.clear();
 }
 
 float Settings::getFloat(std::string_view key) const {

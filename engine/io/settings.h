@@ -11,7 +11,10 @@ namespace eng::io {
 
 class Settings {
 public:
-    // Backed by configPath()/settings.json.
+    // Backed by configPath()/settings.json. A file that cannot be read as
+    // named numbers (not JSON, a value that is no finite number) is reported
+    // once as a problem, moved aside to <file>.damaged and read as empty, so
+    // every setting takes its default and the next start is quiet.
     Settings();
     explicit Settings(std::filesystem::path file);
 
@@ -29,6 +32,8 @@ public:
     bool setFloat(std::string_view key, float value);
 
     const std::filesystem::path& file() const { return file_; }
+    // Reads `file` from now on, forgetting what was read: a test's own file.
+    void useFile(std::filesystem::path file);
 
 private:
     void loadOnce() const;

@@ -1,5 +1,6 @@
 #include "engine/ui/controls.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -185,6 +186,47 @@ void UiToggle::setIsOn(bool on) {
 void UiJoystick::setValue(Vec2 value) {
     const float len = glm::length(value);
     value_ = len > 1.f ? value / len : value;
+}
+
+// --- slider -----------------------------------------------------------------------
+
+float UiSlider::clamped(float value) const {
+    const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    if (!std::isfinite(value)) return std::isinf(value) && value > 0.f ? hi : lo;
+    return std::clamp(value, lo, hi);
+}
+
+void UiSlider::setValueWithoutNotify(float value) { value_ = clamped(value); }
+
+void UiSlider::setValue(float value) {
+    const float before = value_;
+    value_ = clamped(value);
+    if (value_ != before && onValueChanged) onValueChanged(value_);
+}
+
+void UiSlider::stepBy(int steps) {
+    if (steps == 0) return;
+    if (!(step > 0.f)) {
+        setValue(value_ + static_cast<float>(steps) * (maxValue - minValue));
+        return;
+    }
+    // From the nearest step at or below (above, going down), so a value the
+    // pointer left between steps moves to the next round one.
+    const float at = (value_ - minValue) / step;
+    const float base = steps > 0 ? std::floor(at + 1e-4f) : std::ceil(at - 1e-4f);
+    setValue(minValue + (base + static_cast<float>(steps)) * step);
+}
+
+float sliderFractionAt(const ScreenRect& rect, float x) {
+    const float inset = std::min(rect.h * 0.5f, rect.w * 0.25f);
+    const float track = rect.w - 2.f * inset;
+    if (track <= 0.f) return 0.f;
+    return std::clamp((x - rect.x - inset) / track, 0.f, 1.f);
+}
+
+float UiSlider::fraction() const {
+    const float span = maxValue - minValue;
+    return span == 0.f ? 0.f : (value_ - minValue) / span;
 }
 
 }  // namespace eng

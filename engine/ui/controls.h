@@ -187,6 +187,42 @@ private:
     bool on_ = false;
 };
 
+// A value on a horizontal track: a press or a drag puts the thumb under the
+// pointer, and the keys step it. Any range with minValue below maxValue.
+class UiSlider final : public ComponentOf<UiSlider, UiControl> {
+public:
+    float minValue = 0.f;
+    float maxValue = 1.f;
+    float step = 0.1f;  // one key press; the pointer sets any value in range
+    Color color{0.16f, 0.12f, 0.09f, 0.92f};
+    bool interactable = true;
+    // After the value changed, with the new value.
+    std::function<void(float)> onValueChanged;
+
+    float value() const { return value_; }
+    // Clamped to the range (NaN reads as minValue); notifies when it changed.
+    void setValue(float value);
+    void setValueWithoutNotify(float value);
+    // `steps` key presses up (or down, negative), landing on a multiple of
+    // `step` from minValue so that keys and the pointer meet on round values.
+    void stepBy(int steps);
+    // Where the value lies in the range: 0 at minValue, 1 at maxValue.
+    float fraction() const;
+    void setFraction(float fraction) { setValue(minValue + fraction * (maxValue - minValue)); }
+
+    bool catchesPointer() const override { return true; }
+    bool interactive() const override { return true; }
+    bool acceptsPresses() const override { return interactable; }
+
+private:
+    float clamped(float value) const;
+    float value_ = 0.f;
+};
+
+// A slider's track runs across its rectangle inset by half the height at
+// each end (room for the thumb); the fraction of the track at x, in [0, 1].
+float sliderFractionAt(const ScreenRect& rect, float x);
+
 // A thumb dragged inside a circle: value in [-1, 1] per axis within the unit
 // circle, x to the right, y up; back to zero on release.
 class UiJoystick final : public ComponentOf<UiJoystick, UiControl> {

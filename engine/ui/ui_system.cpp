@@ -113,14 +113,19 @@ void UiSystem::pointerDown(Vec2 point) {
     if (auto* button = dynamic_cast<UiButton*>(target))
         callIfSet(*button, button->onPress);
     else
-        pointerMove(point);  // a joystick's thumb jumps to the press
+        pointerMove(point);  // a joystick's or a slider's thumb jumps to the press
 }
 
 void UiSystem::pointerMove(Vec2 point) {
-    auto* stick = dynamic_cast<UiJoystick*>(pressed_.get());
-    if (!stick) return;
-    for (const Placed& p : layout())
-        if (p.control == stick) stick->setValue(joystickValueAt(p.rect, point));
+    UiControl* held = pressed_.get();
+    auto* stick = dynamic_cast<UiJoystick*>(held);
+    auto* slider = dynamic_cast<UiSlider*>(held);
+    if (!stick && !slider) return;
+    for (const Placed& p : layout()) {
+        if (p.control != held) continue;
+        if (stick) stick->setValue(joystickValueAt(p.rect, point));
+        if (slider) guarded(*slider, [&] { slider->setFraction(sliderFractionAt(p.rect, point.x)); });
+    }
 }
 
 void UiSystem::pointerUp(Vec2 point) {

@@ -19,6 +19,7 @@ public:
     void mouseButton(int, bool) override {}
     void screenResized(int, int) override {}
     void focusLost() override {}
+    void focusGained() override {}
     void paused(bool) override {}
     std::vector<std::string> events;
 };
