@@ -31,7 +31,7 @@ void TestCamera::awake() {
                                   : OrthographicSizeFor(0, 0);
 }
 
-void TestScript::awake() {
+void TestScript::start() {
     m_source = object().getComponent<eng::AudioSource>();
     if (!m_source || m_source->clip || clipName.empty()) return;
     if (auto* audio = world().system<eng::AudioSystem>()) m_source->setClip(audio->clip(clipName));

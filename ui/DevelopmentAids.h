@@ -36,7 +36,7 @@ public:
     // (room data cannot give a source its clip otherwise); empty for none.
     std::string clipName;
 
-    void awake() override;
+    void start() override;
     void update() override;
 
 private:
