@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -347,6 +348,37 @@ TEST(SmallBehaviourKinds, RoomDataSetsTheirFieldsAndTheyRunInTheRoom) {
 
     d.step();
     EXPECT_LT(degreesBetween(child("Fan")->localRotation(), about(eng::kUp, -11.25f)), 0.05f);
+}
+
+TEST(SmallBehaviourKinds, TheRecordTurnsFlatOnTheGramophoneAndTheFansAboutTheirHangers) {
+    const std::string rooms = std::string(TOLVANE_SOURCE_DIR) + "/assets/rooms";
+    struct Spinning {
+        const char* room;
+        const char* object;  // under the root
+        Vec3 axis;            // its turning axis in the room, when placed upright
+    };
+    for (const Spinning& c : {Spinning{"detective_office", "Gramophone/Record", eng::kUp},
+                              Spinning{"detective_office", "CeilingFan/Rotor", eng::kUp},
+                              Spinning{"diner", "CeilingFan/Rotor", eng::kUp},
+                              Spinning{"boiler_room", "Ventilator/Rotor", -eng::kRight}}) {
+        std::vector<std::string> errors;
+        auto set = loadSetFile(rooms, c.room, errors);
+        ASSERT_TRUE(set) << c.room << ": " << (errors.empty() ? "" : errors.front());
+        SceneDriver d(0.1f);
+        eng::Object* o = &d.world().instantiate(*set);
+        for (std::string_view rest = c.object; !rest.empty();) {
+            const auto cut = rest.find('/');
+            o = o ? o->findChild(rest.substr(0, cut)) : nullptr;
+            rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+        }
+        ASSERT_TRUE(o && o->getComponent<RotateMe>()) << c.room << " " << c.object;
+        const Quat before = o->rotation();
+        d.step(2);
+        // Turned, and about the axis: a point on the axis stays put.
+        EXPECT_GT(degreesBetween(o->rotation(), before), 1.f) << c.object;
+        const Vec3 axisNow = o->rotation() * (glm::inverse(before) * c.axis);
+        EXPECT_LT(glm::length(axisNow - c.axis), 1e-3f) << c.room << " " << c.object;
+    }
 }
 
 struct BadValue {
