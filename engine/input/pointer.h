@@ -3,8 +3,8 @@
 // from the main camera through the cursor picks the nearest collider (as the
 // physics queries see them); its object's enabled components get onMouseDown,
 // then onMouseDrag each later frame while the button is held, then onMouseUp
-// on release, even if the cursor has left the object or it was hidden since
-// (hooks of a hidden or destroyed object are skipped). A collider on a child
+// on release, wherever the cursor is by then. An object hidden or destroyed
+// meanwhile hears nothing more of that press. A collider on a child
 // of a body also tells the body's object, as contact hooks do. A press that
 // lands on an on-screen control that catches the pointer goes to the control
 // alone.
