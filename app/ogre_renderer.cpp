@@ -149,6 +149,12 @@ void SceneMirror::updateCamera(const eng::Object& obj, const eng::Camera& c) {
     cameraNode_->setPosition(toOgre(obj.position()));
     cameraNode_->setOrientation(toOgre(obj.rotation()));
     camera_->setFOVy(Ogre::Degree(std::clamp(c.fieldOfView, 1.f, 170.f)));
+    if (c.orthographic) {
+        camera_->setProjectionType(Ogre::PT_ORTHOGRAPHIC);
+        camera_->setOrthoWindowHeight(2.f * std::max(0.01f, c.orthographicSize));
+    } else {
+        camera_->setProjectionType(Ogre::PT_PERSPECTIVE);
+    }
     camera_->setNearClipDistance(std::max(0.01f, c.nearClip));
     camera_->setFarClipDistance(std::max(c.nearClip + 0.01f, c.farClip));
     viewport_->setBackgroundColour(toOgre(c.background));

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "content/map_check.h"
+#include "content/sounds.h"
 #include "dialogue/Cast.h"
 #include "dialogue/StoryActors.h"
 #include "ui/Pictures.h"
@@ -24,6 +25,10 @@
 #include "player/MovableBox.h"
 #include "player/WalkAnimation.h"
 #include "player/collectable.h"
+#include "ui/DevelopmentAids.h"
+#include "ui/Drag.h"
+#include "ui/DragRotate.h"
+#include "ui/RotateMe.h"
 #include "world/Dekoset.h"
 
 using nlohmann::json;
@@ -638,6 +643,73 @@ void addCastKinds(ComponentRegistry& r) {
     r.add("skelett", addSkelett);
 }
 
+// --- the small scene behaviours ------------------------------------------------------------
+
+void addRotateMe(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
+    auto& r = o.addComponent<RotateMe>();
+    r.rotationSpeed = s.number("rotationSpeed", r.rotationSpeed, -3600.f, 3600.f);
+    if (r.rotationSpeed == 0.f) s.fail("rotationSpeed", "is 0: the object would never turn");
+    r.AxisX = s.flag("AxisX", r.AxisX);
+    r.AxisY = s.flag("AxisY", r.AxisY);
+    r.AxisZ = s.flag("AxisZ", r.AxisZ);
+    if (!r.AxisX && !r.AxisY && !r.AxisZ) s.fail("AxisX", "is false, as are AxisY and AxisZ: the object would never turn");
+}
+
+void addDragRotate(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
+    auto& d = o.addComponent<DragRotate>();
+    d.speed = s.integer("speed", d.speed, -1000, 1000);
+    d.friction = s.number("friction", d.friction, 0.f, 10.f);
+    d.lerpSpeed = s.number("lerpSpeed", d.lerpSpeed, 0.f, 1000.f);
+    if (d.speed == 0) s.fail("speed", "is 0: the mouse would never turn the object");
+    if (d.friction == 0.f) s.fail("friction", "is 0: the mouse would never turn the object");
+    if (d.lerpSpeed == 0.f) s.fail("lerpSpeed", "is 0: the object would never turn");
+    d.xDeg = s.number("xDeg", d.xDeg, -3600.f, 3600.f);
+    d.yDeg = s.number("yDeg", d.yDeg, -3600.f, 3600.f);
+}
+
+const std::vector<std::string_view>& soundNames() {
+    static const std::vector<std::string_view> names(gameSoundNames().begin(), gameSoundNames().end());
+    return names;
+}
+
+// The sound it repeats, for the source it brings.
+void addTestScript(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
+    auto& t = o.addComponent<TestScript>();
+    const int clip = s.choice("clip", soundNames(), -1);
+    if (clip >= 0) t.clipName = std::string(soundNames()[static_cast<size_t>(clip)]);
+    addOnce<eng::AudioSource>(o);
+}
+
+void addInputTest(eng::Object& o, ComponentSettings& s, ObjectRefs& refs) {
+    auto& t = o.addComponent<InputTest>();
+    const json* v = s.raw("items");
+    if (!v) return;
+    if (!v->is_array() ||
+        !std::all_of(v->begin(), v->end(), [](const json& e) { return e.is_string() && !e.get<std::string>().empty(); }))
+        s.fail("items", "wants a list of object names");
+    t.items.resize(v->size());
+    for (size_t i = 0; i < v->size(); ++i)
+        refs.request((*v)[i].get<std::string>(), "items[" + std::to_string(i) + "]",
+                     [owner = &t, i](eng::Object& target) { owner->items[i] = &target; });
+}
+
+void addLoadingUIScript(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
+    auto& l = o.addComponent<LoadingUIScript>();
+    l.rotateSpeed = s.number("rotateSpeed", l.rotateSpeed, -3600.f, 3600.f);
+}
+
+void addSmallBehaviours(ComponentRegistry& r) {
+    r.add("RotateMe", addRotateMe);
+    r.add("Drag", addPlain<Drag>);  // needs a collider to be pressed
+    r.add("DragRotate", addDragRotate);
+    r.add("TestCamera", addPlain<TestCamera>);  // the main camera: room data holds none
+    r.add("TestScript", addTestScript);
+    r.add("TestAnimationScript", addPlain<TestAnimationScript>);
+    r.add("InputTest", addInputTest);
+    r.add("LoadingUIScript", addLoadingUIScript);
+    r.add("CommandLineInterpreter", addPlain<CommandLineInterpreter>);
+}
+
 }  // namespace
 
 ComponentRegistry& ComponentRegistry::standard() {
@@ -664,6 +736,7 @@ ComponentRegistry& ComponentRegistry::standard() {
         r.add("EnemyStabbing", addPlain<EnemyStabbing>);
         r.add("WalkAnimation", addWalkAnimation);
         addCastKinds(r);
+        addSmallBehaviours(r);
         return r;
     }();
     return registry;

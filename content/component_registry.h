@@ -88,8 +88,11 @@ public:
     // Enemy_Patrouling, EnemyController, EnemyStabbing) and WalkAnimation,
     // collectable (Name, taken), MovableBox, the
     // cast's classes by their own names (ActiveDialogue, portrait, dialogues;
-    // a bouncer's blocks), informantDeath, negZw and skelett. Any kind takes
-    // "enabled": false to start disabled.
+    // a bouncer's blocks), informantDeath, negZw and skelett, the small scene
+    // behaviours (RotateMe, Drag, DragRotate, TestCamera, TestScript with the
+    // sound it repeats as "clip", TestAnimationScript, InputTest with its
+    // items by object name, LoadingUIScript, CommandLineInterpreter). Any kind
+    // takes "enabled": false to start disabled.
     // Shared by every loader; add game kinds once at start-up.
     static ComponentRegistry& standard();
 

@@ -157,9 +157,7 @@ private:
     static eng::Quat rotationOf(const json& v) {
         if (v.is_number()) return eng::yawRotation(v.get<float>());
         if (numbers(v, 3)) {
-            const eng::Quat pitch = glm::angleAxis(glm::radians(v[0].get<float>()), eng::kRight);
-            const eng::Quat roll = glm::angleAxis(glm::radians(v[2].get<float>()), eng::kForward);
-            return eng::yawRotation(v[1].get<float>()) * pitch * roll;
+            return eng::eulerRotation({v[0].get<float>(), v[1].get<float>(), v[2].get<float>()});
         }
         if (numbers(v, 4)) {
             eng::Quat q(v[3].get<float>(), v[0].get<float>(), v[1].get<float>(), v[2].get<float>());

@@ -18,6 +18,7 @@
 #include "engine/core/trace.h"
 #include "engine/io/files.h"
 #include "engine/io/folders.h"
+#include "engine/input/pointer.h"
 #include "engine/physics/physics_world.h"
 #include "engine/ui/ui_system.h"
 #include "ui/GameSettings.h"
@@ -132,6 +133,7 @@ GameRun::GameRun(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> 
     input_->setScreenSize(options.width, options.height);
     world_.addSystem<eng::UiSystem>(world_);
     world_.addSystem<eng::PhysicsWorld>();
+    world_.addSystem<eng::ObjectPointer>();  // presses on objects: after Input and the physics
     audio_ = &world_.addSystem<eng::AudioSystem>(std::move(audio));
     registerGameSounds(*audio_);
     world_.addSystem<eng::DisplayRequest>();

@@ -57,6 +57,12 @@ public:
     virtual void onCollisionExit(Object& /*other*/) {}
     virtual void onTriggerEnter(Object& /*other*/) {}
     virtual void onTriggerExit(Object& /*other*/) {}
+    // The primary mouse button pressed over the object's collider, then each
+    // later frame while it is held (wherever the cursor is), then its release.
+    // Sent by ObjectPointer (engine/input/pointer.h) when the world has one.
+    virtual void onMouseDown() {}
+    virtual void onMouseDrag() {}
+    virtual void onMouseUp() {}
     virtual void onApplicationPause(bool /*paused*/) {}
     virtual void onApplicationQuit() {}
 

@@ -26,4 +26,10 @@ Quat yawRotation(float degrees) {
     return glm::angleAxis(glm::radians(degrees), kUp);
 }
 
+Quat eulerRotation(Vec3 degrees) {
+    const Quat pitch = glm::angleAxis(glm::radians(degrees.x), kRight);
+    const Quat roll = glm::angleAxis(glm::radians(degrees.z), kForward);
+    return yawRotation(degrees.y) * pitch * roll;
+}
+
 }  // namespace eng

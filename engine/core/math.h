@@ -27,4 +27,8 @@ Quat nlerp(Quat a, Quat b, float t);
 // Rotation about y by `degrees`.
 Quat yawRotation(float degrees);
 
+// The rotation of Euler angles in degrees: about z by `degrees.z`, then
+// about x by `degrees.x`, then about y by `degrees.y` (all world axes).
+Quat eulerRotation(Vec3 degrees);
+
 }  // namespace eng

@@ -54,10 +54,15 @@ public:
     float spotAngle = 60.f;  // degrees, for spots (they shine along +z)
 };
 
-// The view into the scene: the program draws through the first active one.
+// The view into the scene: the program draws through the first active one
+// (mainCamera below).
 class Camera final : public ComponentOf<Camera> {
 public:
-    float fieldOfView = 50.f;  // vertical, degrees
+    float fieldOfView = 50.f;  // vertical, degrees; for a perspective view
+    // A parallel view shows `orthographicSize` world units from the centre of
+    // the screen to its top edge, at every distance.
+    bool orthographic = false;
+    float orthographicSize = 5.f;  // [> 0]
     float nearClip = 0.1f;
     float farClip = 100.f;
     Color background{0.05f, 0.04f, 0.035f, 1.f};
@@ -71,8 +76,13 @@ public:
 
 namespace eng {
 class Object;
+class World;
+// The camera the program draws through: the first enabled one on an active
+// object, in engine order. Null when there is none.
+Camera* mainCamera(const World& world);
 // Conversions through a camera for a screen of width x height pixels
-// (origin top left). `depth` is the distance in front of the camera.
+// (origin top left), perspective or parallel as the camera is set.
+// `depth` is the distance in front of the camera.
 Vec3 screenToWorldPoint(const Object& cameraObject, const Camera& camera, Vec2 screen, float depth,
                         int width, int height);
 // x, y in pixels, z the distance in front of the camera (negative: behind).

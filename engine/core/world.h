@@ -2,7 +2,8 @@
 // The running scene and the frame loop.
 //
 // One call of frame(dt), in this order:
-//   1. systems' beginFrame (input computes pressed / released this frame)
+//   1. systems' beginFrame (input computes pressed / released this frame;
+//      then on-screen controls and pressed objects get their pointer hooks)
 //   2. as many fixed steps of fixedDeltaTime as game time has accumulated:
 //      pending start hooks, fixedUpdate hooks, systems' fixedStep (physics
 //      steps and delivers contact and trigger hooks), then sequences
