@@ -437,7 +437,8 @@ void buildEndScreen(eng::World& w, PlayerController& pc, UIControllStript& contr
     auto& menu = w.createObject("DeathCountinueTxt", &screen).addComponent<eng::UiButton>();
     menu.rect = {Anchor::Bottom, {0.f, -40.f}, {300.f, 64.f}};
     menu.label = "CONTINUE";
-    menu.onClick = [target] { target->backtoMain(); };
+    UIControllStript* home = &controller;
+    menu.onClick = [home] { home->DeathHomeScene(); };
     menu.object().setActive(false);
     pc.DeathCountinueTxt = &menu.object();
 

@@ -196,15 +196,19 @@ TEST_P(EndScreens, ShowTheEndingInUpperCaseAndTheHeadlineAndPromptAfterThreeSeco
     EXPECT_EQ(end->countinueText->text, c.headline);
     EXPECT_TRUE(end->PresstoCountinueText->object().activeInHierarchy());
 
-    std::vector<nlohmann::json> ends;
+    std::vector<nlohmann::json> ends, screens;
     for (const auto& line : testing_support::readLines(dir / "trace.jsonl")) {
         auto j = nlohmann::json::parse(line);
         if (j["event"] == "end") ends.push_back(j);
+        if (j["event"] == "screen") screens.push_back(j);
     }
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0]["id"], c.id);
     EXPECT_EQ(ends[0]["title"], c.headline);
     EXPECT_EQ(ends[0]["text"], c.text);
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_EQ(screens[0]["name"], "end");
+    EXPECT_EQ(screens[0]["text"], c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(

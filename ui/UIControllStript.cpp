@@ -93,7 +93,7 @@ void UIControllStript::update() {
 }
 
 bool UIControllStript::HoldsKeys() const {
-    return shown(storyScreen) || shown(tutScreen) || closedAtFrame_ == world().time().frameCount;
+    return shown(storyScreen) || shown(tutScreen);
 }
 
 void UIControllStript::ShowStory() {
@@ -116,7 +116,6 @@ void UIControllStript::StoryScip() {
 
 void UIControllStript::StoryFinish() {
     setShown(storyScreen, false);
-    closedAtFrame_ = world().time().frameCount;
     if (GameStartTUT)
         ShowTut();
     else if (pressToPlayText)
@@ -138,7 +137,6 @@ void UIControllStript::ShowTut() {
 void UIControllStript::HideTut() {
     setShown(tutScreen, false);
     if (pressToPlayText) pressToPlayText->object().setActive(false);
-    closedAtFrame_ = world().time().frameCount;
 }
 
 void UIControllStript::ShowContinueText() {

@@ -2,7 +2,6 @@
 // The game scene's HUD controller: the story at the start of a new game, the
 // tutorial after it, the blinking continue prompt, the on-screen walking
 // buttons, the way home and the end screen.
-#include <cstdint>
 #include <string>
 
 #include "engine/core/component.h"
@@ -53,12 +52,12 @@ public:
     void toggleOnScreenButton();
 
     // The story or the tutorial has the keys: the detective does not move
-    // while one is open, nor in the frame its key closed it.
+    // while one is open. He comes before the HUD in the frame, so the key
+    // that closes one never reaches him.
     bool HoldsKeys() const;
 
 private:
     void ShowOnScreenButtons(bool shown);
-    uint64_t closedAtFrame_ = UINT64_MAX;
 };
 
 // The menu the game scene returns to: the menu scene when the run has one,
