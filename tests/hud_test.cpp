@@ -265,3 +265,12 @@ TEST(UpperCase, ChangesOnlyTheLettersAToZ) {
     EXPECT_EQ(eng::upperCase("What\u2019s the password? "), "WHAT\u2019S THE PASSWORD? ");
     EXPECT_EQ(eng::upperCase("\u00e4b1\n"), "\u00e4B1\n");
 }
+
+TEST(LetterLength, TakesAWholeUtf8SequenceAndNeverRunsPastTheText) {
+    const std::string text = "a\u2013\u00e4";  // 1, 3 and 2 bytes
+    const struct {
+        std::string_view text;
+        size_t at, bytes;
+    } cases[] = {{text, 0, 1}, {text, 1, 3}, {text, 4, 2}, {text, 6, 0}, {std::string_view(text).substr(0, 3), 1, 2}};
+    for (const auto& c : cases) EXPECT_EQ(eng::letterLength(c.text, c.at), c.bytes) << "at " << c.at;
+}

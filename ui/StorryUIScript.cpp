@@ -1,7 +1,5 @@
 #include "ui/StorryUIScript.h"
 
-#include <algorithm>
-
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/ui/controls.h"
@@ -15,19 +13,6 @@ const std::string_view kStoryText =
     "guarded. Finally find a vinyl and play it in a room, near of the start. You can also try to find an informant "
     "and get clues from him.";
 
-namespace {
-
-// The length of the UTF-8 sequence that starts with `lead`: a letter is
-// typed whole, never half a dash.
-size_t sequenceLength(unsigned char lead) {
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-
-}  // namespace
-
 void StorryUIScript::startStory() {
     if (typing_) stopCoroutine(typing_);
     a = false;
@@ -39,7 +24,7 @@ void StorryUIScript::startStory() {
 
 eng::Task StorryUIScript::TypeStory() {
     for (size_t i = 0; i < story.size() && !a;) {
-        const size_t n = std::min(sequenceLength(static_cast<unsigned char>(story[i])), story.size() - i);
+        const size_t n = eng::letterLength(story, i);
         if (text) text->text.append(story, i, n);
         i += n;
         co_await eng::WaitSeconds(textspeed);
