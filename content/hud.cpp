@@ -300,7 +300,7 @@ void buildStoryScreen(eng::World& w, UIControllStript& controller) {
     eng::Object& screen = clickScreen(w, "StoryScreen", [target] { target->StoryScip(); });
     auto& story = screen.addComponent<StorryUIScript>();
 
-    eng::Object& paper = image(w, "Paper", &screen, {Anchor::Center, {0.f, -18.f}, {960.f, 580.f}}, "plain", false);
+    eng::Object& paper = image(w, "Paper", &screen, {Anchor::Center, {0.f, -22.f}, {960.f, 520.f}}, "plain", false);
     paper.getComponent<eng::UiImage>()->color = {0.86f, 0.79f, 0.62f, 1.f};
     image(w, "Edge", &paper, {Anchor::Stretch, {10.f, 10.f}, {1.f, 1.f}}, "frame", false)
         .getComponent<eng::UiImage>()

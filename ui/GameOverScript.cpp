@@ -58,7 +58,7 @@ eng::Task GameOverScript::WaitForContinue() {
 
 void GameOverScript::backtoMain() {
     if (countinueText) countinueText->text = "LOADING...";
-    LeaveForMenu(world(), false);
+    LeaveForMenu(world(), false, EndingSaveWritten(world()));
 }
 
 void GameOverScript::update() {

@@ -52,11 +52,10 @@ void traceScreen(eng::World& world, std::string_view name, std::string_view text
 
 }  // namespace
 
-void LeaveForMenu(eng::World& world, bool countinue) {
+void LeaveForMenu(eng::World& world, bool countinue, bool saved) {
     if (auto* menu = world.findObjectOfType<UIMain>()) {
         if (countinue) menu->Countinue = true;
-        const Game* game = world.findObjectOfType<Game>();
-        menu->SaveSucceeded = game && game->LastSaveWritten;
+        menu->SaveSucceeded = saved;
     }
     // The menu is build index 0 of the program; a run started straight into
     // the game (a test, a script) has none and ends here.
@@ -64,6 +63,11 @@ void LeaveForMenu(eng::World& world, bool countinue) {
         world.loadScene(kMenuSceneName);
     else
         world.quit();
+}
+
+bool EndingSaveWritten(const eng::World& world) {
+    const Game* game = world.findObjectOfType<Game>();
+    return game && game->LastSaveWritten;
 }
 
 void UIControllStript::start() {
@@ -151,13 +155,13 @@ void UIControllStript::HomeScene() {
     if (detective && detective->GameOver) return;
     eng::log::error("Ready to save!");
     if (!game) game = world().findObjectOfType<Game>();
-    if (game) game->GameSave();
+    const bool saved = game && game->GameSave();
     eng::log::error("Saved game!");
     eng::log::error("Load Scene 0");
-    LeaveForMenu(world(), true);
+    LeaveForMenu(world(), true, saved);
 }
 
-void UIControllStript::DeathHomeScene() { LeaveForMenu(world(), true); }
+void UIControllStript::DeathHomeScene() { LeaveForMenu(world(), true, EndingSaveWritten(world())); }
 
 void UIControllStript::GameOverScreen(int _endID) {
     // Every ending passes here, the closed case directly: one ending per game.

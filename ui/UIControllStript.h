@@ -60,7 +60,10 @@ private:
     void ShowOnScreenButtons(bool shown);
 };
 
-// The menu the game scene returns to: the menu scene when the run has one,
-// else the run ends. Tells a surviving menu controller whether the game's
-// last save was written, and, when `countinue`, that the game returns.
-void LeaveForMenu(eng::World& world, bool countinue);
+// Back to the menu: the menu scene when the run has one, else the run ends.
+// A surviving menu controller learns whether the game's last save was
+// written and, with `countinue`, that the game returns.
+void LeaveForMenu(eng::World& world, bool countinue, bool saved);
+// Whether the save the ending made (at a death, a witness shot, the case
+// closed) reached the disk.
+bool EndingSaveWritten(const eng::World& world);
