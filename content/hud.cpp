@@ -9,10 +9,10 @@
 #include "engine/audio/audio.h"
 #include "engine/input/input.h"
 #include "engine/ui/controls.h"
+#include "game/Game.h"
 #include "game/Items.h"
 #include "player/Inventory.h"
 #include "player/PlayerController.h"
-#include "game/Game.h"
 #include "ui/GameOverScript.h"
 #include "ui/StorryUIScript.h"
 #include "ui/UIControllStript.h"
@@ -260,8 +260,8 @@ void buildHomeButtons(eng::World& w, UIControllStript& controller) {
     eng::Object& touch = w.createObject("MobileUIButton");
     auto& home = button(w, "HomeButton", &touch, {Anchor::TopLeft, {124.f, 26.f}, {72.f, 72.f}}, "home");
     home.onClick = [target] { target->HomeScene(); };
-    auto& toggle =
-        button(w, "UIButtonMovement", &touch, {Anchor::TopLeft, {208.f, 26.f}, {72.f, 72.f}}, controller.KeyboardSp.c_str());
+    auto& toggle = button(w, "UIButtonMovement", &touch, {Anchor::TopLeft, {208.f, 26.f}, {72.f, 72.f}},
+                          controller.KeyboardSp.c_str());
     toggle.onClick = [target] { target->toggleOnScreenButton(); };
     controller.mobileUIButton = &touch;
     controller.UIButtonMovement = &toggle.object();

@@ -40,7 +40,8 @@ void GameOverScript::startStory(int _endId) {
     if (text) text->text = eng::upperCase(text->text);
     if (auto* t = eng::traceOf(world())) {
         const std::string shown = text ? text->text : std::string();
-        t->emit("end", {{"id", _endId}, {"title", countinueText ? countinueText->text : std::string()}, {"text", shown}});
+        const std::string title = countinueText ? countinueText->text : std::string();
+        t->emit("end", {{"id", _endId}, {"title", title}, {"text", shown}});
         t->emit("screen", {{"name", "end"}, {"text", shown}});
     }
     if (waiting_) stopCoroutine(waiting_);
