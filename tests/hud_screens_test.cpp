@@ -70,9 +70,9 @@ enum class Start { Direct, NewGame, Continue };
 class HudScreens : public testing_support::GameScene {
 protected:
     // The game scene as a run reaches it: straight (a seed), or from the menu
-    // as a new or a continued game. The menu scene is registered after the
-    // game scene here, so only its name can reach it.
-    void startGame(Start start, bool withMenuScene = true) {
+    // as a new or a continued game. Where the program has no menu scene yet a
+    // stand-in takes its name, after the game scene: only the name reaches it.
+    void startGame(Start start) {
         ASSERT_TRUE(trace->open((dir / "trace.jsonl").string()));
         eng::io::setPersistentDataPathOverride(dir.path());
         if (start != Start::Direct) {
@@ -81,14 +81,11 @@ protected:
             menu->LoadGame = start == Start::Continue;
             w().dontDestroyOnLoad(o);
         }
-        if (withMenuScene) {
-            tolvane::registerScenes(w(), {.seed = 5});
+        tolvane::registerScenes(w(), {.seed = 5});
+        if (!w().hasScene(tolvane::kMenuScene))
             w().registerScene(tolvane::kMenuScene, [](eng::World& world) { world.createObject("MenuCamera"); });
-            w().loadSceneNow(tolvane::kGameScene);
-            driver.step();
-        } else {
-            loadGameScene();
-        }
+        w().loadSceneNow(tolvane::kGameScene);
+        driver.step();
         findParts();
     }
     void findParts() {
@@ -111,6 +108,13 @@ protected:
         std::vector<std::string> names;
         for (const auto& e : events("screen")) names.push_back(e["name"]);
         return names;
+    }
+    // The menu controller that lives now: the menu scene's own may have
+    // taken over from the one that came back, with what it was told.
+    UIMain& liveMenu() {
+        UIMain* m = w().findObjectOfType<UIMain>();
+        EXPECT_NE(m, nullptr);
+        return m ? *m : *menu;
     }
     bool promptShown() const { return hud->pressToPlayText && hud->pressToPlayText->object().activeInHierarchy(); }
     eng::Object& named(const char* name) {
@@ -291,10 +295,9 @@ TEST_P(HomeKey, EscapeSavesSaysWhetherItWasWrittenAndGoesToTheMenuUnlessTheDetec
     EXPECT_EQ(std::filesystem::exists(dir / "SaveFile.xml"), c.saved);
     EXPECT_EQ(w().sceneName(), c.leaves ? tolvane::kMenuScene : tolvane::kGameScene);
     EXPECT_FALSE(w().quitRequested());
-    ASSERT_NE(w().findObjectOfType<UIMain>(), nullptr);  // the same one, kept
-    EXPECT_EQ(menu->Countinue, c.leaves);
+    EXPECT_EQ(liveMenu().Countinue, c.leaves);
     if (c.leaves) {
-        EXPECT_EQ(menu->SaveSucceeded, c.saved);
+        EXPECT_EQ(liveMenu().SaveSucceeded, c.saved);
     }
 }
 
@@ -305,12 +308,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, HomeKey,
                                            HomeCase{"SaveFails", 2, true, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(HudScreens, TheHomeButtonSavesAndARunWithoutAMenuEndsThere) {
-    startGame(Start::Direct, false);
+TEST_F(HudScreens, TheHomeButtonSavesAndGoesToTheMenu) {
+    startGame(Start::Continue);
     tapOn(named("HomeButton"));
     EXPECT_EQ(events("save").size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(dir / "SaveFile.xml"));
-    EXPECT_TRUE(w().quitRequested());
+    EXPECT_EQ(w().sceneName(), tolvane::kMenuScene);
+    EXPECT_TRUE(liveMenu().SaveSucceeded);
 }
 
 TEST_F(HudScreens, EscapeDuringTheStoryStillGoesHome) {
@@ -318,7 +322,7 @@ TEST_F(HudScreens, EscapeDuringTheStoryStillGoesHome) {
     driver.run(0.3);
     driver.tap("Escape");
     EXPECT_EQ(w().sceneName(), tolvane::kMenuScene);
-    EXPECT_TRUE(menu->SaveSucceeded);
+    EXPECT_TRUE(liveMenu().SaveSucceeded);
 }
 
 enum class Ending { CaseClosed, WitnessShot };
@@ -350,7 +354,7 @@ TEST_P(HomeAfterAnEnding, IsRefused) {
     driver.step();
     EXPECT_TRUE(events("save").empty());
     EXPECT_EQ(w().sceneName(), tolvane::kGameScene);
-    EXPECT_FALSE(menu->Countinue);
+    EXPECT_FALSE(liveMenu().Countinue);
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, HomeAfterAnEnding,
@@ -390,8 +394,8 @@ TEST_P(BackFromAnEnding, TheEndScreenTellsTheMenuWhetherTheDeathsSaveWasWritten)
     die();
     driver.tap("Return");
     EXPECT_EQ(w().sceneName(), tolvane::kMenuScene);
-    EXPECT_EQ(menu->SaveSucceeded, GetParam().written);
-    EXPECT_FALSE(menu->Countinue);
+    EXPECT_EQ(liveMenu().SaveSucceeded, GetParam().written);
+    EXPECT_FALSE(liveMenu().Countinue);
     EXPECT_EQ(events("save").size(), saves());
 }
 
@@ -399,8 +403,8 @@ TEST_P(BackFromAnEnding, ThePlayersContinueGoesHomeWithoutSavingAgain) {
     die();
     tapOn(*pc->DeathCountinueTxt);
     EXPECT_EQ(w().sceneName(), tolvane::kMenuScene);
-    EXPECT_EQ(menu->SaveSucceeded, GetParam().written);
-    EXPECT_TRUE(menu->Countinue);
+    EXPECT_EQ(liveMenu().SaveSucceeded, GetParam().written);
+    EXPECT_TRUE(liveMenu().Countinue);
     EXPECT_EQ(events("save").size(), saves());
 }
 
@@ -450,6 +454,16 @@ TEST_F(HudScreens, TheSwitchStoresOneThenZeroAndTheChoiceLastsIntoTheNextGame) {
 }
 
 }  // namespace
+
+// A run started straight into the game with no menu scene: going home saves
+// what there is and ends the run, as leaving an end screen does.
+TEST(HomeWithoutMenu, EndsTheRun) {
+    testing_support::SceneDriver driver;
+    auto& hud = driver.world().createObject("HUD").addComponent<UIControllStript>();
+    driver.step();
+    hud.HomeScene();
+    EXPECT_TRUE(driver.world().quitRequested());
+}
 
 // --- the frame rate ----------------------------------------------------------------
 
