@@ -1,18 +1,23 @@
 #include "content/hud.h"
 
 #include <array>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "content/ui_parts.h"
 #include "dialogue/DialogueUI.h"
 #include "engine/audio/audio.h"
 #include "engine/input/input.h"
 #include "engine/ui/controls.h"
+#include "game/Game.h"
 #include "game/Items.h"
 #include "player/Inventory.h"
 #include "player/PlayerController.h"
 #include "ui/GameOverScript.h"
+#include "ui/StorryUIScript.h"
 #include "ui/UIControllStript.h"
+#include "ui/fpsScript.h"
 
 namespace tolvane {
 namespace {
@@ -225,16 +230,171 @@ void buildDialoguePanel(eng::World& w, PlayerController& pc) {
     buildNotice(w, ui);
 }
 
-// The end screen over everything: the ending's text at once, the headline,
-// the prompt and a click anywhere (or Return) after 3 s; after a death the
-// player's own way back shows a second later.
-void buildEndScreen(eng::World& w, PlayerController& pc) {
+// The HUD's controller, with the end screen's sound.
+UIControllStript& buildController(eng::World& w) {
     eng::Object& hud = w.createObject("HUD");
     auto& controller = hud.addComponent<UIControllStript>();
     auto& sting = hud.addComponent<eng::AudioSource>();
     if (auto* audio = w.system<eng::AudioSystem>()) sting.setClip(audio->clip("sting_end"));
+    controller.game = w.findObjectOfType<Game>();
+    // The walking buttons are the scene's, built before the HUD.
+    controller.PlayerMovementOnScreenBTN = w.find("MovementButtons");
+    return controller;
+}
 
-    eng::Object& screen = w.createObject("EndScreen", &hud);
+// Top left beside the health: home (save and back to the menu) and the
+// switch of the walking buttons. The keyboard layout's own row, never
+// selected, names the key instead.
+void buildHomeButtons(eng::World& w, UIControllStript& controller) {
+    UIControllStript* target = &controller;
+    eng::Object& touch = w.createObject("MobileUIButton");
+    auto& home = button(w, "HomeButton", &touch, {Anchor::TopLeft, {124.f, 26.f}, {72.f, 72.f}}, "home");
+    home.onClick = [target] { target->HomeScene(); };
+    auto& toggle = button(w, "UIButtonMovement", &touch, {Anchor::TopLeft, {208.f, 26.f}, {72.f, 72.f}},
+                          controller.KeyboardSp.c_str());
+    toggle.onClick = [target] { target->toggleOnScreenButton(); };
+    controller.mobileUIButton = &touch;
+    controller.UIButtonMovement = &toggle.object();
+
+    eng::Object& keys = w.createObject("PCUIButton");
+    auto& esc = button(w, "HomeKey", &keys, {Anchor::TopLeft, {124.f, 38.f}, {150.f, 48.f}}, "");
+    esc.label = "ESC  MENU";
+    esc.fontSize = 20.f;
+    esc.onClick = [target] { target->HomeScene(); };
+    keys.setActive(false);
+    controller.PCUIButton = &keys;
+}
+
+// A screen over the game that a click anywhere passes on: a dark fade, and
+// the click taker above it on the same object.
+eng::Object& clickScreen(eng::World& w, const char* name, std::function<void()> onClick) {
+    eng::Object& screen = w.createObject(name);
+    screen.addComponent<eng::UiCanvas>().sortOrder = 8;
+    auto& fade = screen.addComponent<eng::UiImage>();
+    fade.rect = {Anchor::Stretch, {0.f, 0.f}, {1.f, 1.f}};
+    fade.picture = "fade";
+    fade.color = {1.f, 1.f, 1.f, 0.92f};
+    auto& next = screen.addComponent<eng::UiButton>();
+    next.rect = {Anchor::Stretch, {0.f, 0.f}, {1.f, 1.f}};
+    next.color = {0.f, 0.f, 0.f, 0.f};
+    next.onClick = std::move(onClick);
+    return screen;
+}
+
+constexpr eng::Color kBrassText{0.98f, 0.84f, 0.52f, 1.f};
+constexpr eng::Color kInk{0.17f, 0.11f, 0.07f, 1.f};
+
+// The story: a typed letter on old paper, stamped, over the darkened street.
+void buildStoryScreen(eng::World& w, UIControllStript& controller) {
+    UIControllStript* target = &controller;
+    eng::Object& screen = clickScreen(w, "StoryScreen", [target] { target->StoryScip(); });
+    auto& story = screen.addComponent<StorryUIScript>();
+
+    eng::Object& paper = image(w, "Paper", &screen, {Anchor::Center, {0.f, -22.f}, {960.f, 520.f}}, "plain", false);
+    paper.getComponent<eng::UiImage>()->color = {0.86f, 0.79f, 0.62f, 1.f};
+    image(w, "Edge", &paper, {Anchor::Stretch, {10.f, 10.f}, {1.f, 1.f}}, "frame", false)
+        .getComponent<eng::UiImage>()
+        ->color = {0.42f, 0.3f, 0.18f, 0.7f};
+    auto& stamp = label(w, "Stamp", paper, {Anchor::TopRight, {-54.f, 30.f}, {300.f, 40.f}}, "CONFIDENTIAL", 26.f,
+                        Anchor::Right);
+    stamp.style = eng::FontStyle::Bold;
+    stamp.color = {0.62f, 0.14f, 0.1f, 0.85f};
+
+    auto& text = w.createObject("StoryText", &paper).addComponent<eng::UiRichText>();
+    text.rect = {Anchor::Stretch, {62.f, 84.f}, {1.f, 1.f}};
+    text.fontSize = 25.f;
+    text.alignment = Anchor::TopLeft;
+    text.wrap = true;
+    text.color = kInk;
+    story.text = &text;
+
+    screen.setActive(false);
+    controller.storyScreen = &screen;
+}
+
+struct TutorialRow {
+    const char* picture;  // the touch button
+    const char* keys;
+    const char* does;
+};
+constexpr TutorialRow kTutorialRows[] = {
+    {"arrow_up", "W A S D / ARROWS", "WALK"},
+    {"hand", "F / RETURN", "PICK UP, OPEN, TALK"},
+    {"satchel", "I, 1 - 5", "THE SATCHEL AND ITS ITEMS"},
+    {"gun", "SPACE", "FIRE; THE NEXT LINE OF A TALK"},
+    {"home", "ESC", "SAVE AND BACK TO THE MENU"},
+    {"keyboard", "", "SHOW OR HIDE THE WALKING BUTTONS"},
+};
+
+// The rows of the controls: with the touch buttons beside their keys, or the
+// keys alone (the keyboard layout, never selected).
+eng::Object& tutorialRows(eng::World& w, const char* name, eng::Object& panel, bool touch) {
+    eng::Object& rows = w.createObject(name, &panel);
+    constexpr float kTop = 104.f, kRow = 58.f;
+    float y = kTop;
+    for (const TutorialRow& row : kTutorialRows) {
+        if (!touch && !*row.keys) continue;
+        if (touch) image(w, "Icon", &rows, {Anchor::TopLeft, {92.f, y + 4.f}, {48.f, 48.f}}, row.picture, false);
+        auto& keys = label(w, "Keys", rows, {Anchor::TopLeft, {170.f, y}, {300.f, 56.f}}, row.keys, 24.f, Anchor::Left);
+        keys.style = eng::FontStyle::Bold;
+        keys.color = kBrassText;
+        label(w, "Does", rows, {Anchor::TopLeft, {480.f, y}, {520.f, 56.f}}, row.does, 22.f, Anchor::Left);
+        y += kRow;
+    }
+    return rows;
+}
+
+// The tutorial: the controls, touch and keys side by side, and the note on
+// the single save slot.
+void buildTutorial(eng::World& w, UIControllStript& controller) {
+    UIControllStript* target = &controller;
+    eng::Object& screen = clickScreen(w, "TutScreen", [target] { target->HideTut(); });
+    eng::Object& panel = image(w, "TutPanel", &screen, {Anchor::Center, {0.f, -18.f}, {1060.f, 610.f}}, "panel", false);
+    auto& headline = label(w, "TutHeadline", panel, {Anchor::Top, {0.f, 30.f}, {900.f, 56.f}}, "HOW TO PLAY", 40.f);
+    headline.style = eng::FontStyle::Bold;
+    headline.color = kBrassText;
+
+    controller.MobielTuTBackGround = &tutorialRows(w, "MobielTuTBackGround", panel, true);
+    controller.PCtutBackGround = &tutorialRows(w, "PCtutBackGround", panel, false);
+    controller.PCtutBackGround->setActive(false);
+
+    auto& save = label(w, "SaveText", panel, {Anchor::Bottom, {0.f, -34.f}, {940.f, 96.f}}, "", 19.f);
+    save.wrap = true;
+    save.style = eng::FontStyle::Italic;
+    controller.SaveText = &save;
+
+    screen.setActive(false);
+    controller.tutScreen = &screen;
+}
+
+// The blinking prompt, over the story and the tutorial alike.
+void buildPrompt(eng::World& w, UIControllStript& controller) {
+    eng::Object& layer = w.createObject("PressToPlay");
+    layer.addComponent<eng::UiCanvas>().sortOrder = 12;
+    auto& prompt = label(w, "PressToPlayText", layer, {Anchor::Bottom, {0.f, -22.f}, {900.f, 40.f}},
+                         "TAP OR PRESS SPACE TO CONTINUE", 24.f);
+    prompt.style = eng::FontStyle::Italic;
+    prompt.color = kBrassText;
+    prompt.object().setActive(false);
+    controller.pressToPlayText = &prompt;
+}
+
+// A diagnostic, not for the player: shown by hand when measuring.
+void buildFrameRate(eng::World& w) {
+    eng::Object& fps = w.createObject("FPS");
+    auto& text = fps.addComponent<eng::UiText>();
+    text.rect = {Anchor::Top, {0.f, 8.f}, {120.f, 28.f}};
+    text.fontSize = 18.f;
+    text.alignment = Anchor::Center;
+    fps.addComponent<fpsScript>();
+    fps.setActive(false);
+}
+
+// The end screen over everything: the ending's text at once, the headline,
+// the prompt and a click anywhere (or Return) after 3 s; after a death the
+// player's own way back shows a second later.
+void buildEndScreen(eng::World& w, PlayerController& pc, UIControllStript& controller) {
+    eng::Object& screen = w.createObject("EndScreen", &controller.object());
     screen.addComponent<eng::UiCanvas>().sortOrder = 10;
     auto& fade = screen.addComponent<eng::UiImage>();
     fade.rect = {Anchor::Stretch, {0.f, 0.f}, {1.f, 1.f}};
@@ -252,7 +412,7 @@ void buildEndScreen(eng::World& w, PlayerController& pc) {
     auto& headline =
         label(w, "EndHeadline", *panel, {Anchor::Top, {0.f, 44.f}, {800.f, 70.f}}, "GAME OVER", 56.f);
     headline.style = eng::FontStyle::Bold;
-    headline.color = {0.98f, 0.84f, 0.52f, 1.f};
+    headline.color = kBrassText;
     headline.object().setActive(false);
     auto& text = label(w, "EndText", *panel, {Anchor::Center, {0.f, 24.f}, {760.f, 200.f}}, "", 28.f);
     text.wrap = true;
@@ -267,7 +427,8 @@ void buildEndScreen(eng::World& w, PlayerController& pc) {
     auto& menu = w.createObject("DeathCountinueTxt", &screen).addComponent<eng::UiButton>();
     menu.rect = {Anchor::Bottom, {0.f, -40.f}, {300.f, 64.f}};
     menu.label = "CONTINUE";
-    menu.onClick = [target] { target->backtoMain(); };
+    UIControllStript* home = &controller;
+    menu.onClick = [home] { home->DeathHomeScene(); };
     menu.object().setActive(false);
     pc.DeathCountinueTxt = &menu.object();
 
@@ -282,7 +443,13 @@ void buildHud(eng::World& w, PlayerController& pc) {
     buildActionButtons(w, pc);
     buildInventory(w, pc);
     buildDialoguePanel(w, pc);
-    buildEndScreen(w, pc);
+    UIControllStript& controller = buildController(w);
+    buildHomeButtons(w, controller);
+    buildStoryScreen(w, controller);
+    buildTutorial(w, controller);
+    buildPrompt(w, controller);
+    buildEndScreen(w, pc, controller);
+    buildFrameRate(w);
     pc.UpdateUI();
 }
 

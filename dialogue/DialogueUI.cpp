@@ -39,15 +39,6 @@ void collectLabels(eng::Object& root, std::vector<eng::UiText*>& out, size_t cou
 
 eng::Animator* animatorOf(eng::Object* o) { return o ? o->getComponent<eng::Animator>() : nullptr; }
 
-// The length of the UTF-8 sequence that starts with `lead`: one character
-// is typed per frame, never half of one.
-size_t sequenceLength(unsigned char lead) {
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-
 }  // namespace
 
 void DialogueUI::awake() {
@@ -211,7 +202,7 @@ eng::Task DialogueUI::TypeSentence(std::string _sentence) {
     size_t i = 0;
     while (i < _sentence.size()) {
         for (; due >= 1.f && i < _sentence.size(); due -= 1.f) {
-            const size_t n = std::min(sequenceLength(static_cast<unsigned char>(_sentence[i])), _sentence.size() - i);
+            const size_t n = eng::letterLength(_sentence, i);
             if (DialogueText) DialogueText->text = eng::upperCase(DialogueText->text + _sentence.substr(i, n));
             i += n;
         }

@@ -138,9 +138,9 @@ void Game::SaveCurrRoomStats() {
     CurrRoom = snap;
 }
 
-void Game::GameSave() {
+bool Game::GameSave() {
     SaveCurrRoomStats();
-    WriteSaveStats(*CurrRoom);
+    return WriteSaveStats(*CurrRoom);
 }
 
 // Once an ending has begun its own save stands: a snapshot now would
@@ -155,7 +155,7 @@ void Game::onApplicationQuit() {
     if (!EndingBegun()) GameSave();
 }
 
-void Game::WriteSaveStats(const GameData& _data) {
+bool Game::WriteSaveStats(const GameData& _data) {
     eng::log::error("Start writing save file");
     bool saved = false;
     if (eng::World::isEditor()) {
@@ -171,18 +171,21 @@ void Game::WriteSaveStats(const GameData& _data) {
     if (saved) eng::log::error("Successfully wrote save file");
     if (auto* t = eng::traceOf(world()))
         t->emit("save", {{"ok", saved}, {"file", std::filesystem::path(path).filename().string()}});
+    LastSaveWritten = saved;
+    return saved;
 }
 
-void Game::SaveOnDeath() {
+bool Game::SaveOnDeath() {
     if (!LastRoom) {
         eng::log::info("No Last Room");
-        return;
+        LastSaveWritten = false;
+        return false;
     }
     LastRoom->boxRoom = boxRoom;
     LastRoom->boxPostion = boxPosition;
     // The items are the live list, so the box flag follows it, not the older snapshot.
     if (player) LastRoom->box = player->CarryingBox;
-    WriteSaveStats(*LastRoom);
+    return WriteSaveStats(*LastRoom);
 }
 
 void Game::DropBox(eng::Vec3 pos) {

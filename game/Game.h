@@ -45,6 +45,9 @@ public:
     // Facts the room state values cannot hold, saved in an element of their own.
     bool NotepadGiven = false;  // the good twin has handed over her notepad
     bool ArmorPassed = false;   // the armoured bouncer has let the player pass
+    // Whether the latest save of this visit reached the disk; false before
+    // any, and after a death save that had no snapshot to write.
+    bool LastSaveWritten = false;
 
     void start() override;
     void onApplicationPause(bool pause) override;
@@ -60,9 +63,10 @@ public:
     void DropBox(eng::Vec3 pos);
     void PickBox();
     void SaveCurrRoomStats();
-    void GameSave();
-    void SaveOnDeath();
-    void WriteSaveStats(const GameData& _data);
+    // Each returns whether the file was written.
+    bool GameSave();
+    bool SaveOnDeath();
+    bool WriteSaveStats(const GameData& _data);
 
     // The room state value of the current cell (0 outside the grid).
     int32_t CurrentRoomValue() const;

@@ -89,6 +89,12 @@ void PlayerController::update() {
     }
     const eng::Input* input = world().system<eng::Input>();
     if (!input) return;
+    UIControllStript* hud = world().findObjectOfType<UIControllStript>();
+    // The story and the tutorial take the keys; Escape still goes home.
+    if (hud && hud->HoldsKeys()) {
+        if (input->getKeyDown("Escape")) hud->HomeScene();
+        return;
+    }
 
     MouseDown = true;
     for (const DirectionKeys& k : kPressOrder) {
@@ -123,7 +129,6 @@ void PlayerController::update() {
     if (input->getKeyDown("F") || input->getKeyDown("Return")) {
         const bool choiceOpen = dialogueUI && dialogueUI->decisionActive;
         const bool panelShown = dialogueUI && dialogueUI->BGPanel && dialogueUI->BGPanel->activeInHierarchy();
-        const auto* hud = world().findObjectOfType<UIControllStript>();
         const bool endShown = hud && hud->EndScreen && hud->EndScreen->activeInHierarchy();
         if (!choiceOpen && (!DialogueActive() || !panelShown) && !endShown) {
             if (Inventory && Inventory->InvActive)
@@ -147,11 +152,7 @@ void PlayerController::update() {
         }
     }
 
-    if (input->getKeyDown("Escape")) {
-        // Until the menu exists, leaving saves the game and ends the run.
-        if (auto* game = world().findObjectOfType<Game>()) game->GameSave();
-        world().quit();
-    }
+    if (input->getKeyDown("Escape") && hud) hud->HomeScene();
 
     // Velocity from the physics step, not the frame time.
     if (m_rb) {

@@ -196,15 +196,19 @@ TEST_P(EndScreens, ShowTheEndingInUpperCaseAndTheHeadlineAndPromptAfterThreeSeco
     EXPECT_EQ(end->countinueText->text, c.headline);
     EXPECT_TRUE(end->PresstoCountinueText->object().activeInHierarchy());
 
-    std::vector<nlohmann::json> ends;
+    std::vector<nlohmann::json> ends, screens;
     for (const auto& line : testing_support::readLines(dir / "trace.jsonl")) {
         auto j = nlohmann::json::parse(line);
         if (j["event"] == "end") ends.push_back(j);
+        if (j["event"] == "screen") screens.push_back(j);
     }
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0]["id"], c.id);
     EXPECT_EQ(ends[0]["title"], c.headline);
     EXPECT_EQ(ends[0]["text"], c.text);
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_EQ(screens[0]["name"], "end");
+    EXPECT_EQ(screens[0]["text"], c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -267,4 +271,13 @@ TEST_F(Hud, AClickAnywhereLeavesTheEndScreenOnlyOnceItIsReady) {
 TEST(UpperCase, ChangesOnlyTheLettersAToZ) {
     EXPECT_EQ(eng::upperCase("What\u2019s the password? "), "WHAT\u2019S THE PASSWORD? ");
     EXPECT_EQ(eng::upperCase("\u00e4b1\n"), "\u00e4B1\n");
+}
+
+TEST(LetterLength, TakesAWholeUtf8SequenceAndNeverRunsPastTheText) {
+    const std::string text = "a\u2013\u00e4";  // 1, 3 and 2 bytes
+    const struct {
+        std::string_view text;
+        size_t at, bytes;
+    } cases[] = {{text, 0, 1}, {text, 1, 3}, {text, 4, 2}, {text, 6, 0}, {std::string_view(text).substr(0, 3), 1, 2}};
+    for (const auto& c : cases) EXPECT_EQ(eng::letterLength(c.text, c.at), c.bytes) << "at " << c.at;
 }

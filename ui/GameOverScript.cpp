@@ -7,7 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/ui/controls.h"
-#include "ui/UIMain.h"
+#include "ui/UIControllStript.h"
 
 namespace {
 
@@ -38,10 +38,12 @@ void GameOverScript::startStory(int _endId) {
         if (countinueText && !e.headline.empty()) countinueText->text = std::string(e.headline);
     }
     if (text) text->text = eng::upperCase(text->text);
-    if (auto* t = eng::traceOf(world()))
-        t->emit("end", {{"id", _endId},
-                        {"title", countinueText ? countinueText->text : std::string()},
-                        {"text", text ? text->text : std::string()}});
+    if (auto* t = eng::traceOf(world())) {
+        const std::string shown = text ? text->text : std::string();
+        const std::string title = countinueText ? countinueText->text : std::string();
+        t->emit("end", {{"id", _endId}, {"title", title}, {"text", shown}});
+        t->emit("screen", {{"name", "end"}, {"text", shown}});
+    }
     if (waiting_) stopCoroutine(waiting_);
     waiting_ = startCoroutine(WaitForContinue());
 }
@@ -57,10 +59,7 @@ eng::Task GameOverScript::WaitForContinue() {
 
 void GameOverScript::backtoMain() {
     if (countinueText) countinueText->text = "LOADING...";
-    if (world().hasScene(kMenuSceneName))
-        world().loadScene(kMenuSceneName);
-    else
-        world().quit();
+    LeaveForMenu(world(), false, EndingSaveWritten(world()));
 }
 
 void GameOverScript::update() {

@@ -17,8 +17,8 @@ public:
     // Fills the texts of end id 1 (killed), 2 (key witness shot) or 3 (case
     // closed); any other id keeps the scene's texts.
     void startStory(int _endId);
-    // Back to the menu without saving (the ending saved already); a run
-    // without a menu ends instead.
+    // Back to the menu without saving (the ending saved already, or could
+    // not); a run without a menu ends instead.
     void backtoMain();
 
     // Return leaves the screen once the button works.

@@ -42,6 +42,13 @@ std::string_view unquote(std::string_view v) {
 
 }  // namespace
 
+size_t letterLength(std::string_view text, size_t at) {
+    if (at >= text.size()) return 0;
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return std::min(n, text.size() - at);
+}
+
 std::string upperCase(std::string_view text) {
     std::string out(text);
     for (char& c : out)

@@ -38,6 +38,10 @@ inline Color withAlpha(Color c, float alpha) {
 // The labels' upper case: a to z become A to Z; every other byte, those of
 // UTF-8 sequences included, stays as it is.
 std::string upperCase(std::string_view text);
+// The bytes of the letter that starts at `at`: its whole UTF-8 sequence, cut
+// at the end of the text. Typing a text letter by letter goes by these, so
+// that a label never shows half of one.
+size_t letterLength(std::string_view text, size_t at);
 
 // --- canvas -----------------------------------------------------------------
 

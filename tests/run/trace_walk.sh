@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A headless run with a trace: walks east through the start room's door and
 # saves with Escape. The trace holds the start, both rooms and the save, one
-# JSON object a line; the terminal stays quiet and the log file has the lines.
+# JSON object a line, then the menu's, when the program has one to go back to;
+# the terminal stays quiet and the log file has the lines.
 set -euo pipefail
 BIN="$1"
 SRC="$2"
@@ -23,9 +24,11 @@ for e in events:
         sys.exit("members out of order: %s" % e)
 names = [e["event"] for e in events]
 print(" ".join(names))
-if names != ["scene", "start", "room", "room", "save"]:
+if names[:5] != ["scene", "start", "room", "room", "save"]:
     sys.exit("unexpected events")
-start, first, second, save = events[1:]
+if names[5:] and (names[5] != "scene" or events[5]["name"] != "MainMenu"):
+    sys.exit("after the save: %s" % events[5])
+start, first, second, save = events[1:5]
 if start["seed"] != 5 or start["continued"] is not False:
     sys.exit("start: %s" % start)
 if first["door"] != 0 or second["door"] != 1 or second["cell"] != [first["cell"][0] + 1, first["cell"][1]]:

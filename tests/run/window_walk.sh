@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plays in a real window under Xvfb: walks the detective east through the
-# start room's door, saves with Escape, and checks the picture (the HUD over the
-# room) and the save.
+# start room's door, and checks the picture (the HUD over the room) and the
+# save that closing the window writes.
 set -euo pipefail
 BIN="$1"
 SRC="$2"
@@ -9,7 +9,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 LP_NUM_THREADS=2 ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" \
-  "$BIN" --seed 5 --data-dir "$work/data" --input-script "$SRC/tests/run/east_and_save.txt" \
+  "$BIN" --seed 5 --data-dir "$work/data" --input-script "$SRC/tests/run/east_walk.txt" \
   --frames 600 --screenshot "$work/shot.png" > "$work/run.log" 2>&1 || {
     cat "$work/run.log"; echo "the game did not run"; exit 1; }
 
