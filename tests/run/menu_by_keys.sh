@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A headless run without --seed opens the menu; with nothing but keys the
 # player moves the focus down and back up to new game (focused first, as
-# there is no save) and presses Return: the game scene opens on a drawn map.
+# there is no save) and presses Return: the game scene opens on a drawn map,
+# with the story of a new game.
 set -euo pipefail
 BIN="$1"
 work="$(mktemp -d)"
@@ -30,6 +31,10 @@ if at != len(want):
 menu = next(e for e in events if e["event"] == "screen")
 if menu["t"] < 4.0 or not menu["text"].startswith("NEW GAME\n"):
     sys.exit("menu: %s" % menu)
+# A new game from the menu opens with the story, traced whole as it starts typing.
+story = [e for e in events if e["event"] == "screen" and e.get("name") == "story"]
+if len(story) != 1 or not story[0]["text"].startswith("EXPLORE THE GLOOMY ROADS OF THE SURREAL 1920S UNDERWORLD"):
+    sys.exit("story: %s" % story)
 start = next(e for e in events if e["event"] == "start")
 if not 1 <= start["seed"] <= 999 or start["continued"] is not False:
     sys.exit("start: %s" % start)
