@@ -13,8 +13,9 @@ namespace {
 using eng::Anchor;
 using eng::UiRect;
 
-constexpr float kPanelWidth = 820.f, kPanelHeight = 620.f;
-constexpr float kRowWidth = 740.f, kRowHeight = 54.f, kRowGap = 12.f, kFirstRow = 104.f;
+// Below the menu's title, which stays in view above it.
+constexpr float kPanelWidth = 820.f, kPanelHeight = 524.f, kPanelDrop = 88.f;
+constexpr float kRowWidth = 740.f, kRowHeight = 48.f, kRowGap = 8.f, kFirstRow = 86.f;
 constexpr float kValueLeft = 392.f;  // where a row's control begins
 
 eng::UiButton& arrowButton(eng::World& w, const char* name, eng::Object& row, float left, const char* picture) {
@@ -29,11 +30,11 @@ eng::UiButton& arrowButton(eng::World& w, const char* name, eng::Object& row, fl
 eng::Object& buildSettingsPanel(eng::World& w, eng::Object* parent) {
     eng::Object& root = w.createObject("SettingsPanel", parent);
     auto& plate = root.addComponent<eng::UiImage>();
-    plate.rect = {Anchor::Center, {0.f, 0.f}, {kPanelWidth, kPanelHeight}};
+    plate.rect = {Anchor::Center, {0.f, kPanelDrop}, {kPanelWidth, kPanelHeight}};
     plate.picture = "panel";
     auto& panel = root.addComponent<SettingsPanel>();
 
-    label(w, "Title", root, {Anchor::Top, {0.f, 26.f}, {kPanelWidth, 56.f}}, "SETTINGS", 40.f, Anchor::Center).style =
+    label(w, "Title", root, {Anchor::Top, {0.f, 20.f}, {kPanelWidth, 52.f}}, "SETTINGS", 38.f, Anchor::Center).style =
         eng::FontStyle::Bold;
 
     SettingsPanel* owner = &panel;
@@ -84,7 +85,7 @@ eng::Object& buildSettingsPanel(eng::World& w, eng::Object* parent) {
     }
 
     auto& back = w.createObject("Back", &root).addComponent<eng::UiButton>();
-    back.rect = {Anchor::Bottom, {0.f, -28.f}, {240.f, 56.f}};
+    back.rect = {Anchor::Bottom, {0.f, -22.f}, {240.f, 52.f}};
     back.label = "BACK";
     back.onClick = [owner] { owner->Close(); };
     panel.back = &back;
