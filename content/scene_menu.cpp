@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/settings_panel.h"
+#include "content/ui_parts.h"
 #include "engine/audio/audio.h"
 #include "engine/core/object.h"
 #include "engine/core/render.h"
@@ -31,14 +32,12 @@ eng::Object& panel(eng::World& w, const char* name, eng::Object& parent, UiRect 
     return o;
 }
 
+// The menu's labels may wrap and take a style; otherwise as the HUD's.
 eng::UiText& label(eng::World& w, const char* name, eng::Object& parent, UiRect rect, std::string text, float size,
                    eng::FontStyle style = eng::FontStyle::Regular, Anchor align = Anchor::Center) {
-    auto& t = w.createObject(name, &parent).addComponent<eng::UiText>();
-    t.rect = rect;
-    t.text = std::move(text);
-    t.fontSize = size;
+    auto& t = tolvane::label(w, name, parent, rect, std::move(text), size, align);
     t.style = style;
-    t.alignment = align;
+    t.wrap = true;
     return t;
 }
 
