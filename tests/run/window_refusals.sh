@@ -23,7 +23,11 @@ expect() {
     failed=1
   fi
 }
-screen() { LP_NUM_THREADS=2 ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" "$@"; }
+# An auth file of our own: xvfb-run's temporary one can fail its clean-up
+# (and the run its status) when the program refuses within moments.
+screen() {
+  LP_NUM_THREADS=2 ALSOFT_DRIVERS=null xvfb-run -a -f "$work/Xauthority" -s "-screen 0 1280x720x24" "$@"
+}
 
 expect 2 "a 20000x20000 window does not fit the 1280x720 screen" screen "$BIN" --resolution 20000x20000
 expect 2 "a 1281x720 window does not fit the 1280x720 screen" screen "$BIN" --fullscreen --resolution 1281x720
