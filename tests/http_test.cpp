@@ -53,7 +53,9 @@ std::string failureOf(const Pending<HttpResponse>& p, std::chrono::milliseconds 
 TEST(Http, PostsTheBodyAndContentTypeExactlyWithNoOtherHeaders) {
     HttpsServer server;
     HttpClient client(trusting(server));
-    const std::string body = "{\"event_type\":\"x\",\"text\":\"caf\xc3\xa9 \\\"quoted\\\"\"}";
+    // Over 1 MiB, where libcurl would otherwise ask "Expect: 100-continue".
+    const std::string body = "{\"event_type\":\"x\",\"text\":\"caf\xc3\xa9 \\\"quoted\\\"\",\"pad\":\"" +
+                             std::string(1100000, 'p') + "\"}";
     HttpResponse r = responseOf(client.post(server.url("/v2/parse/") + kSecret, body));
     EXPECT_EQ(r.status, 200);
 
@@ -61,7 +63,8 @@ TEST(Http, PostsTheBodyAndContentTypeExactlyWithNoOtherHeaders) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].path, std::string("/v2/parse/") + kSecret);
-    EXPECT_EQ(requests[0].body, body);
+    EXPECT_EQ(requests[0].body.size(), body.size());
+    EXPECT_TRUE(requests[0].body == body) << "the body arrived changed";  // too long to print
     EXPECT_EQ(requests[0].header("Content-Type"), "application/json; charset=utf-8");
     // What HTTP itself needs and nothing more: no Expect, no Accept, no agent.
     EXPECT_EQ(requests[0].headerNames(), (std::vector<std::string>{"content-length", "content-type", "host"}));
