@@ -303,6 +303,30 @@ TEST(ioSettings, FailedWriteKeepsFileAndValue) {
     EXPECT_EQ(cap.texts(eng::log::Channel::Error).size(), 1u);
 }
 
+TEST(ioSettings, TextsWrittenByHandSurviveStoringANumberAndAreNoNumbers) {
+    TempDir tmp;
+    const fs::path file = tmp / "settings.json";
+    writeFile(file, R"({"host": "https://a.example", "volume": 0.5})");
+    {
+        eng::log::Capture cap;
+        eng::io::Settings s(file);
+        EXPECT_EQ(s.findText("host"), "https://a.example");
+        EXPECT_EQ(s.findText("volume"), std::nullopt);
+        ASSERT_TRUE(s.setFloat("speed", 2.f));
+        EXPECT_TRUE(cap.lines().empty());
+    }
+    eng::io::Settings again(file);
+    EXPECT_EQ(again.findText("host"), "https://a.example");
+    EXPECT_EQ(again.getFloat("volume"), 0.5f);
+    EXPECT_EQ(again.getFloat("speed"), 2.f);
+    // Asked for as a number, the text is the damage it always was.
+    eng::log::Capture cap;
+    EXPECT_EQ(again.find("host"), std::nullopt);
+    EXPECT_EQ(cap.problems().size(), 1u);
+    EXPECT_EQ(again.getFloat("volume"), 0.f);
+    EXPECT_TRUE(fs::exists(tmp / "settings.json.damaged"));
+}
+
 TEST(ioSettings, NonFiniteValuesAreRefused) {
     TempDir tmp;
     eng::log::Capture cap;
