@@ -69,5 +69,9 @@ status=0
 grep -q 'did you mean "GameSolved"' "$work/err" || fail "no suggestion"
 
 keep
+status=0
+"$BIN" events send >"$work/out" 2>"$work/err" || status=$?
+[[ $status == 2 ]] || fail "a missing METHOD should exit 2, not $status"
+
 if grep -q s3cret "$work/all"; then fail "the key was shown"; fi
 echo "events send: ok"
