@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,9 @@ std::string failureOf(const Pending<HttpResponse>& p, std::chrono::milliseconds 
 TEST(Http, PostsTheBodyAndContentTypeExactlyWithNoOtherHeaders) {
     HttpsServer server;
     HttpClient client(trusting(server));
-    const std::string body = "{\"event_type\":\"x\",\"text\":\"caf\xc3\xa9 \\\"quoted\\\"\"}";
+    // Over 1 MiB, where libcurl would otherwise ask "Expect: 100-continue".
+    const std::string body = "{\"event_type\":\"x\",\"text\":\"caf\xc3\xa9 \\\"quoted\\\"\",\"pad\":\"" +
+                             std::string(1100000, 'p') + "\"}";
     HttpResponse r = responseOf(client.post(server.url("/v2/parse/") + kSecret, body));
     EXPECT_EQ(r.status, 200);
 
@@ -60,7 +63,8 @@ TEST(Http, PostsTheBodyAndContentTypeExactlyWithNoOtherHeaders) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].path, std::string("/v2/parse/") + kSecret);
-    EXPECT_EQ(requests[0].body, body);
+    EXPECT_EQ(requests[0].body.size(), body.size());
+    EXPECT_TRUE(requests[0].body == body) << "the body arrived changed";  // too long to print
     EXPECT_EQ(requests[0].header("Content-Type"), "application/json; charset=utf-8");
     // What HTTP itself needs and nothing more: no Expect, no Accept, no agent.
     EXPECT_EQ(requests[0].headerNames(), (std::vector<std::string>{"content-length", "content-type", "host"}));
@@ -99,4 +103,155 @@ TEST(Http, RefusesEveryAddressButHttpsAndSendsNothing) {
         EXPECT_EQ(why.find(kSecret), std::string::npos) << why;
     }
     EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(Http, RefusesAPeerItDoesNotTrust) {
+    HttpsServer server;
+    HttpsServer stranger;  // trusting its certificate says nothing of the server's
+    struct Case {
+        const char* name;
+        std::string caFile;
+    } cases[] = {{"the system's bundle", ""}, {"another server's certificate", stranger.caFile().string()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpSettings s;
+        s.caFile = c.caFile;
+        HttpClient client(s);
+        const std::string why = failureOf(client.post(server.url("/"), "{}"));
+        EXPECT_NE(why.find("certificate"), std::string::npos) << why;
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(Http, AServerThatNeverAnswersFailsWithinTheTimeout) {
+    HttpsServer server;
+    server.setReply({200, "late", "text/plain", 60s});
+    HttpSettings s = trusting(server);
+    s.totalTimeout = 300ms;
+    HttpClient client(s);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string why = failureOf(client.post(server.url("/"), "{}"), 5s);
+    EXPECT_LT(elapsedSince(start), 2s);
+    EXPECT_NE(why.find("timed out"), std::string::npos) << why;
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST(Http, AFullQueueDropsItsOldestPostAndFailsIt) {
+    HttpsServer server;
+    server.setReply({200, "slow", "text/plain", 500ms});
+    HttpSettings s = trusting(server);
+    s.queueLimit = 2;
+    HttpClient client(s);
+    eng::log::Capture log;
+
+    auto a = client.post(server.url("/a"), "{}");
+    ASSERT_TRUE(server.waitForRequests(1, 5s));  // a is in flight, not waiting
+    server.setReply({200, "quick", "text/plain"});
+    auto b = client.post(server.url("/b"), "{}");
+    auto c = client.post(server.url("/c"), "{}");
+    EXPECT_FALSE(b.ready());
+    auto d = client.post(server.url("/d"), "{}");
+
+    ASSERT_TRUE(b.ready());  // dropped at once, not when the worker gets to it
+    EXPECT_NE(b.error().find("dropped"), std::string::npos) << b.error();
+    EXPECT_EQ(log.count("dropped"), 1);
+    EXPECT_EQ(responseOf(a).body, "slow");
+    EXPECT_EQ(responseOf(c).body, "quick");
+    EXPECT_EQ(responseOf(d).body, "quick");
+    std::vector<std::string> paths;
+    for (const auto& r : server.requests()) paths.push_back(r.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/a", "/c", "/d"}));
+}
+
+TEST(Http, ClosingSendsWhatIsWaitingWhenTheServerIsQuick) {
+    HttpsServer server;
+    std::vector<Pending<HttpResponse>> posts;
+    {
+        HttpClient client(trusting(server));
+        for (int i = 0; i < 5; ++i) posts.push_back(client.post(server.url("/" + std::to_string(i)), "{}"));
+    }
+    for (const auto& p : posts) {
+        ASSERT_TRUE(p.ready());
+        EXPECT_EQ(responseOf(p).status, 200);
+    }
+    EXPECT_EQ(server.requests().size(), 5u);
+}
+
+TEST(Http, ClosingGivesAStuckQueueTwoSecondsThenFailsTheRest) {
+    HttpsServer server;
+    server.setReply({200, "never", "text/plain", 60s});
+    std::vector<Pending<HttpResponse>> posts;
+    eng::log::Capture log;
+    auto start = std::chrono::steady_clock::now();
+    {
+        HttpClient client(trusting(server));  // the default 2 s at exit, 10 s per post
+        posts.push_back(client.post(server.url("/stuck"), "{}"));
+        ASSERT_TRUE(server.waitForRequests(1, 5s));
+        posts.push_back(client.post(server.url("/waiting1"), "{}"));
+        posts.push_back(client.post(server.url("/waiting2"), "{}"));
+        start = std::chrono::steady_clock::now();
+    }
+    const auto took = elapsedSince(start);
+    EXPECT_GE(took, 1900ms);
+    EXPECT_LT(took, 3s);
+    for (const auto& p : posts) {
+        ASSERT_TRUE(p.ready());
+        EXPECT_NE(p.error().find("closed"), std::string::npos) << p.error();
+    }
+    EXPECT_EQ(log.count("not sent"), 1);
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// The key travels in the address, so every failure that shows the address or
+// libcurl's own words must hide it.
+TEST(Http, TheSecretReachesNoErrorAndNoLogLine) {
+    HttpsServer server;
+    server.setReply({200, "late", "text/plain", 60s});
+    eng::log::Capture log;
+    std::vector<std::string> errors;
+    {
+        HttpSettings s;  // trusts nothing of the server's
+        s.secrets = {"", kSecret};
+        s.connectTimeout = 1s;
+        HttpClient client(s);
+        const std::string inPath = server.url("/parse/") + kSecret;
+        errors.push_back(failureOf(client.post(inPath, "{}")));                                  // TLS refused
+        errors.push_back(failureOf(client.post(std::string("https://") + kSecret + ":1/", "{}")));  // libcurl names the host
+        errors.push_back(failureOf(client.post("http://127.0.0.1/" + std::string(kSecret), "{}"), 0ms));
+
+        HttpSettings t = trusting(server);
+        t.queueLimit = 1;
+        t.drainAtExit = 0ms;
+        std::optional<HttpClient> slow(std::in_place, t);
+        auto stuck = slow->post(inPath, "{}");
+        ASSERT_TRUE(server.waitForRequests(1, 5s));
+        auto dropped = slow->post(inPath + "?dropped", "{}");
+        auto closed = slow->post(inPath + "?closed", "{}");
+        errors.push_back(failureOf(dropped, 0ms));
+        slow.reset();
+        errors.push_back(failureOf(stuck, 0ms));
+        errors.push_back(failureOf(closed, 0ms));
+    }
+    for (const std::string& e : errors) EXPECT_EQ(e.find(kSecret), std::string::npos) << e;
+    ASSERT_FALSE(log.texts().empty());
+    for (const std::string& line : log.texts()) EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
+    // The addresses still say where a post went, with the key hidden.
+    EXPECT_NE(errors[0].find("/parse/***"), std::string::npos) << errors[0];
+    EXPECT_TRUE(log.contains("/parse/***"));
+}
+
+TEST(Http, RedactHidesEverySecretWhole) {
+    HttpSettings s;
+    s.secrets = {"abc", "", "abcdef", "x"};
+    HttpClient client(s);
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"no secrets here", "no secrets here"},
+        {"/parse/abcdef", "/parse/***"},  // the longer one first: no "***def"
+        {"abc and abc", "*** and ***"},
+        {"xx", "******"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(client.redact(c.in), c.out) << c.in;
 }
