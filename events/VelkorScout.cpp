@@ -231,7 +231,7 @@ Task VelkorScoutGenerics::sendGameEvent(const Dictionary& metaData, const std::s
             task.fail(posted.error());
             return;
         }
-        const std::string& status = (*result)["status"];
+        const std::string status = (*result)["status"];  // a copy: adding "message" moves the entries
         for (int noAuth : NO_AUTH_STATUSES)
             if (status == std::to_string(noAuth)) (*result)["message"] = "EMPTY_OR_INVALID_API_KEY";
         task.complete(std::move(*result));

@@ -139,7 +139,7 @@ TEST_F(Events, TheOddRowsKeepTheirTypesAndOrder) {
     };
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(rows[i].members.front());
-        resultOf((scout.*rows[i].method)(kMeta, data));
+        resultOf((VelkorScout::GetInstance().*rows[i].method)(kMeta, data));
         ASSERT_EQ(server.requests().size(), i + 1);
         const auto body = nlohmann::ordered_json::parse(server.requests()[i].body);
         std::vector<std::string> got{body["type"].get<std::string>()};
