@@ -1,6 +1,7 @@
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/io/folders.h"
+#include "engine/io/pending.h"
 #include "engine/io/request.h"
 #include "engine/io/settings.h"
 
@@ -301,6 +302,59 @@ TEST(ioSettings, FailedWriteKeepsFileAndValue) {
     EXPECT_EQ(s.getFloat("volume"), 0.5f);
     EXPECT_EQ(eng::io::readWholeFile(tmp / "settings.json"), before);
     EXPECT_EQ(cap.texts(eng::log::Channel::Error).size(), 1u);
+}
+
+TEST(ioPending, WhatFollowsRunsOnTheCompletingThreadOnceOrAtOnceWhenAlreadyDone) {
+    eng::io::Pending<int> p;
+    std::thread::id ranOn;
+    int runs = 0;
+    p.whenDone([&](const eng::io::Pending<int>& done) {
+        ranOn = std::this_thread::get_id();
+        runs += done.value().value_or(-1);
+    });
+    std::thread completer([p]() mutable {
+        p.complete(2);
+        p.fail("too late");
+    });
+    const std::thread::id completerId = completer.get_id();
+    completer.join();
+    EXPECT_EQ(ranOn, completerId);
+    EXPECT_EQ(runs, 2);
+    // Already done: at once, on the caller's thread.
+    p.whenDone([&](const eng::io::Pending<int>& done) {
+        ranOn = std::this_thread::get_id();
+        runs += done.value().value_or(-1);
+    });
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    EXPECT_EQ(runs, 4);
+    auto failed = eng::io::Pending<int>::failed("no");
+    std::string why;
+    failed.whenDone([&](const eng::io::Pending<int>& done) { why = done.error(); });
+    EXPECT_EQ(why, "no");
+}
+
+TEST(ioSettings, TextsWrittenByHandSurviveStoringANumberAndAreNoNumbers) {
+    TempDir tmp;
+    const fs::path file = tmp / "settings.json";
+    writeFile(file, R"({"host": "https://a.example", "volume": 0.5})");
+    {
+        eng::log::Capture cap;
+        eng::io::Settings s(file);
+        EXPECT_EQ(s.findText("host"), "https://a.example");
+        EXPECT_EQ(s.findText("volume"), std::nullopt);
+        ASSERT_TRUE(s.setFloat("speed", 2.f));
+        EXPECT_TRUE(cap.lines().empty());
+    }
+    eng::io::Settings again(file);
+    EXPECT_EQ(again.findText("host"), "https://a.example");
+    EXPECT_EQ(again.getFloat("volume"), 0.5f);
+    EXPECT_EQ(again.getFloat("speed"), 2.f);
+    // Asked for as a number, the text is the damage it always was.
+    eng::log::Capture cap;
+    EXPECT_EQ(again.find("host"), std::nullopt);
+    EXPECT_EQ(cap.problems().size(), 1u);
+    EXPECT_EQ(again.getFloat("volume"), 0.f);
+    EXPECT_TRUE(fs::exists(tmp / "settings.json.damaged"));
 }
 
 TEST(ioSettings, NonFiniteValuesAreRefused) {

@@ -1,5 +1,6 @@
 #include "engine/core/log.h"
 #include "game/GameData.h"
+#include "tests/support/run_tool.h"
 #include "tools/save_commands.h"
 
 #include <gtest/gtest.h>
@@ -31,18 +32,9 @@ protected:
     int run(std::vector<std::string> args) {
         out.str("");
         err.str("");
-        CLI::App app("tolvane");
-        int exitCode = -1;
-        tolvane::addSaveCommands(app, exitCode, out, err);
-        args.insert(args.begin(), "tolvane");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        try {
-            app.parse(static_cast<int>(argv.size()), argv.data());
-        } catch (const CLI::ParseError& e) {
-            return app.exit(e, out, err);
-        }
-        return exitCode;
+        return testing_support::runTool(
+            [this](CLI::App& app, int& exitCode) { tolvane::addSaveCommands(app, exitCode, out, err); },
+            std::move(args), out, err);
     }
 
     std::string file(const std::string& name) const { return (dir / name).string(); }

@@ -1,6 +1,7 @@
 #include "tools/commands.h"
 
 #include "tools/cast_commands.h"
+#include "tools/events_commands.h"
 #include "tools/map_commands.h"
 #include "tools/save_commands.h"
 
@@ -10,6 +11,7 @@ void addToolCommands(CLI::App& app, int& exitCode) {
     addSaveCommands(app, exitCode);
     addMapCommands(app, exitCode);
     addCastCommands(app, exitCode);
+    addEventsCommands(app, exitCode);
 }
 
 }  // namespace tolvane

@@ -3,11 +3,13 @@
 // worker's), read by its owner by polling or waiting. Copies share it.
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace eng::io {
 
@@ -24,18 +26,24 @@ public:
 
     // The first completion wins; later ones are ignored.
     void complete(T value) {
-        std::lock_guard lock(state_->mutex);
-        if (state_->done) return;
-        state_->value = std::move(value);
-        state_->done = true;
-        state_->changed.notify_all();
+        finish([&] { state_->value = std::move(value); });
     }
     void fail(std::string error) {
-        std::lock_guard lock(state_->mutex);
-        if (state_->done) return;
-        state_->error = std::move(error);
-        state_->done = true;
-        state_->changed.notify_all();
+        finish([&] { state_->error = std::move(error); });
+    }
+
+    // Runs `then` once this completes, on the thread that completes it (at
+    // once, on the caller's, when it already has): a result built on this one
+    // is then ready as soon as this is, without a thread waiting for it.
+    void whenDone(std::function<void(const Pending&)> then) const {
+        {
+            std::lock_guard lock(state_->mutex);
+            if (!state_->done) {
+                state_->thens.push_back(std::move(then));
+                return;
+            }
+        }
+        then(*this);
     }
 
     bool ready() const {
@@ -63,12 +71,27 @@ public:
     }
 
 private:
+    template <class Set>
+    void finish(Set set) {
+        std::vector<std::function<void(const Pending&)>> thens;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->done) return;
+            set();
+            state_->done = true;
+            thens.swap(state_->thens);
+            state_->changed.notify_all();
+        }
+        for (auto& then : thens) then(*this);
+    }
+
     struct State {
         mutable std::mutex mutex;
         std::condition_variable changed;
         bool done = false;
         std::optional<T> value;
         std::string error;
+        std::vector<std::function<void(const Pending&)>> thens;
     };
     std::shared_ptr<State> state_;
 };

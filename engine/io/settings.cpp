@@ -54,12 +54,17 @@ void Settings::loadOnce() const {
     }
     std::string problem;
     std::map<std::string, float, std::less<>> read;
+    std::map<std::string, std::string, std::less<>> texts;
     try {
         auto doc = nlohmann::json::parse(*text);
         if (!doc.is_object()) {
             problem = "not a JSON object";
         } else {
             for (auto it = doc.begin(); it != doc.end() && problem.empty(); ++it) {
+                if (it->is_string()) {
+                    texts.emplace(it.key(), it->get<std::string>());
+                    continue;
+                }
                 float v = it->is_number() ? static_cast<float>(it->get<double>()) : NAN;
                 if (std::isfinite(v))
                     read.emplace(it.key(), v);
@@ -71,19 +76,26 @@ void Settings::loadOnce() const {
         problem = e.what();
     }
     if (!problem.empty()) {
-        // Aside rather than deleted: the player's file stays for a look, and
-        // the next start does not report the same damage again.
-        fs::path aside = file_;
-        aside += ".damaged";
-        std::error_code ec;
-        fs::rename(file_, aside, ec);
-        const std::string kept = ec ? "; it could not be moved aside (" + ec.message() + ")"
-                                    : "; it was moved to " + aside.string();
-        eng::log::problem(eng::log::Channel::Error, "Settings file " + file_.string() + " is damaged (" + problem +
-                                                        "); using the defaults" + kept);
+        damaged(problem);
         return;
     }
     values_ = std::move(read);
+    texts_ = std::move(texts);
+}
+
+void Settings::damaged(const std::string& problem) const {
+    values_.clear();
+    texts_.clear();
+    // Aside rather than deleted: the player's file stays for a look, and
+    // the next start does not report the same damage again.
+    fs::path aside = file_;
+    aside += ".damaged";
+    std::error_code ec;
+    fs::rename(file_, aside, ec);
+    const std::string kept = ec ? "; it could not be moved aside (" + ec.message() + ")"
+                                : "; it was moved to " + aside.string();
+    eng::log::problem(eng::log::Channel::Error, "Settings file " + file_.string() + " is damaged (" + problem +
+                                                    "); using the defaults" + kept);
 }
 
 void Settings::useFile(fs::path file) {
@@ -91,20 +103,37 @@ void Settings::useFile(fs::path file) {
     file_ = std::move(file);
     loaded_ = false;
     values_.clear();
+    texts_.clear();
+}
+
+// A text where a number is asked for is the same damage as at loading, found
+// late because only the asker knows which kind the key holds. Lock held.
+std::optional<float> Settings::findNumber(std::string_view key) const {
+    loadOnce();
+    if (texts_.count(key)) {
+        damaged("\"" + std::string(key) + "\" is not a number");
+        return std::nullopt;
+    }
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
 }
 
 float Settings::getFloat(std::string_view key) const {
     std::lock_guard lock(mutex_);
-    loadOnce();
-    auto it = values_.find(key);
-    return it == values_.end() ? 0.0f : it->second;
+    return findNumber(key).value_or(0.0f);
 }
 
 std::optional<float> Settings::find(std::string_view key) const {
     std::lock_guard lock(mutex_);
+    return findNumber(key);
+}
+
+std::optional<std::string> Settings::findText(std::string_view key) const {
+    std::lock_guard lock(mutex_);
     loadOnce();
-    auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
+    auto it = texts_.find(key);
+    if (it == texts_.end()) return std::nullopt;
     return it->second;
 }
 
@@ -118,7 +147,11 @@ bool Settings::setFloat(std::string_view key, float value) {
     auto next = values_;
     next[std::string(key)] = value;
 
+    auto nextTexts = texts_;
+    nextTexts.erase(std::string(key));
+
     nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [k, v] : nextTexts) doc[k] = v;
     for (const auto& [k, v] : next) doc[k] = asStoredNumber(v);
     std::string text;
     try {
@@ -136,6 +169,7 @@ bool Settings::setFloat(std::string_view key, float value) {
         return false;
     }
     values_ = std::move(next);
+    texts_ = std::move(nextTexts);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The player's stored settings: named numbers kept in a small JSON file.
+// The player's stored settings: named numbers kept in a small JSON file, and
+// a few named texts that a maintainer writes into it by hand.
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -25,6 +26,9 @@ public:
     float getFloat(std::string_view key) const;
     // Nothing for a key never stored.
     std::optional<float> find(std::string_view key) const;
+    // A text setting; nothing for a key never stored or holding a number.
+    // Asking for a number where the file holds a text counts as damage.
+    std::optional<std::string> findText(std::string_view key) const;
 
     // Stores the value and rewrites the file at once (atomically). On failure
     // the error is logged, the stored value stays as it was and false is
@@ -37,11 +41,15 @@ public:
 
 private:
     void loadOnce() const;
+    // Refuses the whole file: reported once, moved aside, read as empty.
+    void damaged(const std::string& problem) const;
+    std::optional<float> findNumber(std::string_view key) const;
 
     std::filesystem::path file_;
     mutable std::mutex mutex_;
     mutable bool loaded_ = false;
     mutable std::map<std::string, float, std::less<>> values_;
+    mutable std::map<std::string, std::string, std::less<>> texts_;
 };
 
 }  // namespace eng::io
