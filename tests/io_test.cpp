@@ -217,7 +217,7 @@ struct FailureCase {
 };
 
 std::string stepName(FailAt step) {
-    static const char* const names[] = {"None", "Open", "Write", "Fsync", "Rename", "DirFsync"};
+    static const char* const names[] = {"None", "Open", "Write", "Fsync", "Rename", "DirFsync", "DiskFull"};
     return names[static_cast<int>(step)];
 }
 
@@ -254,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, ioReplaceFileFailure,
                                            FailureCase{FailAt::DirFsync, true}, FailureCase{FailAt::Open, false},
                                            FailureCase{FailAt::Write, false}, FailureCase{FailAt::Fsync, false},
                                            FailureCase{FailAt::Rename, false},
-                                           FailureCase{FailAt::DirFsync, false}),
+                                           FailureCase{FailAt::DirFsync, false}, FailureCase{FailAt::DiskFull, true},
+                                           FailureCase{FailAt::DiskFull, false}),
                          [](const auto& info) {
                              return stepName(info.param.step) + (info.param.targetExisted ? "_Existing" : "_New");
                          });

@@ -619,7 +619,7 @@ TEST_P(saveSlotFailure, LogsOnceAndLeavesThePreviousFile) {
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, saveSlotFailure,
                          ::testing::Values(FailAt::Open, FailAt::Write, FailAt::Fsync, FailAt::Rename,
-                                           FailAt::DirFsync));
+                                           FailAt::DirFsync, FailAt::DiskFull));
 
 TEST_F(saveSlot, SaveIntoAPlaceThatCannotHoldFilesLogsTheReason) {
     writeFile(tmp / "notafolder", "x");

@@ -35,6 +35,12 @@ int openRetrying(const char* path, int flags, mode_t mode = 0) {
 }
 
 bool writeAll(int fd, std::string_view bytes) {
+    if (g_failAt.load(std::memory_order_relaxed) == testing::FailAt::DiskFull) {
+        // Half the bytes land, then the disk is full.
+        (void)!::write(fd, bytes.data(), bytes.size() / 2);
+        errno = ENOSPC;
+        return false;
+    }
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
