@@ -12,8 +12,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -209,6 +211,28 @@ TEST(ioReplaceFile, RefusesToReplaceAFolder) {
     EXPECT_FALSE(eng::io::replaceFileAtomically(tmp / "dir", "x", &why));
     EXPECT_TRUE(fs::is_directory(tmp / "dir"));
     EXPECT_FALSE(why.empty());
+}
+
+TEST(ioReplaceFile, RemovesTheTemporaryFilesOfKilledWritersOnly) {
+    TempDir tmp;
+    // A process that has surely ended, as one killed mid-write has.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone), alive = std::to_string(::getppid());
+    const std::vector<std::string> kept = {".save.xml.tmp-" + alive + "-0-0",   // a live writer's
+                                           ".other.xml.tmp-" + dead + "-0-0",   // another file's
+                                           ".save.xml.tmp-x-0-0", "save.xml"};  // not a writer's
+    for (const std::string& name : kept) writeFile(tmp / name, "keep");
+    writeFile(tmp / (".save.xml.tmp-" + dead + "-3-0"), "half a sa");
+    writeFile(tmp / (".save.xml.tmp-" + dead + "-4-0"), "old");
+
+    ASSERT_TRUE(eng::io::replaceFileAtomically(tmp / "save.xml", "new"));
+    std::vector<std::string> want = kept;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(namesIn(tmp.path()), want);
+    EXPECT_EQ(eng::io::readWholeFile(tmp / "save.xml"), "new");
 }
 
 struct FailureCase {

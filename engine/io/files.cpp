@@ -1,6 +1,8 @@
 #include "engine/io/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +61,31 @@ fs::path tempNameFor(const fs::path& target, unsigned attempt) {
     std::string name = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                        std::to_string(counter.fetch_add(1)) + "-" + std::to_string(attempt);
     return target.parent_path() / name;
+}
+
+// A writer killed mid-write leaves its temporary file behind, and every
+// crash would add one. Those of processes that are gone are removed; a live
+// writer's are not touched.
+void removeAbandonedTemps(const fs::path& target) {
+    const std::string prefix = "." + target.filename().string() + ".tmp-";
+    DIR* dir = ::opendir(target.parent_path().c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.substr(0, prefix.size()) != prefix) continue;
+        const std::string_view rest = name.substr(prefix.size());
+        const size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string_view::npos) continue;
+        pid_t pid = 0;
+        bool digits = true;
+        for (char c : rest.substr(0, dash)) {
+            if (c < '0' || c > '9' || pid > 100000000) digits = false;
+            else pid = pid * 10 + (c - '0');
+        }
+        if (!digits || pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 bool fsyncFolder(const fs::path& folder) {
@@ -122,6 +149,7 @@ bool replaceFileAtomically(const fs::path& pathIn, std::string_view contents, st
     if (hadOld && S_ISDIR(old.st_mode)) return fail(quoted(path) + " is a folder");
     const mode_t mode = hadOld ? (old.st_mode & 07777) : 0666;
 
+    removeAbandonedTemps(path);
     fs::path temp;
     int fd = -1;
     for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {

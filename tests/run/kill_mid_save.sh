@@ -62,7 +62,12 @@ kill_round() {
         echo "$dir, kill $kill: the run did not continue the saved game"; damaged=$((damaged + 1)); }
     fi
   done
-  echo "$saves $damaged $(find "$dir/data" -name '.SaveFile.xml.tmp-*' | wc -l)" > "$dir/counts"
+  # The last kill may leave its temporary file (and the old save's second
+  # name); those of earlier kills must have been cleared by the saves since.
+  local left
+  left=$(find "$dir/data" -name '.SaveFile.xml.tmp-*' | wc -l)
+  if [ "$left" -gt 2 ]; then echo "$dir: $left temporary files left"; damaged=$((damaged + 1)); fi
+  echo "$saves $damaged $left" > "$dir/counts"
 }
 
 # The kills are shared out over JOBS slots played side by side.
