@@ -241,7 +241,7 @@ struct FailureCase {
 };
 
 std::string stepName(FailAt step) {
-    static const char* const names[] = {"None", "Open", "Write", "Fsync", "Rename", "DirFsync", "DiskFull"};
+    static const char* const names[] = {"None", "Open", "Write", "Fsync", "Rename", "DirFsync", "DiskFull", "ReadOnlyFolder"};
     return names[static_cast<int>(step)];
 }
 
@@ -279,7 +279,9 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, ioReplaceFileFailure,
                                            FailureCase{FailAt::Write, false}, FailureCase{FailAt::Fsync, false},
                                            FailureCase{FailAt::Rename, false},
                                            FailureCase{FailAt::DirFsync, false}, FailureCase{FailAt::DiskFull, true},
-                                           FailureCase{FailAt::DiskFull, false}),
+                                           FailureCase{FailAt::DiskFull, false},
+                                           FailureCase{FailAt::ReadOnlyFolder, true},
+                                           FailureCase{FailAt::ReadOnlyFolder, false}),
                          [](const auto& info) {
                              return stepName(info.param.step) + (info.param.targetExisted ? "_Existing" : "_New");
                          });

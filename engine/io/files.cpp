@@ -20,7 +20,12 @@ std::atomic<testing::FailAt> g_failAt{testing::FailAt::None};
 
 // True when a test asked this step to fail; sets errno as the call would.
 bool injected(testing::FailAt step) {
-    if (g_failAt.load(std::memory_order_relaxed) != step) return false;
+    const testing::FailAt set = g_failAt.load(std::memory_order_relaxed);
+    if (set == testing::FailAt::ReadOnlyFolder && step == testing::FailAt::Open) {
+        errno = EACCES;
+        return true;
+    }
+    if (set != step) return false;
     errno = EIO;
     return true;
 }
