@@ -12,8 +12,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -211,13 +213,35 @@ TEST(ioReplaceFile, RefusesToReplaceAFolder) {
     EXPECT_FALSE(why.empty());
 }
 
+TEST(ioReplaceFile, RemovesTheTemporaryFilesOfKilledWritersOnly) {
+    TempDir tmp;
+    // A process that has surely ended, as one killed mid-write has.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone), alive = std::to_string(::getppid());
+    const std::vector<std::string> kept = {".save.xml.tmp-" + alive + "-0-0",   // a live writer's
+                                           ".other.xml.tmp-" + dead + "-0-0",   // another file's
+                                           ".save.xml.tmp-x-0-0", "save.xml"};  // not a writer's
+    for (const std::string& name : kept) writeFile(tmp / name, "keep");
+    writeFile(tmp / (".save.xml.tmp-" + dead + "-3-0"), "half a sa");
+    writeFile(tmp / (".save.xml.tmp-" + dead + "-4-0"), "old");
+
+    ASSERT_TRUE(eng::io::replaceFileAtomically(tmp / "save.xml", "new"));
+    std::vector<std::string> want = kept;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(namesIn(tmp.path()), want);
+    EXPECT_EQ(eng::io::readWholeFile(tmp / "save.xml"), "new");
+}
+
 struct FailureCase {
     FailAt step;
     bool targetExisted;
 };
 
 std::string stepName(FailAt step) {
-    static const char* const names[] = {"None", "Open", "Write", "Fsync", "Rename", "DirFsync"};
+    static const char* const names[] = {"None", "Open", "Write", "Fsync", "Rename", "DirFsync", "DiskFull", "ReadOnlyFolder"};
     return names[static_cast<int>(step)];
 }
 
@@ -254,7 +278,10 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, ioReplaceFileFailure,
                                            FailureCase{FailAt::DirFsync, true}, FailureCase{FailAt::Open, false},
                                            FailureCase{FailAt::Write, false}, FailureCase{FailAt::Fsync, false},
                                            FailureCase{FailAt::Rename, false},
-                                           FailureCase{FailAt::DirFsync, false}),
+                                           FailureCase{FailAt::DirFsync, false}, FailureCase{FailAt::DiskFull, true},
+                                           FailureCase{FailAt::DiskFull, false},
+                                           FailureCase{FailAt::ReadOnlyFolder, true},
+                                           FailureCase{FailAt::ReadOnlyFolder, false}),
                          [](const auto& info) {
                              return stepName(info.param.step) + (info.param.targetExisted ? "_Existing" : "_New");
                          });

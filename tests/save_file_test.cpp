@@ -613,13 +613,20 @@ TEST_P(saveSlotFailure, LogsOnceAndLeavesThePreviousFile) {
     }
     EXPECT_EQ(eng::io::readWholeFile(path), before);
     EXPECT_EQ(cap.count("GameData.SaveXml(" + path + ") (Line 69): Unable to save file (Exception: "), 1);
+    // One problem for the player to see, however many writes failed.
+    ASSERT_EQ(cap.problems().size(), 1u);
+    // The reason is the system's own, as a player would meet it.
+    const char* const reason = GetParam() == FailAt::DiskFull         ? "No space left on device"
+                               : GetParam() == FailAt::ReadOnlyFolder ? "Permission denied"
+                                                                      : "Input/output error";
+    EXPECT_NE(cap.problems()[0].find(reason), std::string::npos) << cap.problems()[0];
     for (const std::string& name : namesIn(tmp.path()))
         EXPECT_TRUE(name == "SaveFile.xml" || name == "SaveFile.xml.bak") << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, saveSlotFailure,
                          ::testing::Values(FailAt::Open, FailAt::Write, FailAt::Fsync, FailAt::Rename,
-                                           FailAt::DirFsync));
+                                           FailAt::DirFsync, FailAt::DiskFull, FailAt::ReadOnlyFolder));
 
 TEST_F(saveSlot, SaveIntoAPlaceThatCannotHoldFilesLogsTheReason) {
     writeFile(tmp / "notafolder", "x");

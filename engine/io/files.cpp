@@ -1,6 +1,8 @@
 #include "engine/io/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +20,12 @@ std::atomic<testing::FailAt> g_failAt{testing::FailAt::None};
 
 // True when a test asked this step to fail; sets errno as the call would.
 bool injected(testing::FailAt step) {
-    if (g_failAt.load(std::memory_order_relaxed) != step) return false;
+    const testing::FailAt set = g_failAt.load(std::memory_order_relaxed);
+    if (set == testing::FailAt::ReadOnlyFolder && step == testing::FailAt::Open) {
+        errno = EACCES;
+        return true;
+    }
+    if (set != step) return false;
     errno = EIO;
     return true;
 }
@@ -35,6 +42,12 @@ int openRetrying(const char* path, int flags, mode_t mode = 0) {
 }
 
 bool writeAll(int fd, std::string_view bytes) {
+    if (g_failAt.load(std::memory_order_relaxed) == testing::FailAt::DiskFull) {
+        // Half the bytes land, then the disk is full.
+        (void)!::write(fd, bytes.data(), bytes.size() / 2);
+        errno = ENOSPC;
+        return false;
+    }
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
@@ -53,6 +66,31 @@ fs::path tempNameFor(const fs::path& target, unsigned attempt) {
     std::string name = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                        std::to_string(counter.fetch_add(1)) + "-" + std::to_string(attempt);
     return target.parent_path() / name;
+}
+
+// A writer killed mid-write leaves its temporary file behind, and every
+// crash would add one. Those of processes that are gone are removed; a live
+// writer's are not touched.
+void removeAbandonedTemps(const fs::path& target) {
+    const std::string prefix = "." + target.filename().string() + ".tmp-";
+    DIR* dir = ::opendir(target.parent_path().c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.substr(0, prefix.size()) != prefix) continue;
+        const std::string_view rest = name.substr(prefix.size());
+        const size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string_view::npos) continue;
+        pid_t pid = 0;
+        bool digits = true;
+        for (char c : rest.substr(0, dash)) {
+            if (c < '0' || c > '9' || pid > 100000000) digits = false;
+            else pid = pid * 10 + (c - '0');
+        }
+        if (!digits || pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 bool fsyncFolder(const fs::path& folder) {
@@ -116,6 +154,7 @@ bool replaceFileAtomically(const fs::path& pathIn, std::string_view contents, st
     if (hadOld && S_ISDIR(old.st_mode)) return fail(quoted(path) + " is a folder");
     const mode_t mode = hadOld ? (old.st_mode & 07777) : 0666;
 
+    removeAbandonedTemps(path);
     fs::path temp;
     int fd = -1;
     for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {

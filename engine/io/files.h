@@ -25,8 +25,11 @@ bool replaceFileAtomically(const std::filesystem::path& path, std::string_view c
 namespace testing {
 
 // Makes replaceFileAtomically fail at the given step, as if the system call
-// had failed, so tests can check what each failure leaves behind.
-enum class FailAt { None, Open, Write, Fsync, Rename, DirFsync };
+// had failed, so tests can check what each failure leaves behind. DiskFull is
+// a write that stops part way with ENOSPC, the way a full disk ends one;
+// ReadOnlyFolder refuses the temporary file with EACCES, as a folder without
+// write permission does even where permissions do not stop the tests (root).
+enum class FailAt { None, Open, Write, Fsync, Rename, DirFsync, DiskFull, ReadOnlyFolder };
 void setFailAt(FailAt step);
 FailAt failAt();
 
