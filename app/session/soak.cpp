@@ -94,6 +94,9 @@ private:
             tap(t, anyKey(), frames(1, 20));
         } else if (what < 45) {
             tap(t, kMoveKeys[random_.below(std::size(kMoveKeys))], random_.rangeInclusive(0.5f, 6.f));
+        } else if (inGame_ && what < 65 && random_.below(4)) {
+            // A long walk one way, so that the detective reaches other rooms and their opponents.
+            tap(t, kMoveKeys[random_.below(std::size(kMoveKeys))], random_.rangeInclusive(2.f, 10.f));
         } else if (what < 65) {
             at(t, InputEvent::Click, {}, x, y);
         } else if (what < 70) {
