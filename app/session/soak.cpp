@@ -34,21 +34,6 @@ long residentBytes() {
 
 namespace {
 
-// AddressSanitizer's allocator keeps freed blocks in quarantine and its
-// shadow grows with them, so there the size says little of the game's own
-// memory: it is shown, not judged, and LeakSanitizer checks for leaks at exit.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 constexpr double kMinute = 60.0;
 
 // The keys the game acts on, drawn more often than the rest of the keyboard.
@@ -264,9 +249,7 @@ int runSoak(const SoakOptions& options, std::ostream& out) {
         out << "soak: peak of the last minute " << mib(lastPeak) << " MiB against " << mib(rssWarm)
             << " MiB in the first " << options.warmUpMinutes << ": " << std::showpos << growth << std::noshowpos
             << " % (allowed " << options.growthPercent << " %)\n";
-        if (kAddressSanitizer) {
-            out << "soak: not judged under AddressSanitizer, whose allocator holds freed memory back\n";
-        } else if (growth > options.growthPercent) {
+        if (growth > options.growthPercent) {
             out << "soak: memory grew\n";
             return 1;
         }

@@ -7,7 +7,9 @@ BIN="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # Headless: no GL driver or fontconfig holding memory until exit, so leaks count here.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# A small quarantine, or AddressSanitizer's own store of freed blocks swells
+# the resident size by hundreds of megabytes and the growth says nothing.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:quarantine_size_mb=8" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 "$BIN" soak --seconds 600 --seed 3 --dir "$work/soak" > "$work/out.txt" 2>&1 || {
   cat "$work/out.txt"; echo "the soak failed"; exit 1; }
 cat "$work/out.txt"
