@@ -3,9 +3,12 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "app/session/game_run.h"
+#include "app/session/soak.h"
 #include "engine/core/log.h"
 #include "engine/io/folders.h"
 #include "tools/commands.h"
@@ -54,6 +57,39 @@ std::string refusal(const PlayOptions& play, bool hasWindow, bool headlessAsked)
     return {};
 }
 
+// The soak plays with the save, settings and log of its own folder, never
+// the player's: it saves, changes settings and starts anew at random.
+int soakInFolder(const SoakOptions& soak, std::string dir) {
+    namespace fs = std::filesystem;
+    const bool scratch = dir.empty();
+    if (scratch) {
+        std::string pattern = (fs::temp_directory_path() / "tolvane-soak-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return refuse("cannot make a scratch folder for the soak", kCannotPlay);
+        dir = pattern;
+    }
+    eng::io::setPersistentDataPathOverride(fs::path(dir) / "data");
+    setenv("TOLVANE_CONFIG_DIR", (fs::path(dir) / "config").c_str(), 1);
+    setenv("TOLVANE_STATE_DIR", (fs::path(dir) / "state").c_str(), 1);
+    std::error_code made;
+    fs::create_directories(fs::path(dir) / "state", made);
+    if (std::string why; !eng::log::openFile(fs::path(dir) / "state" / "tolvane.log", &why))
+        std::cerr << "tolvane: cannot write the log file in " << dir << " (" << why << ")\n";
+    eng::log::setTerminal(eng::log::Terminal::Problems);
+    if (auto missing = missingGameData(); !missing.empty()) return refuse(missing, kCannotPlay);
+    SoakOptions traced = soak;
+    traced.trace = (fs::path(dir) / "state" / "soak-trace.jsonl").string();
+    const int status = runSoak(traced, std::cout);
+    eng::log::closeFile();
+    // A failed soak leaves its save, settings and log to look at.
+    if (status == 0 && scratch) {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    } else if (status != 0) {
+        std::cout << "soak: its files are in " << dir << "\n";
+    }
+    return status;
+}
+
 }  // namespace
 
 int runCommandLine(int argc, char** argv, const PlayFunction& windowed) {
@@ -92,6 +128,17 @@ int runCommandLine(int argc, char** argv, const PlayFunction& windowed) {
     int exitCode = 0;
     addToolCommands(app, exitCode);
 
+    // For maintainers: no group, so kept out of the help.
+    SoakOptions soak;
+    std::string soakDir;
+    CLI::App* soakCmd = app.add_subcommand("soak", "random input for a stretch of game time")->group("");
+    soakCmd->add_option("--seconds", soak.seconds, "game time (default 600)")->check(CLI::PositiveNumber);
+    soakCmd->add_option("--seed", soak.seed, "seed of the input and the run (default 1)");
+    soakCmd->add_option("--warm-up", soak.warmUpMinutes, "minutes before memory must stay flat (default 5)")
+        ->check(CLI::PositiveNumber);
+    soakCmd->add_option("--growth", soak.growthPercent, "allowed RSS growth after the warm-up, percent");
+    soakCmd->add_option("--dir", soakDir, "folder for the save, settings and log (default: a new scratch folder)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -102,6 +149,7 @@ int runCommandLine(int argc, char** argv, const PlayFunction& windowed) {
         return refuse(std::string(e.what()) + " (see --help)");
     }
     if (!dataDir.empty()) eng::io::setPersistentDataPathOverride(dataDir);
+    if (soakCmd->parsed()) return soakInFolder(soak, soakDir);
 
     const bool playing = app.get_subcommands().empty() || playCmd->parsed();
     if (!playing) return exitCode;

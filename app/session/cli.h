@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the program: playing (windowed or headless) and the
 // tools (save, map). The windowed front end passes in its play function.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +19,9 @@ struct PlayOptions {
     bool headless = false;
     std::optional<long> frames;          // stop after this many frames
     std::optional<int> seed;             // map seed of a new game, 1 to 999
+    // Seeds the run's generator without choosing a map (the soak's runs
+    // repeat); else --seed seeds it, or the clock.
+    std::optional<uint64_t> runSeed;
     std::string screenshot;              // PNG of the last frame (windowed only)
     std::string inputScript;             // timed input events to replay
     std::string record;                  // where to write what the player did

@@ -126,7 +126,9 @@ std::string missingGameData() {
 
 GameRun::GameRun(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> audio) : options_(options) {
     // A fixed seed for the run's generator makes a replayed run the same run.
-    world_.random().seed(options.seed ? static_cast<uint64_t>(*options.seed) + 1000u : eng::random::clockSeed());
+    world_.random().seed(options.seed      ? static_cast<uint64_t>(*options.seed) + 1000u
+                         : options.runSeed ? *options.runSeed
+                                           : eng::random::clockSeed());
     // Runs at a fixed frame time repeat exactly only if file requests do too.
     world_.setRequestsCompleteOnFirstPoll(options.headless || options.frames || !options.inputScript.empty());
     input_ = &world_.addSystem<eng::Input>();

@@ -1,0 +1,260 @@
+#include "app/session/soak.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iomanip>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/session/game_run.h"
+#include "app/session/key_names.h"
+#include "content/scene_tolvane.h"
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+
+namespace tolvane {
+
+long residentBytes() {
+    // statm: total size, then the resident pages.
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    long total = 0, resident = 0;
+    const int read = std::fscanf(f, "%ld %ld", &total, &resident);
+    std::fclose(f);
+    return read == 2 ? resident * sysconf(_SC_PAGESIZE) : 0;
+}
+
+namespace {
+
+constexpr double kMinute = 60.0;
+
+// The keys the game acts on, drawn more often than the rest of the keyboard.
+constexpr const char* kGameKeys[] = {"W",      "A",     "S",     "D", "Up", "Down", "Left",
+                                     "Right",  "Escape", "Return", "Space", "I", "F", "Tab"};
+constexpr const char* kMoveKeys[] = {"W", "A", "S", "D", "Up", "Down", "Left", "Right"};
+
+double mib(long bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+// Random input, planned ahead as timed events and fed to the run as they fall due.
+class RandomPlayer {
+public:
+    RandomPlayer(uint64_t seed, float width, float height) : random_(seed), width_(width), height_(height) {}
+
+    // Feeds the events due by `now`, planning more when the plan runs dry.
+    void play(GameRun& run, double now) {
+        // Escape takes the game back to the menu: in the game it comes
+        // rarely, or the runs would hardly leave the first room.
+        inGame_ = run.world().sceneName() == kGameScene;
+        while (nextPlan_ <= now) plan(nextPlan_);
+        while (!due_.empty() && due_.begin()->first <= now) {
+            const InputEvent e = due_.begin()->second;
+            due_.erase(due_.begin());
+            switch (e.kind) {
+                case InputEvent::Down: run.keyDown(e.key); break;
+                case InputEvent::Up: run.keyUp(e.key); break;
+                case InputEvent::Click: run.click(e.x, e.y); break;
+                case InputEvent::Press: run.mouseButton(true, e.x, e.y); break;
+                case InputEvent::Release: run.mouseButton(false, e.x, e.y); break;
+            }
+        }
+    }
+    // A new run starts with nothing held.
+    void forget() { due_.clear(); }
+
+private:
+    void at(double t, InputEvent::Kind kind, std::string key = {}, float x = 0.f, float y = 0.f) {
+        due_.emplace(t, InputEvent{t, kind, std::move(key), x, y});
+    }
+    void tap(double t, const std::string& key, double hold) {
+        at(t, InputEvent::Down, key);
+        at(t + hold, InputEvent::Up, key);
+    }
+    double frames(int a, int b) { return random_.range(a, b + 1) / 60.0; }
+    std::string anyKey() {
+        if (random_.below(10) < 6) {
+            std::string key = kGameKeys[random_.below(std::size(kGameKeys))];
+            return key == "Escape" && inGame_ && random_.below(10) ? "Space" : key;
+        }
+        const auto names = keyNames();
+        return std::string(names[static_cast<size_t>(random_.below(static_cast<int32_t>(names.size())))]);
+    }
+
+    void plan(double t) {
+        const int what = random_.below(100);
+        const float x = random_.rangeInclusive(0.f, width_), y = random_.rangeInclusive(0.f, height_);
+        if (what < 30) {
+            tap(t, anyKey(), frames(1, 20));
+        } else if (what < 45) {
+            tap(t, kMoveKeys[random_.below(std::size(kMoveKeys))], random_.rangeInclusive(0.5f, 6.f));
+        } else if (inGame_ && what < 65 && random_.below(4)) {
+            // A long walk one way, so that the detective reaches other rooms and their opponents.
+            tap(t, kMoveKeys[random_.below(std::size(kMoveKeys))], random_.rangeInclusive(2.f, 10.f));
+        } else if (what < 65) {
+            at(t, InputEvent::Click, {}, x, y);
+        } else if (what < 70) {
+            // A held on-screen button.
+            at(t, InputEvent::Press, {}, x, y);
+            at(t + random_.rangeInclusive(0.1f, 2.f), InputEvent::Release, {}, x, y);
+        } else if (what < 75 && (!inGame_ || random_.below(10) == 0)) {
+            // Escape and Return as fast as a hand goes: in and out of menus and panels.
+            double when = t;
+            for (int i = random_.range(4, 13); i > 0; --i) {
+                tap(when, i % 2 ? "Escape" : "Return", frames(1, 2));
+                when += frames(2, 4);
+            }
+        } else if (what < 82) {
+            // A panel opened and shut: the inventory by its key, the rest by Escape.
+            const char* key = random_.below(inGame_ ? 10 : 2) ? "I" : "Escape";
+            tap(t, key, frames(1, 3));
+            tap(t + random_.rangeInclusive(0.1f, 3.f), key, frames(1, 3));
+        }  // else: idle, so that the story, the opponents and the screens move on
+        nextPlan_ = t + random_.rangeInclusive(0.05f, 0.6f);
+    }
+
+    eng::SeededRandom random_;
+    float width_, height_;
+    double nextPlan_ = 0.0;
+    bool inGame_ = false;
+    std::multimap<double, InputEvent> due_;
+};
+
+// What the runs did, counted from their trace as it grows.
+class Tally {
+public:
+    explicit Tally(std::string file) : file_(std::move(file)) {}
+    // Reads what the trace gained; a new run replaces the file, so `restart` reads it from the top next time.
+    void read(bool restart = false) {
+        if (file_.empty()) return;
+        std::ifstream in(file_);
+        in.seekg(offset_);
+        std::string line;
+        while (std::getline(in, line)) {
+            for (auto& [event, count] : counts_)
+                if (line.find("\"event\":\"" + event + "\"") != std::string::npos) ++count;
+            offset_ += static_cast<std::streamoff>(line.size() + 1);
+        }
+        if (restart) offset_ = 0;
+    }
+    void print(std::ostream& out) const {
+        for (size_t i = 0; i < counts_.size(); ++i)
+            out << (i ? ", " : "") << counts_[i].first << " " << counts_[i].second;
+    }
+
+private:
+    std::string file_;
+    std::streamoff offset_ = 0;
+    std::vector<std::pair<std::string, int>> counts_{{"start", 0}, {"room", 0}, {"save", 0}, {"hit", 0},
+                                                     {"death", 0}, {"end", 0}, {"dialogue", 0}};
+};
+
+}  // namespace
+
+int runSoak(const SoakOptions& options, std::ostream& out) {
+    out << std::fixed << std::setprecision(1);
+    eng::log::Capture log;  // cleared every minute, so it stays small
+    PlayOptions play;
+    play.headless = true;
+    play.frameTime = options.frameTime;
+    play.runSeed = options.seed;
+    play.trace = options.trace;
+    Tally tally(options.trace);
+    auto start = [&] { return std::make_unique<GameRun>(play, std::make_unique<eng::SilentAudioBackend>()); };
+    auto run = start();
+    if (!run->ok()) {
+        out << "soak: the run cannot start: " << run->error() << "\n";
+        return 1;
+    }
+    RandomPlayer player(options.seed, static_cast<float>(play.width), static_cast<float>(play.height));
+
+    const auto wallStart = std::chrono::steady_clock::now();
+    const long rssStart = residentBytes();
+    long rssWarm = 0;  // the peak of the warm-up minutes
+    long minutePeak = rssStart, lastPeak = 0;
+    double nextSample = 1.0;
+    double time = 0.0;
+    long frames = 0;
+    int restarts = 0, menus = 0, games = 0;
+    std::string scene = run->world().sceneName();
+    int minute = 0;
+    out << "soak: seed " << options.seed << ", " << options.seconds << " s of game time, RSS at start "
+        << mib(rssStart) << " MiB\n";
+
+    auto problems = [&]() {
+        const auto found = log.problems();
+        for (const auto& line : found) out << "soak: problem at " << time << " s: " << line << "\n";
+        log.clear();
+        return !found.empty();
+    };
+    while (time < options.seconds) {
+        player.play(*run, time);
+        run->frame(options.frameTime);
+        time += options.frameTime;
+        ++frames;
+        if (const std::string& now = run->world().sceneName(); now != scene) {
+            scene = now;
+            ++(scene == kMenuScene ? menus : games);
+        }
+        // The menu's exit button quits; the player starts the game again.
+        if (run->finished()) {
+            run->quit();
+            tally.read(true);
+            player.forget();
+            run = start();
+            ++restarts;
+            scene = run->world().sceneName();
+        }
+        // The size swings with the scene, so each minute is judged by its peak, sampled every second.
+        if (time >= nextSample) {
+            nextSample += 1.0;
+            minutePeak = std::max(minutePeak, residentBytes());
+        }
+        if (time >= (minute + 1) * kMinute) {
+            ++minute;
+            const long rss = minutePeak;
+            lastPeak = minutePeak;
+            minutePeak = 0;
+            if (minute <= options.warmUpMinutes) rssWarm = std::max(rssWarm, rss);
+            tally.read();
+            out << "soak minute " << minute << ": RSS peak " << mib(rss) << " MiB, now " << mib(residentBytes())
+                << " MiB, scene " << scene << "; ";
+            tally.print(out);
+            out << "\n";
+            out.flush();
+            if (problems()) return 1;
+        }
+    }
+    // Measured with the run alive, as every minute's figure is.
+    const long rssEnd = residentBytes();
+    run->quit();
+    run.reset();
+    tally.read();
+    const bool failed = problems();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    out << "soak: " << time << " s of game time (" << frames << " frames) in " << wall << " s; RSS start "
+        << mib(rssStart) << " MiB, end " << mib(rssEnd) << " MiB, growth " << mib(rssEnd - rssStart)
+        << " MiB; scenes opened: game " << games << ", menu " << menus << "; restarts " << restarts << "; ";
+    tally.print(out);
+    out << "\n";
+    if (failed) return 1;
+    if (minute > options.warmUpMinutes) {
+        const double growth = 100.0 * static_cast<double>(lastPeak - rssWarm) / static_cast<double>(rssWarm);
+        out << "soak: peak of the last minute " << mib(lastPeak) << " MiB against " << mib(rssWarm)
+            << " MiB in the first " << options.warmUpMinutes << ": " << std::showpos << growth << std::noshowpos
+            << " % (allowed " << options.growthPercent << " %)\n";
+        if (growth > options.growthPercent) {
+            out << "soak: memory grew\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace tolvane
