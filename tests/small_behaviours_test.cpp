@@ -77,7 +77,7 @@ TEST_P(Spinner, TurnsAboutItsOwnSetAxesBySpeedTimesFrameTime) {
 INSTANTIATE_TEST_SUITE_P(
     Axes, Spinner,
     ::testing::Values(
-        // Only x is set unless told: the Part's defaults.
+        // Only x is set unless told: a fresh spinner's defaults.
         SpinCase{"x_by_default", 90.f, true, false, false, 0.25f, 1, about(eng::kRight, 22.5f)},
         SpinCase{"y_a_second_in_sixtieths", 90.f, false, true, false, 1.f / 60.f, 60, about(eng::kUp, 90.f)},
         SpinCase{"z_backwards", -120.f, false, false, true, 0.1f, 3, about(eng::kForward, -36.f)},
