@@ -13,6 +13,7 @@
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_surface.h"
 #include "engine/physics/collider.h"
+#include "world/RoomController.h"
 
 namespace {
 
@@ -63,9 +64,7 @@ void BM_BuildShippedRoom(benchmark::State& state, eng::TemplatePtr set) {
     eng::Object& room = world.instantiate(*set);
     room.setActive(true);
     auto& surface = room.addComponent<eng::NavSurface>();
-    surface.leaveOut = [](const eng::Object& o) {
-        return o.compareTag("Enemy") || o.compareTag("Dog") || o.compareTag("Ball") || o.compareTag("Skellet");
-    };
+    surface.leaveOut = &RoomController::MovesWithoutABody;
     for (auto _ : state) benchmark::DoNotOptimize(surface.build());
     const eng::NavMeshStats& stats = surface.mesh()->stats();
     state.counters["colliders"] = stats.colliders;

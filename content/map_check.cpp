@@ -23,6 +23,7 @@
 #include "opponents/PatrollingEnemy.h"
 #include "player/collectable.h"
 #include "world/Dekoset.h"
+#include "world/RoomController.h"
 #include "world/Direction.h"
 #include "world/MapTable.h"
 
@@ -466,9 +467,7 @@ struct PlacedSet {
     explicit PlacedSet(const eng::Template& t) {
         physics = &world.addSystem<eng::PhysicsWorld>();
         root = &world.instantiate(t);
-        mesh.build(*root, [](const eng::Object& o) {
-            return o.compareTag("Enemy") || o.compareTag("Dog") || o.compareTag("Ball") || o.compareTag("Skellet");
-        });
+        mesh.build(*root, &RoomController::MovesWithoutABody);
     }
     bool walkable(eng::Vec3 p) const { return mesh.onMesh({p.x, root->position().y, p.z}); }
     // The first point from a to b, in steps of 0.1, off the walkable floor.

@@ -167,16 +167,17 @@ void RoomController::ReloadRoom() {
     TraceRoom();
 }
 
-// Rooms with walkers get their mesh once the doors are walled up; opponents
-// and the sliding bouncer are no scenery, even where they carry no body.
+bool RoomController::MovesWithoutABody(const eng::Object& o) {
+    return o.compareTag("Enemy") || o.compareTag("Dog") || o.compareTag("Ball") || o.compareTag("Skellet");
+}
+
+// Rooms with walkers get their mesh once the doors are walled up.
 void RoomController::BuildWalkableMesh(eng::Object& room) {
     if (!eng::NavSurface::HasAgents(room)) return;
     auto* surface = room.getComponent<eng::NavSurface>();
     if (!surface) {
         surface = &room.addComponent<eng::NavSurface>();
-        surface->leaveOut = [](const eng::Object& o) {
-            return o.compareTag("Enemy") || o.compareTag("Dog") || o.compareTag("Ball") || o.compareTag("Skellet");
-        };
+        surface->leaveOut = &RoomController::MovesWithoutABody;
     }
     if (!surface->build()) eng::log::error("Room \"" + room.name() + "\" has no walkable floor for its walkers");
 }

@@ -93,6 +93,10 @@ public:
 
     bool MapBuilt() const { return built_; }
 
+    // Opponents and the sliding bouncer: no scenery for a room's walkable
+    // mesh, even where they carry no body.
+    static bool MovesWithoutABody(const eng::Object& o);
+
 
 private:
     eng::Task Fetch(std::string path, void (RoomController::*loaded)(const std::string&));
