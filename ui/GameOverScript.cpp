@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/ui/controls.h"
+#include "ui/ScreenTrace.h"
 #include "ui/UIControllStript.h"
 
 namespace {
@@ -42,7 +43,7 @@ void GameOverScript::startStory(int _endId) {
         const std::string shown = text ? text->text : std::string();
         const std::string title = countinueText ? countinueText->text : std::string();
         t->emit("end", {{"id", _endId}, {"title", title}, {"text", shown}});
-        t->emit("screen", {{"name", "end"}, {"text", shown}});
+        TraceScreen(world(), "end", shown);
     }
     if (waiting_) stopCoroutine(waiting_);
     waiting_ = startCoroutine(WaitForContinue());

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/object.h"
-#include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/ui/controls.h"
+#include "ui/ScreenTrace.h"
 
 bool SettingsPanel::shown() const { return object().activeInHierarchy(); }
 
@@ -14,7 +14,7 @@ void SettingsPanel::Show() {
     object().setActive(true);
     Focus(0);
     Refresh();
-    if (auto* t = eng::traceOf(world())) t->emit("screen", {{"name", "settings"}, {"text", ShownText()}});
+    TraceScreen(world(), "settings", ShownText());
 }
 
 void SettingsPanel::Close() {

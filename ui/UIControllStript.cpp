@@ -87,15 +87,14 @@ void UIControllStript::ShowStory() {
     storyScreen->setActive(true);
     auto* story = storyScreen->getComponent<StorryUIScript>();
     if (!story) return;
-    TraceScreen(world(), "story", eng::upperCase(kStoryText));
     story->startStory();
+    TraceScreen(world(), "story", story->story);
 }
 
 void UIControllStript::StoryScip() {
     auto* story = storyScreen ? storyScreen->getComponent<StorryUIScript>() : nullptr;
     // Typed out already: this press closes. Still typing: it completes the text.
     const bool finished = !story || story->textFinish;
-    ShowContinueText();
     if (story) story->Skip();
     if (finished) StoryFinish();
 }

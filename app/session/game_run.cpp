@@ -139,7 +139,7 @@ GameRun::GameRun(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> 
     audio_ = &world_.addSystem<eng::AudioSystem>(std::move(audio));
     registerGameSounds(*audio_);
     world_.addSystem<eng::DisplayRequest>();
-    ApplyGameSettings(world_);
+    ApplyMasterVolume(*audio_);  // the ambience is the game scene's, set as it is built
 
     if (!options.inputScript.empty()) {
         if (auto events = loadInputScript(options.inputScript, &error_)) script_ = std::move(*events);
