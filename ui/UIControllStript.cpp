@@ -15,6 +15,7 @@
 #include "ui/GameOverScript.h"
 #include "ui/StorryUIScript.h"
 #include "ui/ScreenTrace.h"
+#include "ui/Shown.h"
 #include "ui/StoredSettings.h"
 #include "ui/UIMain.h"
 
@@ -27,10 +28,6 @@ constexpr std::string_view kSaveNote =
 
 constexpr const char* kOnScreenKey = "onscreenbtn";  // 1: the walking buttons hidden, 0: shown
 
-bool shown(const eng::Ref<eng::Object>& o) { return o && o->activeInHierarchy(); }
-void setShown(const eng::Ref<eng::Object>& o, bool on) {
-    if (o) o->setActive(on);
-}
 
 }  // namespace
 
@@ -59,8 +56,8 @@ void UIControllStript::start() {
         ShowStory();
     }
     // The touch layout everywhere; the keyboard works beside it.
-    setShown(mobileUIButton, true);
-    setShown(PCUIButton, false);
+    SetShown(mobileUIButton, true);
+    SetShown(PCUIButton, false);
     // The player's last choice of the walking buttons stands.
     ShowOnScreenButtons(StoredSetting(kOnScreenKey, 0.f) != 1.f);
 }
@@ -72,14 +69,14 @@ void UIControllStript::update() {
     }
     const eng::Input* input = world().system<eng::Input>();
     if (!input || !(input->getKeyDown("Space") || input->getKeyDown("Return"))) return;
-    if (shown(storyScreen))
+    if (Shown(storyScreen))
         StoryScip();
-    else if (shown(tutScreen))
+    else if (Shown(tutScreen))
         HideTut();
 }
 
 bool UIControllStript::HoldsKeys() const {
-    return shown(storyScreen) || shown(tutScreen);
+    return Shown(storyScreen) || Shown(tutScreen);
 }
 
 void UIControllStript::ShowStory() {
@@ -100,7 +97,7 @@ void UIControllStript::StoryScip() {
 }
 
 void UIControllStript::StoryFinish() {
-    setShown(storyScreen, false);
+    SetShown(storyScreen, false);
     if (GameStartTUT)
         ShowTut();
     else if (pressToPlayText)
@@ -109,16 +106,16 @@ void UIControllStript::StoryFinish() {
 }
 
 void UIControllStript::ShowTut() {
-    setShown(tutScreen, true);
-    setShown(MobielTuTBackGround, true);
-    setShown(PCtutBackGround, false);
+    SetShown(tutScreen, true);
+    SetShown(MobielTuTBackGround, true);
+    SetShown(PCtutBackGround, false);
     if (SaveText) SaveText->text = eng::upperCase(kSaveNote);
     ShowContinueText();
     TraceScreen(world(), "tutorial", tutScreen ? ShownText(*tutScreen) : std::string());
 }
 
 void UIControllStript::HideTut() {
-    setShown(tutScreen, false);
+    SetShown(tutScreen, false);
     if (pressToPlayText) pressToPlayText->object().setActive(false);
 }
 
@@ -159,6 +156,6 @@ void UIControllStript::toggleOnScreenButton() {
 void UIControllStript::ShowOnScreenButtons(bool on) {
     if (UIButtonMovement)
         if (auto* button = UIButtonMovement->getComponent<eng::UiButton>()) button->picture = on ? KeyboardSp : MouseSp;
-    setShown(PlayerMovementOnScreenBTN, on);
+    SetShown(PlayerMovementOnScreenBTN, on);
     bOnScreenActive = on;
 }

@@ -9,14 +9,9 @@
 #include "engine/io/folders.h"
 #include "engine/ui/controls.h"
 #include "ui/ScreenTrace.h"
+#include "ui/Shown.h"
 
 namespace {
-
-void show(const eng::Ref<eng::Object>& o, bool shown) {
-    if (o) o->setActive(shown);
-}
-
-bool shown(const eng::Ref<eng::Object>& o) { return o && o->activeInHierarchy(); }
 
 eng::UiText* labelOf(const eng::Ref<eng::Object>& o) {
     if (!o) return nullptr;
@@ -40,7 +35,7 @@ bool UIMain::SaveFileExists() {
 }
 
 void UIMain::awake() {
-    show(MainMenu, false);
+    SetShown(MainMenu, false);
 
     // The instance that came back from the game scene goes, whatever the
     // save did: two would leave a stale LoadGame to be read. What it was
@@ -60,8 +55,8 @@ void UIMain::awake() {
 
     // Both stay on the desktop: the menu is where the player quits, and the
     // extra panel has no other way in.
-    show(ExitButton, true);
-    show(MorvekButton, true);
+    SetShown(ExitButton, true);
+    SetShown(MorvekButton, true);
 
     if (!saveExists && ButtonPlayLoad)
         if (auto* b = ButtonPlayLoad->getComponent<eng::UiButton>()) b->interactable = false;
@@ -74,28 +69,28 @@ eng::Task UIMain::StartUpWait(bool backFromGame) {
         ShowMainMenu();
         co_return;
     }
-    show(MainMenu, false);
-    show(Loading, true);
+    SetShown(MainMenu, false);
+    SetShown(Loading, true);
     const std::string text = SaveSucceeded ? "Game Saved..." : std::string(kSaveFailedText);
     if (auto* label = labelOf(Loading)) label->text = text;
     TraceScreen(world(), SaveSucceeded ? "saved" : "save-failed", text);
     co_await eng::WaitSeconds(kBackFromGameWait);
     ShowMainMenu();
-    show(Loading, false);
+    SetShown(Loading, false);
 }
 
 void UIMain::ShowMainMenu() {
-    show(MainMenu, true);
+    SetShown(MainMenu, true);
     traceShown(world(), "menu", MainMenu);
 }
 
 void UIMain::update() {
     const eng::Input* input = world().system<eng::Input>();
     if (!input || !input->getKeyDown("Escape")) return;
-    if (shown(MorvekPlane)) HideMorvek();
-    if (shown(Credits)) HideCredits();
+    if (Shown(MorvekPlane)) HideMorvek();
+    if (Shown(Credits)) HideCredits();
     // The confirmation too, as its cancel.
-    if (shown(Sicherheitsabfrage)) AbortNewGame();
+    if (Shown(Sicherheitsabfrage)) AbortNewGame();
 }
 
 void UIMain::NewGame() {
@@ -110,10 +105,10 @@ void UIMain::AbortNewGame() { Close(Sicherheitsabfrage); }
 void UIMain::Load(bool _load) {
     const std::string text = "LOADING...";
     if (auto* label = labelOf(Loading)) label->text = text;
-    show(Sicherheitsabfrage, false);
-    show(VersionsNumber, false);
-    show(MainMenu, false);
-    show(Loading, true);
+    SetShown(Sicherheitsabfrage, false);
+    SetShown(VersionsNumber, false);
+    SetShown(MainMenu, false);
+    SetShown(Loading, true);
     TraceScreen(world(), "loading", text);
     LoadGame = _load;
     world().loadScene(kGameSceneName);
@@ -139,13 +134,13 @@ void UIMain::HideMorvek() { Close(MorvekPlane); }
 
 // A panel shows in the main panel's place, and closing it brings that back.
 void UIMain::Open(const eng::Ref<eng::Object>& panel, std::string_view screen) {
-    show(MainMenu, false);
-    show(panel, true);
+    SetShown(MainMenu, false);
+    SetShown(panel, true);
     traceShown(world(), screen, panel);
 }
 
 void UIMain::Close(const eng::Ref<eng::Object>& panel) {
-    show(panel, false);
+    SetShown(panel, false);
     ShowMainMenu();
 }
 

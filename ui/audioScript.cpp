@@ -3,23 +3,16 @@
 #include "engine/audio/audio.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "ui/Shown.h"
 #include "ui/StoredSettings.h"
-
-namespace {
-
-void show(const eng::Ref<eng::Object>& o, bool shown) {
-    if (o) o->setActive(shown);
-}
-
-}  // namespace
 
 void audioScript::awake() {
     auto* audio = world().system<eng::AudioSystem>();
     const float volume = StoredSetting(kStoredKey, 0.f) != 0.f ? 0.f : 1.f;
     if (audio) audio->setListenerVolume(volume);
     if (volume == 0.f) {
-        show(activeSound, false);
-        show(mutedSound, true);
+        SetShown(activeSound, false);
+        SetShown(mutedSound, true);
         soundActive = false;
     }
 }
@@ -28,16 +21,16 @@ void audioScript::toggleAudio() {
     auto* audio = world().system<eng::AudioSystem>();
     if (soundActive) {
         if (audio) audio->setListenerVolume(0.f);
-        show(activeSound, false);
-        show(mutedSound, true);
+        SetShown(activeSound, false);
+        SetShown(mutedSound, true);
         StoreSetting(world(), kStoredKey, 1.f);
     } else {
         if (audio) {
             audio->setPaused(false);
             audio->setListenerVolume(1.f);
         }
-        show(activeSound, true);
-        show(mutedSound, false);
+        SetShown(activeSound, true);
+        SetShown(mutedSound, false);
         StoreSetting(world(), kStoredKey, 0.f);
     }
     soundActive = !soundActive;
