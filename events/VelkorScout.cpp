@@ -43,13 +43,6 @@ std::unique_ptr<eng::io::HttpClient> makeClient(const ScoutConfig& config, const
     return std::make_unique<eng::io::HttpClient>(std::move(settings));
 }
 
-std::string redactKey(std::string text, const std::string& key) {
-    if (key.empty()) return text;
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 3))
-        text.replace(at, key.size(), "***");
-    return text;
-}
-
 // --- the direct family's members --------------------------------------------------------
 
 enum class From { Data, Meta };
@@ -95,13 +88,13 @@ Payload directPayload(const char* type, const Members& members, const Dictionary
     return payload;
 }
 
-Payload dictionaryPayload(const Dictionary& values) {
+}  // namespace
+
+Payload DictionaryPayload(const Dictionary& values) {
     Payload payload = Payload::object();
     for (const auto& [k, v] : values) payload[k] = v;
     return payload;
 }
-
-}  // namespace
 
 MissingKey::MissingKey(std::string dictionary, std::string key)
     : std::runtime_error("missing key \"" + key + "\" in " + dictionary),
@@ -186,16 +179,17 @@ Task VelkorScoutGenerics::PostRequest(const std::string& url, const Payload& pay
     }
     eng::io::HttpClient& http = client();
     Task task;
-    const std::string key = API_KEY;
-    http.post(url, std::move(body)).whenDone([task, key](const eng::io::Pending<eng::io::HttpResponse>& done) mutable {
+    // The client's worker runs this, so the client outlives it; its
+    // secrets are the key. Its errors come redacted already.
+    http.post(url, std::move(body)).whenDone([task, &http](const eng::io::Pending<eng::io::HttpResponse>& done) mutable {
         const auto response = done.value();
         if (!response) {
-            task.fail(redactKey(done.error(), key));
+            task.fail(done.error());
             return;
         }
         Result result;
         result["status"] = std::to_string(response->status);
-        result["response"] = redactKey(response->body, key);
+        result["response"] = http.redact(response->body);
         eng::log::info("response = " + ResponseLine(result["response"]));
         task.complete(std::move(result));
     });
@@ -265,7 +259,7 @@ void VelkorScout::SendGameEvent(const Dictionary& metaData, const std::string& e
 
 #define VELKOR_PROGRESS(method, type)                                                        \
     Task VelkorScout::method(const Dictionary& metaData, const Dictionary& data) {           \
-        const Payload payload = GetPayload(type, metaData, PayloadText(dictionaryPayload(data))); \
+        const Payload payload = GetPayload(type, metaData, PayloadText(DictionaryPayload(data))); \
         return PostRequest(GetSDKEventParserURL(), payload);                                 \
     }
 

@@ -132,6 +132,8 @@ const std::vector<EventMethodEntry>& EventMethods();
 // `payload` as one JSON object of text members, in payload order; throws
 // std::invalid_argument for a member without a value.
 std::string PayloadText(const Payload& payload);
+// A payload of the dictionary's entries, in its order.
+Payload DictionaryPayload(const Dictionary& values);
 
 // The "response = " line's text: the body's first 500 characters with
 // control characters escaped.

@@ -103,9 +103,7 @@ int send(const SendOptions& o, std::ostream& out, std::ostream& err) {
         if (known != methods.end()) {
             task = (scout.*(known->method))(metaData, data);
         } else {
-            Payload payloadMeta = Payload::object();
-            for (const auto& [k, v] : data) payloadMeta[k] = v;
-            task = VelkorScoutGenerics::sendGameEvent(metaData, o.text, payloadMeta);
+            task = VelkorScoutGenerics::sendGameEvent(metaData, o.text, DictionaryPayload(data));
         }
     } catch (const MissingKey& e) {
         err << "tolvane: " << e.what() << "\n";

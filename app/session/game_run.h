@@ -63,6 +63,8 @@ public:
     void click(float x, float y);
     void mouseMove(float x, float y);
     void mouseButton(bool down, float x, float y);
+    // Any of the above, as an input script holds it.
+    void apply(const InputEvent& e);  // applied and recorded
 
     // One frame of `dt` seconds; scripted events due by then are fed first.
     void frame(float dt);
@@ -73,7 +75,6 @@ public:
     void quit();
 
 private:
-    void apply(const InputEvent& e);  // applied and recorded
     void record(InputEvent e);
 
     PlayOptions options_;

@@ -57,13 +57,7 @@ public:
         while (!due_.empty() && due_.begin()->first <= now) {
             const InputEvent e = due_.begin()->second;
             due_.erase(due_.begin());
-            switch (e.kind) {
-                case InputEvent::Down: run.keyDown(e.key); break;
-                case InputEvent::Up: run.keyUp(e.key); break;
-                case InputEvent::Click: run.click(e.x, e.y); break;
-                case InputEvent::Press: run.mouseButton(true, e.x, e.y); break;
-                case InputEvent::Release: run.mouseButton(false, e.x, e.y); break;
-            }
+            run.apply(e);
         }
     }
     // A new run starts with nothing held.
