@@ -89,7 +89,9 @@ void PlayerController::update() {
     }
     const eng::Input* input = world().system<eng::Input>();
     if (!input) return;
-    UIControllStript* hud = world().findObjectOfType<UIControllStript>();
+    // Looked up once found; a scene without a HUD keeps looking.
+    if (!hud_) hud_ = world().findObjectOfType<UIControllStript>();
+    UIControllStript* hud = hud_.get();
     // The story and the tutorial take the keys; Escape still goes home.
     if (hud && hud->HoldsKeys()) {
         if (input->getKeyDown("Escape")) hud->HomeScene();

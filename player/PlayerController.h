@@ -26,6 +26,7 @@ struct GameData;
 class RoomController;
 class riddleController;
 class DialogueUI;
+class UIControllStript;
 class Inventory;
 
 class PlayerController : public eng::ComponentOf<PlayerController> {
@@ -142,6 +143,7 @@ public:
     void LoadState(const GameData& data);
 
 private:
+    eng::Ref<UIControllStript> hud_;
     eng::SeededRandom stepVolumes_;
     void Hit(std::string_view by = {});
     void Death();
