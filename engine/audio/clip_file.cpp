@@ -36,10 +36,19 @@ std::optional<AudioClip> readClipFile(const std::string& path, std::string name,
         fail(why, "it holds no sound");
         return std::nullopt;
     }
-    // Float recordings louder than full scale clip rather than wrap around.
-    sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    std::vector<int16_t> samples(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-    const sf_count_t read = sf_readf_short(file.get(), samples.data(), info.frames);
+    const size_t count = static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels);
+    std::vector<int16_t> samples;
+    sf_count_t read = 0;
+    if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16) {
+        samples.resize(count);
+        read = sf_readf_short(file.get(), samples.data(), info.frames);
+    } else {
+        // Everything else through floats, full scale 1: the library's own
+        // conversion to 16 bits would scale a float file by its peak.
+        std::vector<float> floats(count);
+        read = sf_readf_float(file.get(), floats.data(), info.frames);
+        samples = AudioClip::fromFloat({}, floats).samples();
+    }
     if (read <= 0) {
         fail(why, std::string("its samples cannot be read: ") + sf_strerror(file.get()));
         return std::nullopt;
