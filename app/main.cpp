@@ -30,7 +30,8 @@ WindowModuleEntry loadWindowModule(std::string& why) {
         why = file.string() + " has no entry " + tolvane::app::kWindowModuleEntry;
         return nullptr;
     }
-    why = std::string("no ") + tolvane::app::kWindowModuleFile + " beside the program in " + exe.string();
+    why = std::string("no ") + tolvane::app::kWindowModuleFile + " in " + exe.string() + " or " +
+          (exe / ".." / "lib" / "tolvane").string();
     return nullptr;
 }
 
