@@ -15,7 +15,7 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 // The largest side of a cell of a tessellated face, and the side below
 // which a face is left whole, in units.
-constexpr float kLightCell = 0.45f;
+constexpr float kLightCell = 0.6f;
 constexpr float kWholeFace = 1.5f;
 
 struct Vertex {
