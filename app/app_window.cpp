@@ -89,11 +89,9 @@ void AppWindow::open(const std::function<void()>& fontSetup) {
 
     scene_ = mRoot->createSceneManager();
     Ogre::RTShader::ShaderGenerator& shaders = Ogre::RTShader::ShaderGenerator::getSingleton();
+    // The scene's surfaces bring their own programs (lit_programs.h); the
+    // generator only makes the overlay's.
     shaders.addSceneManager(scene_);
-    // Per-pixel lighting: lamps light floors in pools, not in vertex smears.
-    Ogre::RTShader::RenderState* state =
-        shaders.getRenderState(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
-    state->addTemplateSubRenderState(shaders.createSubRenderState<Ogre::RTShader::PerPixelLighting>());
     scene_->addRenderQueueListener(mOverlaySystem);  // draws the ImGui overlay
 
     camera_ = scene_->createCamera("view");

@@ -132,10 +132,15 @@ void FrameLoop::benchmark(GameHost& host, int frames, float dt) {
     const double emptyFps = timeFrames(empty, frames, dt);
     mirror_.clear();
 
+    // Each figure beside its target: the scene at 60 frames/s or better, and
+    // at least 0.7 of the window's own cost (the empty scene) in the same run.
+    const double ratio = emptyFps > 0.0 ? sceneFps / emptyFps : 0.0;
+    auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
     std::printf("render bench %dx%d, %d frames each\n", window_.width(), window_.height(), frames);
-    std::printf("  scene \"%s\": %.1f frames/s (%d shapes drawn of %d, %d lights)\n", sceneName.c_str(), sceneFps,
-                scene.drawn, scene.meshes, scene.lights);
+    std::printf("  scene \"%s\": %.1f frames/s (%d shapes drawn of %d, %d lights), target >= 60: %s\n",
+                sceneName.c_str(), sceneFps, scene.drawn, scene.meshes, scene.lights, verdict(sceneFps >= 60.0));
     std::printf("  empty scene: %.1f frames/s\n", emptyFps);
+    std::printf("  scene / empty: %.2f, target >= 0.70: %s\n", ratio, verdict(ratio >= 0.7));
     std::fflush(stdout);
 }
 

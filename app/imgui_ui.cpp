@@ -814,14 +814,9 @@ const eng::UiButton* buttonUnder(const eng::UiText& text) {
 
 void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse) {
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
-    // Darkened edges under every control: the lamplit middle of the room
-    // draws the eye, as in the films of the time.
-    const ImU32 edge = col(kInk, 0.55f), clear = col(kInk, 0.f);
-    const float bandX = screen.x * 0.16f, bandY = screen.y * 0.2f;
-    dl->AddRectFilledMultiColor({0, 0}, {screen.x, bandY}, edge, edge, clear, clear);
-    dl->AddRectFilledMultiColor({0, screen.y - bandY}, {screen.x, screen.y}, clear, clear, edge, edge);
-    dl->AddRectFilledMultiColor({0, 0}, {bandX, screen.y}, edge, clear, clear, edge);
-    dl->AddRectFilledMultiColor({screen.x - bandX, 0}, {screen.x, screen.y}, clear, edge, edge, clear);
+    // The darkened edges of the screen are the scene's own (lit_programs.h):
+    // four blended bands over the screen cost a software rasteriser more than
+    // the whole room does.
     const auto layout = ui.layout(screen);
     const eng::UiControl* hovered = ui.targetAt(mouse, layout);
     const eng::UiControl* pressed = ui.pressed();

@@ -3,6 +3,8 @@
 #include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreLight.h>
+#include <OgreMesh.h>
+#include <OgreRenderQueue.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreViewport.h>
@@ -11,8 +13,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/lit_programs.h"
 #include "app/procedural_materials.h"
 #include "app/procedural_meshes.h"
+#include "engine/core/display.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 
@@ -36,6 +40,15 @@ const char* shapeName(eng::Shape s) {
     }
     return "box";
 }
+
+// Render queues after OGRE's main one, where the small opaque shapes go.
+constexpr uint8_t kLargeSurfaceQueue = Ogre::RENDER_QUEUE_MAIN + 1;
+constexpr uint8_t kBlendingQueue = Ogre::RENDER_QUEUE_MAIN + 2;
+// The programs ease strong light (lit_programs.h), so a lamp is given this
+// much more than its intensity says to light its pool as it was meant to.
+constexpr float kLampGain = 4.6f;
+// Above this bounding radius (units) a shape counts as a floor or a wall.
+constexpr float kLargeSurfaceRadius = 2.5f;
 
 // Centimetres are as fine as a size needs to be told apart.
 long centi(float v) { return std::lround(std::abs(v) * 100.f); }
@@ -104,12 +117,25 @@ void SceneMirror::updateMesh(MeshItem& item, const eng::Object& obj, const eng::
     if (item.material != material) {
         item.entity->setMaterialName(material, Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME);
         item.material = material;
+        item.queue = 0;
     }
     item.entity->setCastShadows(r.castShadows);
     item.node->setPosition(toOgre(obj.transformPoint(r.offset)));
     item.node->setOrientation(toOgre(obj.rotation()));
     const eng::Vec3 s = obj.lossyScale();
     item.node->setScale(std::abs(s.x), std::abs(s.y), std::abs(s.z));
+    // Floors and walls go after what stands on and before them, so that the
+    // depth test turns away their hidden pixels before they are shaded;
+    // whatever blends goes after every opaque surface.
+    const float radius = item.entity->getMesh()->getBoundingSphereRadius() *
+                         std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+    const uint8_t queue = materials().blends(material) ? kBlendingQueue
+                          : radius > kLargeSurfaceRadius ? kLargeSurfaceQueue
+                                                         : static_cast<uint8_t>(Ogre::RENDER_QUEUE_MAIN);
+    if (item.queue != queue) {
+        item.entity->setRenderQueueGroup(queue);
+        item.queue = queue;
+    }
     ++stats_.drawn;
 }
 
@@ -127,14 +153,14 @@ void SceneMirror::updateLight(LightItem& item, const eng::Object& obj, const eng
         case eng::LightKind::Spot: item.light->setType(Ogre::Light::LT_SPOTLIGHT); break;
         case eng::LightKind::Directional: item.light->setType(Ogre::Light::LT_DIRECTIONAL); break;
     }
-    const Ogre::ColourValue c = toOgre(l.color) * std::max(0.f, l.intensity);
+    const Ogre::ColourValue c = toOgre(l.color) * std::max(0.f, l.intensity) * kLampGain;
     item.light->setDiffuseColour(c);
     item.light->setSpecularColour(c * 0.5f);
     if (l.kind != eng::LightKind::Directional) {
-        // Soft inverse-square falloff that is nearly dark at the range, so
-        // the cut-off leaves no ring on the floor.
+        // Soft inverse-square falloff; the programs ease it to nothing at the
+        // range, so the cut-off leaves no ring on the floor.
         const float range = std::max(0.01f, l.range);
-        item.light->setAttenuation(range, 1.f, 1.f / range, 24.f / (range * range));
+        item.light->setAttenuation(range, 1.f, 1.f / range, 8.f / (range * range));
     }
     if (l.kind == eng::LightKind::Spot) {
         const float outer = std::clamp(l.spotAngle, 1.f, 179.f);
@@ -145,7 +171,7 @@ void SceneMirror::updateLight(LightItem& item, const eng::Object& obj, const eng
     ++stats_.lights;
 }
 
-void SceneMirror::updateCamera(const eng::Object& obj, const eng::Camera& c) {
+void SceneMirror::updateCamera(const eng::Object& obj, const eng::Camera& c, float gamma) {
     cameraNode_->setPosition(toOgre(obj.position()));
     cameraNode_->setOrientation(toOgre(obj.rotation()));
     camera_->setFOVy(Ogre::Degree(std::clamp(c.fieldOfView, 1.f, 170.f)));
@@ -157,11 +183,13 @@ void SceneMirror::updateCamera(const eng::Object& obj, const eng::Camera& c) {
     }
     camera_->setNearClipDistance(std::max(0.01f, c.nearClip));
     camera_->setFarClipDistance(std::max(c.nearClip + 0.01f, c.farClip));
-    viewport_->setBackgroundColour(toOgre(c.background));
-    if (c.fogEnd > c.fogStart)
-        scene_->setFog(Ogre::FOG_LINEAR, toOgre(c.fogColor), 0.f, c.fogStart, c.fogEnd);
-    else
-        scene_->setFog(Ogre::FOG_NONE);
+    viewport_->setBackgroundColour(gammaCorrected(toOgre(c.background), gamma));
+    SceneLook look;
+    look.fogColour = toOgre(c.fogColor);
+    look.fogStart = c.fogStart;
+    look.fogEnd = c.fogEnd;
+    look.gamma = gamma;
+    setSceneLook(look);
     scene_->setAmbientLight(toOgre(c.ambient));
 }
 
@@ -208,8 +236,12 @@ void SceneMirror::sync(const eng::World& world) {
         it = lights_.erase(it);
     }
     stats_.camera = camera != nullptr;
+    const auto* picture = world.system<eng::PictureSettings>();
+    const float gamma = picture && std::isfinite(picture->gamma) && picture->gamma > 0.f ? picture->gamma : 1.f;
+    materials().setGamma(gamma);
+    stats_.gamma = materials().gamma();
     if (camera) {
-        updateCamera(*cameraObject, *camera);
+        updateCamera(*cameraObject, *camera, gamma);
         viewport_->setVisibilityMask(0xFFFFFFFF);
     } else {
         // No camera: nothing of the scene is seen, only the overlay.

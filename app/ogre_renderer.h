@@ -57,6 +57,7 @@ struct MirrorStats {
     int drawn = 0;   // of those, visible
     int lights = 0;  // visible lights
     bool camera = false;
+    float gamma = 1.f;  // the picture's, as applied
 };
 
 class SceneMirror {
@@ -77,6 +78,7 @@ private:
         Ogre::SceneNode* node = nullptr;
         Ogre::Entity* entity = nullptr;
         std::string mesh, material;
+        uint8_t queue = 0;  // render queue group, 0 until set
         uint64_t seen = 0;
     };
     struct LightItem {
@@ -91,7 +93,7 @@ private:
     const std::string& materialFor(const eng::MeshRenderer& r);
     void updateMesh(MeshItem& item, const eng::Object& obj, const eng::MeshRenderer& r);
     void updateLight(LightItem& item, const eng::Object& obj, const eng::Light& l);
-    void updateCamera(const eng::Object& obj, const eng::Camera& c);
+    void updateCamera(const eng::Object& obj, const eng::Camera& c, float gamma);
     void destroy(MeshItem& item);
     void destroy(LightItem& item);
 

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/lit_programs.h"
+
 namespace tolvane::app {
 
 namespace {
@@ -191,7 +193,7 @@ uint8_t toByte(float f) { return static_cast<uint8_t>(std::clamp(f, 0.f, 1.f) * 
 
 std::string MaterialLibrary::textureFor(std::string_view kindName, bool grey) {
     const std::string name = "tolvane/tex/" + std::string(kindName) + (grey ? "/grey" : "");
-    if (auto it = textures_.find(name); it != textures_.end()) return it->second;
+    if (auto it = textures_.find(name); it != textures_.end()) return name;
     const Kind* kind = findKind(kindName);
     std::vector<Rgb> pixels(kTextureSize * kTextureSize);
     double meanLum = 0.0;
@@ -206,23 +208,54 @@ std::string MaterialLibrary::textureFor(std::string_view kindName, bool grey) {
     // The grey version keeps the pattern's contrast around 0.85, so a tint
     // reads at about the colour it was given.
     const float greyScale = meanLum > 0.0 ? static_cast<float>(0.85 / meanLum) : 1.f;
-    auto* data = new uint8_t[pixels.size() * 4];  // the image owns it (autoDelete)
+    std::vector<uint8_t> bytes(pixels.size() * 3);
     for (size_t i = 0; i < pixels.size(); ++i) {
         Rgb c = pixels[i];
         if (grey) {
             const float l = (0.3f * c.r + 0.59f * c.g + 0.11f * c.b) * greyScale;
             c = {l, l, l};
         }
-        data[4 * i + 0] = toByte(c.r);
-        data[4 * i + 1] = toByte(c.g);
-        data[4 * i + 2] = toByte(c.b);
+        bytes[3 * i + 0] = toByte(c.r);
+        bytes[3 * i + 1] = toByte(c.g);
+        bytes[3 * i + 2] = toByte(c.b);
+    }
+    upload(name, bytes);
+    textures_[name] = std::move(bytes);
+    return name;
+}
+
+void MaterialLibrary::upload(const std::string& name, const std::vector<uint8_t>& bytes) {
+    // The gamma goes into the bytes, so that a pixel pays nothing for it.
+    uint8_t curve[256];
+    for (int v = 0; v < 256; ++v)
+        curve[v] = gamma_ == 1.f ? static_cast<uint8_t>(v)
+                                 : toByte(std::pow(static_cast<float>(v) / 255.f, 1.f / gamma_));
+    auto* data = new uint8_t[pixelCount() * 4];  // the image owns it (autoDelete)
+    for (size_t i = 0; i < pixelCount(); ++i) {
+        data[4 * i + 0] = curve[bytes[3 * i + 0]];
+        data[4 * i + 1] = curve[bytes[3 * i + 1]];
+        data[4 * i + 2] = curve[bytes[3 * i + 2]];
         data[4 * i + 3] = 255;
     }
     Ogre::Image image;
     image.loadDynamicImage(data, kTextureSize, kTextureSize, 1, Ogre::PF_BYTE_RGBA, true);
-    Ogre::TextureManager::getSingleton().loadImage(name, Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME,
-                                                   image);
-    return textures_[name] = name;
+    auto& textures = Ogre::TextureManager::getSingleton();
+    const std::string& group = Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME;
+    if (Ogre::TexturePtr existing = textures.getByName(name, group)) {
+        existing->unload();
+        existing->loadImage(image);
+    } else {
+        textures.loadImage(name, group, image);
+    }
+}
+
+size_t MaterialLibrary::pixelCount() { return static_cast<size_t>(kTextureSize) * kTextureSize; }
+
+void MaterialLibrary::setGamma(float gamma) {
+    if (!std::isfinite(gamma) || gamma <= 0.f) gamma = 1.f;
+    if (gamma == gamma_) return;
+    gamma_ = gamma;
+    for (const auto& [name, bytes] : textures_) upload(name, bytes);
 }
 
 const std::string& MaterialLibrary::materialFor(const std::string& kindName, eng::Color color, float emissive) {
@@ -255,11 +288,15 @@ const std::string& MaterialLibrary::materialFor(const std::string& kindName, eng
     }
     if (kind) {
         Ogre::TextureUnitState* tu = pass->createTextureUnitState(textureFor(kind->name, !white));
-        tu->setTextureFiltering(Ogre::TFO_TRILINEAR);
+        // Bilinear within the nearest mipmap: trilinear reads twice the texels
+        // for a blend between levels that the view's fixed distance hardly needs.
+        tu->setTextureFiltering(Ogre::TFO_BILINEAR);
     }
+    useLitPrograms(pass, kind != nullptr, shine > 0.f);
     if (alpha < 0.999f) {
         pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
         pass->setDepthWriteEnabled(false);
+        blending_.insert(key);
     }
     return materials_[key] = key;
 }

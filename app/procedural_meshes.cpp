@@ -13,6 +13,10 @@ namespace tolvane::app {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+// The largest side of a cell of a tessellated face, and the side below
+// which a face is left whole, in units.
+constexpr float kLightCell = 0.6f;
+constexpr float kWholeFace = 1.5f;
 
 struct Vertex {
     Ogre::Vector3 p, n;
@@ -33,15 +37,32 @@ struct Builder {
     void tri(uint32_t a, uint32_t b, uint32_t c) { i.insert(i.end(), {a, b, c}); }
 
     // A flat face: centre, two half-axes (u, v) and the outward normal u x v.
-    // UVs are in units, so patterns keep their size on any face.
+    // UVs are in units, so patterns keep their size on any face. Large faces
+    // are cut into a grid, since light is worked out at the vertices.
     void face(Ogre::Vector3 c, Ogre::Vector3 u, Ogre::Vector3 w) {
         const Ogre::Vector3 n = u.crossProduct(w);
         const float lu = u.length() * 2.f, lw = w.length() * 2.f;
-        const uint32_t a = add(c - u - w, n, {0.f, lw});
-        const uint32_t b = add(c + u - w, n, {lu, lw});
-        const uint32_t d = add(c + u + w, n, {lu, 0.f});
-        const uint32_t e = add(c - u + w, n, {0.f, 0.f});
-        quad(a, b, d, e);
+        const int nu = cells(lu), nw = cells(lw);
+        const uint32_t first = static_cast<uint32_t>(v.size());
+        for (int j = 0; j <= nw; ++j)
+            for (int k = 0; k <= nu; ++k) {
+                const float fu = static_cast<float>(k) / static_cast<float>(nu);
+                const float fw = static_cast<float>(j) / static_cast<float>(nw);
+                add(c + u * (2.f * fu - 1.f) + w * (2.f * fw - 1.f), n, {lu * fu, lw * (1.f - fw)});
+            }
+        const uint32_t row = static_cast<uint32_t>(nu + 1);
+        for (uint32_t j = 0; j < static_cast<uint32_t>(nw); ++j)
+            for (uint32_t k = 0; k < static_cast<uint32_t>(nu); ++k) {
+                const uint32_t a = first + j * row + k;
+                quad(a, a + 1, a + row + 1, a + row);
+            }
+    }
+    // Cells along a side of `length` units. Floors and walls are cut so that
+    // a lamp's pool on them looks round; smaller faces stay whole, since on a
+    // software rasteriser every triangle has its price.
+    static int cells(float length) {
+        if (length < kWholeFace) return 1;
+        return std::clamp(static_cast<int>(std::ceil(length / kLightCell)), 1, 48);
     }
 
     // A surface of revolution about y: rings of (radius scale, y, normal

@@ -15,12 +15,12 @@ using eng::UiRect;
 
 // Below the menu's title, which stays in view above it.
 constexpr float kPanelWidth = 820.f, kPanelHeight = 524.f, kPanelDrop = 88.f;
-constexpr float kRowWidth = 740.f, kRowHeight = 48.f, kRowGap = 8.f, kFirstRow = 86.f;
+constexpr float kRowWidth = 740.f, kRowHeight = 44.f, kRowGap = 6.f, kFirstRow = 86.f;
 constexpr float kValueLeft = 392.f;  // where a row's control begins
 
 eng::UiButton& arrowButton(eng::World& w, const char* name, eng::Object& row, float left, const char* picture) {
     auto& b = w.createObject(name, &row).addComponent<eng::UiButton>();
-    b.rect = {Anchor::Left, {left, 0.f}, {48.f, 44.f}};
+    b.rect = {Anchor::Left, {left, 0.f}, {48.f, 40.f}};
     b.picture = picture;
     return b;
 }

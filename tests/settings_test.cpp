@@ -70,6 +70,7 @@ TEST_F(Settings, WithoutAFileEverySettingHasItsDefaultAndNothingIsSaid) {
     EXPECT_EQ(v.resolution, (Resolution{1280, 720}));
     EXPECT_EQ(v.textSpeed, 1.f);
     EXPECT_TRUE(v.focusPause) << "on by default";
+    EXPECT_EQ(v.brightness, 1.f) << "the rooms as they are lit";
     EXPECT_TRUE(cap.lines().empty());
     EXPECT_FALSE(fs::exists(file())) << "reading does not write";
 }
@@ -82,17 +83,19 @@ TEST_F(Settings, EverySettingSurvivesARestartUnderItsOwnKeyAndEachChangeIsTraced
     ASSERT_TRUE(SetWindowResolution(world(), {1920, 1080}));
     ASSERT_TRUE(SetTextSpeed(world(), 2.f));
     ASSERT_TRUE(SetPauseOnFocusLoss(world(), false));
+    ASSERT_TRUE(SetBrightness(world(), 1.4f));
     ASSERT_TRUE(SetTextSpeed(world(), 2.f));  // no change, no trace line
 
     restart();
-    const GameSettingValues want{0.3f, 0.6f, true, {1920, 1080}, 2.f, false};
+    const GameSettingValues want{0.3f, 0.6f, true, {1920, 1080}, 2.f, false, 1.4f};
     EXPECT_EQ(ReadGameSettings(), want);
     EXPECT_EQ(StoredSetting("volume"), 1.f);
 
     std::vector<std::string> keys;
     for (const auto& e : traced("setting")) keys.push_back(e["key"]);
     EXPECT_EQ(keys, (std::vector<std::string>{"volume", "mastervolume", "ambiencevolume", "fullscreen",
-                                              "resolutionwidth", "resolutionheight", "textspeed", "focuspause"}));
+                                              "resolutionwidth", "resolutionheight", "textspeed", "focuspause",
+                                              "brightness"}));
 }
 
 TEST_F(Settings, ValuesOutsideTheirRangeAreStoredAtTheNearestOneTheGameOffers) {
@@ -106,6 +109,12 @@ TEST_F(Settings, ValuesOutsideTheirRangeAreStoredAtTheNearestOneTheGameOffers) {
     EXPECT_EQ(TextSpeed(), 3.f);
     SetTextSpeed(world(), std::nanf(""));
     EXPECT_EQ(TextSpeed(), 1.f);
+    SetBrightness(world(), 9.f);
+    EXPECT_EQ(Brightness(), kBrightnessMax);
+    SetBrightness(world(), 0.f);
+    EXPECT_EQ(Brightness(), kBrightnessMin) << "a gamma of 0 would draw nothing";
+    SetBrightness(world(), std::nanf(""));
+    EXPECT_EQ(Brightness(), 1.f);
 }
 
 struct FileCase {
@@ -134,9 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FileCase{"OutOfRange",
                  R"({"mastervolume": 1.5, "ambiencevolume": -0.1, "fullscreen": 0.5, "resolutionwidth": 1000,
-                     "resolutionheight": 720, "textspeed": 10, "focuspause": 2})",
+                     "resolutionheight": 720, "textspeed": 10, "focuspause": 2, "brightness": 0})",
                  false},
         FileCase{"NegativeZeroSpeedAndWidthWithoutHeight", R"({"textspeed": 0, "resolutionwidth": 1920})", false},
+        FileCase{"BrightnessBeyondTheRange", R"({"brightness": 2.5})", false},
         FileCase{"NotJson", "mastervolume = 0.4", true},
         FileCase{"Truncated", R"({"mastervolume": 0.4)", true},
         FileCase{"WrongType", R"({"mastervolume": "loud", "textspeed": 2})", true},
@@ -174,6 +184,21 @@ TEST_F(Settings, TheAmbienceSettingScalesTheStreetAmbienceFromItsOwnHalfVolume) 
     EXPECT_FLOAT_EQ(ambience.volume, 0.2f);
     SetAmbienceVolume(world(), 0.f);
     EXPECT_FLOAT_EQ(ambience.volume, 0.f);
+}
+
+TEST_F(Settings, TheBrightnessReachesThePictureAtOnceAndAtTheNextStart) {
+    auto& picture = world().addSystem<eng::PictureSettings>();
+    ApplyGameSettings(world());
+    EXPECT_FLOAT_EQ(picture.gamma, 1.f);
+    SetBrightness(world(), 1.3f);
+    EXPECT_FLOAT_EQ(picture.gamma, 1.3f);
+    StepGameSetting(world(), GameSetting::Brightness, -5);
+    EXPECT_FLOAT_EQ(picture.gamma, 0.8f) << "by tenths";
+    restart();
+    SceneDriver other;
+    auto& again = other.world().addSystem<eng::PictureSettings>();
+    ApplyGameSettings(other.world());
+    EXPECT_FLOAT_EQ(again.gamma, 0.8f);
 }
 
 TEST_F(Settings, WindowModeAndResolutionAskTheProgramForTheWholeDisplay) {
@@ -282,6 +307,7 @@ protected:
         panel->onClose = [this] { ++closed; };
         audio = &world().addSystem<eng::AudioSystem>();
         display = &world().addSystem<eng::DisplayRequest>();
+        picture = &world().addSystem<eng::PictureSettings>();
         driver.step();
     }
     void open() {
@@ -314,6 +340,7 @@ protected:
     eng::UiSystem* ui = nullptr;
     eng::AudioSystem* audio = nullptr;
     eng::DisplayRequest* display = nullptr;
+    eng::PictureSettings* picture = nullptr;
     eng::Object* root = nullptr;
     SettingsPanel* panel = nullptr;
     int closed = 0;
@@ -331,7 +358,7 @@ TEST_F(Panel, OpensHiddenUntilShownAndTracesItsRowsAsShown) {
     EXPECT_EQ(screens[0]["name"], "settings");
     EXPECT_EQ(screens[0]["text"],
               "SETTINGS\nMASTER VOLUME 100%\nSTREET AMBIENCE 100%\nWINDOW MODE WINDOWED\nRESOLUTION 1280 X 720\n"
-              "TEXT SPEED 1.5X\nPAUSE IN BACKGROUND ON\nBACK");
+              "TEXT SPEED 1.5X\nPAUSE IN BACKGROUND ON\nBRIGHTNESS 1.0\nBACK");
 }
 
 TEST_F(Panel, EveryRowChangesByTheArrowKeysAndEachChangeIsStoredAndApplied) {
@@ -372,9 +399,16 @@ TEST_F(Panel, EveryRowChangesByTheArrowKeysAndEachChangeIsStoredAndApplied) {
     EXPECT_FALSE(PauseOnFocusLoss());
     EXPECT_EQ(rowText(GameSetting::FocusPause), "OFF");
 
+    key("Down");
+    key("Right");
+    key("D");
+    EXPECT_FLOAT_EQ(Brightness(), 1.2f);
+    EXPECT_FLOAT_EQ(picture->gamma, 1.2f) << "the picture follows at once";
+    EXPECT_EQ(rowText(GameSetting::Brightness), "1.2");
+
     // All of it read back after a restart.
     restart();
-    EXPECT_EQ(ReadGameSettings(), (GameSettingValues{0.7f, 0.9f, true, {1600, 900}, 1.5f, false}));
+    EXPECT_EQ(ReadGameSettings(), (GameSettingValues{0.7f, 0.9f, true, {1600, 900}, 1.5f, false, 1.2f}));
 }
 
 TEST_F(Panel, ListsStopAtTheirEndsAndTheFocusWrapsOverTheBackButton) {
@@ -385,6 +419,9 @@ TEST_F(Panel, ListsStopAtTheirEndsAndTheFocusWrapsOverTheBackButton) {
     EXPECT_EQ(panel->focusedIndex(), static_cast<int>(kGameSettings.size()));
     key("Left");  // nothing to change on the back button
     key("Up");
+    for (int i = 0; i < 8; ++i) key("Left");
+    EXPECT_FLOAT_EQ(Brightness(), kBrightnessMin);
+    key("Up");
     key("Up");
     EXPECT_EQ(panel->focusedIndex(), static_cast<int>(GameSetting::TextSpeed));
     for (int i = 0; i < 8; ++i) key("Right");
@@ -392,9 +429,7 @@ TEST_F(Panel, ListsStopAtTheirEndsAndTheFocusWrapsOverTheBackButton) {
     key("Up");
     for (int i = 0; i < 8; ++i) key("Left");
     EXPECT_EQ(WindowResolution(), (Resolution{1280, 720}));
-    key("Down");
-    key("Down");
-    key("Down");
+    for (int i = 0; i < 4; ++i) key("Down");
     EXPECT_EQ(panel->focusedIndex(), static_cast<int>(kGameSettings.size()));
     key("Down");
     EXPECT_EQ(panel->focusedIndex(), 0);

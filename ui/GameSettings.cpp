@@ -72,6 +72,7 @@ float AmbienceVolume() { return ranged(kAmbienceVolumeKey, 1.f, 0.f, 1.f); }
 bool Fullscreen() { return flag(kFullscreenKey, false); }
 float TextSpeed() { return ranged(kTextSpeedKey, 1.f, kTextSpeeds.front(), kTextSpeeds.back()); }
 bool PauseOnFocusLoss() { return flag(kFocusPauseKey, true); }
+float Brightness() { return ranged(kBrightnessKey, 1.f, kBrightnessMin, kBrightnessMax); }
 
 Resolution WindowResolution() {
     // Both halves from one offered size, or the default: a width stored
@@ -83,7 +84,8 @@ Resolution WindowResolution() {
 }
 
 GameSettingValues ReadGameSettings() {
-    return {MasterVolume(), AmbienceVolume(), Fullscreen(), WindowResolution(), TextSpeed(), PauseOnFocusLoss()};
+    return {MasterVolume(), AmbienceVolume(), Fullscreen(), WindowResolution(), TextSpeed(), PauseOnFocusLoss(),
+            Brightness()};
 }
 
 float StorySecondsPerLetter() { return kStorySecondsPerLetter / TextSpeed(); }
@@ -95,6 +97,7 @@ void ApplyMasterVolume(eng::AudioSystem& audio) { audio.setMasterGain(MasterVolu
 
 void ApplyGameSettings(eng::World& world) {
     if (auto* audio = world.system<eng::AudioSystem>()) ApplyMasterVolume(*audio);
+    if (auto* picture = world.system<eng::PictureSettings>()) picture->gamma = Brightness();
     // The street ambience is the room controller's own sound source.
     for (RoomController* rc : world.findObjectsOfType<RoomController>(true))
         if (auto* source = rc->object().getComponent<eng::AudioSource>())
@@ -137,6 +140,13 @@ bool SetTextSpeed(eng::World& world, float speed) {
 
 bool SetPauseOnFocusLoss(eng::World& world, bool on) { return StoreSetting(world, kFocusPauseKey, on ? 1.f : 0.f); }
 
+bool SetBrightness(eng::World& world, float gamma) {
+    if (!std::isfinite(gamma)) gamma = 1.f;
+    if (!StoreSetting(world, kBrightnessKey, std::clamp(gamma, kBrightnessMin, kBrightnessMax))) return false;
+    ApplyGameSettings(world);
+    return true;
+}
+
 bool StepGameSetting(eng::World& world, GameSetting setting, int steps) {
     auto along = [steps](size_t at, size_t count) {
         return static_cast<size_t>(std::clamp(static_cast<long>(at) + steps, 0L, static_cast<long>(count) - 1));
@@ -153,6 +163,7 @@ bool StepGameSetting(eng::World& world, GameSetting setting, int steps) {
         case GameSetting::TextSpeed:
             return SetTextSpeed(world, kTextSpeeds[along(textSpeedIndex(TextSpeed()), kTextSpeeds.size())]);
         case GameSetting::FocusPause: return steps % 2 == 0 || SetPauseOnFocusLoss(world, !PauseOnFocusLoss());
+        case GameSetting::Brightness: return SetBrightness(world, tenths(Brightness()));
     }
     return false;
 }
@@ -167,6 +178,7 @@ std::string GameSettingName(GameSetting setting) {
         case GameSetting::Resolution: return "RESOLUTION";
         case GameSetting::TextSpeed: return "TEXT SPEED";
         case GameSetting::FocusPause: return "PAUSE IN BACKGROUND";
+        case GameSetting::Brightness: return "BRIGHTNESS";
     }
     return {};
 }
@@ -182,6 +194,11 @@ std::string GameSettingText(GameSetting setting) {
         }
         case GameSetting::TextSpeed: return speedText(TextSpeed());
         case GameSetting::FocusPause: return PauseOnFocusLoss() ? "ON" : "OFF";
+        case GameSetting::Brightness: {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(Brightness()));
+            return buf;
+        }
     }
     return {};
 }

@@ -13,11 +13,11 @@ class World;
 class AudioSystem;
 }
 
-enum class GameSetting { MasterVolume, AmbienceVolume, WindowMode, Resolution, TextSpeed, FocusPause };
+enum class GameSetting { MasterVolume, AmbienceVolume, WindowMode, Resolution, TextSpeed, FocusPause, Brightness };
 
-inline constexpr std::array<GameSetting, 6> kGameSettings = {
-    GameSetting::MasterVolume, GameSetting::AmbienceVolume, GameSetting::WindowMode,
-    GameSetting::Resolution,   GameSetting::TextSpeed,      GameSetting::FocusPause};
+inline constexpr std::array<GameSetting, 7> kGameSettings = {
+    GameSetting::MasterVolume, GameSetting::AmbienceVolume, GameSetting::WindowMode, GameSetting::Resolution,
+    GameSetting::TextSpeed,    GameSetting::FocusPause,     GameSetting::Brightness};
 
 struct Resolution {
     int width;
@@ -44,6 +44,11 @@ inline constexpr std::string_view kResolutionWidthKey = "resolutionwidth";
 inline constexpr std::string_view kResolutionHeightKey = "resolutionheight";
 inline constexpr std::string_view kTextSpeedKey = "textspeed";            // [0.5..3], 1
 inline constexpr std::string_view kFocusPauseKey = "focuspause";          // 0 off, 1 on; 1
+inline constexpr std::string_view kBrightnessKey = "brightness";          // a gamma, [0.5..2], 1
+
+// The picture's gamma: the range offered and the panel's step. Above 1 lifts
+// the dark tones; 1 shows the rooms as they are lit.
+inline constexpr float kBrightnessMin = 0.5f, kBrightnessMax = 2.f, kBrightnessStep = 0.1f;
 
 // The street ambience's own volume before the player's setting scales it.
 inline constexpr float kAmbienceBaseVolume = 0.5f;
@@ -58,6 +63,7 @@ struct GameSettingValues {
     Resolution resolution = kResolutions[0];
     float textSpeed = 1.f;
     bool focusPause = true;
+    float brightness = 1.f;
 
     bool operator==(const GameSettingValues&) const = default;
 };
@@ -70,6 +76,7 @@ bool Fullscreen();
 Resolution WindowResolution();
 float TextSpeed();
 bool PauseOnFocusLoss();
+float Brightness();
 
 // The typings at the current text speed.
 float StorySecondsPerLetter();
@@ -83,8 +90,9 @@ bool SetFullscreen(eng::World& world, bool fullscreen);
 bool SetWindowResolution(eng::World& world, Resolution resolution);
 bool SetTextSpeed(eng::World& world, float speed);
 bool SetPauseOnFocusLoss(eng::World& world, bool on);
+bool SetBrightness(eng::World& world, float gamma);
 
-// Moves a setting `steps` choices along (volumes by tenths, the window mode
+// Moves a setting `steps` choices along (volumes and the brightness by tenths, the window mode
 // and the focus pause flip, resolutions and text speeds through their lists,
 // stopping at the ends), stores and applies it.
 bool StepGameSetting(eng::World& world, GameSetting setting, int steps);
@@ -95,8 +103,9 @@ std::string GameSettingName(GameSetting setting);
 std::string GameSettingText(GameSetting setting);
 
 // Applies what the world holds now: the master volume to the audio system,
-// the ambience volume to the room controller's street ambience. The window
-// and the typings read their settings themselves (at start, at each line).
+// the ambience volume to the room controller's street ambience, the
+// brightness to the picture the program draws. The window and the typings
+// read their settings themselves (at start, at each line).
 void ApplyGameSettings(eng::World& world);
 void ApplyMasterVolume(eng::AudioSystem& audio);
 

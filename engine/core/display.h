@@ -32,4 +32,12 @@ private:
     std::optional<DisplayMode> pending_;
 };
 
+// How bright the program draws the scene: a gamma on the 3D picture, where
+// above 1 lifts the dark tones (the controls keep their colours). The game
+// sets it from the player's setting; the program reads it every frame.
+class PictureSettings final : public System {
+public:
+    float gamma = 1.f;  // [> 0]
+};
+
 }  // namespace eng
