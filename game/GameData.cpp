@@ -124,7 +124,7 @@ struct Reader {
     Source src;
     std::string scratch;
 
-    std::string quotedText(std::string_view t) const { return "\"" + std::string(t.substr(0, 40)) + "\""; }
+    std::string quotedText(std::string_view t) const { return eng::log::quoted(t); }
 
     // `what` names the kind of value a bad text should have been.
     template <class T>
