@@ -28,9 +28,14 @@ void MarkKeyRefusal(Result& result, std::span<const int> noAuthStatuses) {
 std::string ResponseLine(const std::string& body) {
     std::string out;
     size_t characters = 0;
+    int expected = 0;  // continuation bytes the last lead byte announced
     for (size_t i = 0; i < body.size(); ++i) {
         const auto c = static_cast<unsigned char>(body[i]);
-        const bool continuation = (c & 0xC0) == 0x80;
+        // A continuation byte is part of its character only where a lead byte
+        // announced it; a stray one counts as a character of its own, so that
+        // a body of them is cut short like any other.
+        const bool continuation = (c & 0xC0) == 0x80 && expected > 0;
+        expected = continuation ? expected - 1 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
         if (!continuation && characters++ == kShownBodyCharacters) break;
         switch (c) {
             case '\n': out += "\\n"; break;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/session/key_names.h"
+#include "engine/core/log.h"
 #include "engine/io/files.h"
 
 namespace tolvane {
@@ -47,7 +48,7 @@ std::vector<InputEvent> parseInputScript(const std::string& text, std::string* e
             if (e.key.empty()) return fail("a key name is missing");
             if (!isKeyName(e.key)) {
                 const std::string_view alike = keyNamedAlike(e.key);
-                return fail("unknown key \"" + e.key + "\"" +
+                return fail("unknown key " + eng::log::quoted(e.key) +
                             (alike.empty() ? std::string("; keys are named as SDL names them (A, 1, Left, Return, "
                                                          "Space, Escape, F1 ...)")
                                            : "; did you mean \"" + std::string(alike) + "\"?"));
@@ -56,7 +57,7 @@ std::vector<InputEvent> parseInputScript(const std::string& text, std::string* e
             e.kind = kind == "click" ? InputEvent::Click : (kind == "press" ? InputEvent::Press : InputEvent::Release);
             if (!(in >> e.x >> e.y)) return fail(kind + " wants X and Y");
         } else {
-            return fail("unknown event \"" + kind + "\"");
+            return fail("unknown event " + eng::log::quoted(kind));
         }
         // Events play in the order written; a time that goes back is a slip.
         if (!events.empty() && e.time < events.back().time) {
