@@ -1,6 +1,7 @@
 // One decoration set's file on any bytes: JSON that is not a set is refused
 // with lines that each name the file, and nothing else; a set that builds
-// goes through the checks the map tools make of the shipped sets.
+// goes through the checks the map tools make of the shipped sets and is
+// placed in a scene with physics and sound, as a room change places it.
 #include <string>
 #include <vector>
 
@@ -8,6 +9,9 @@
 
 #include "content/map_check.h"
 #include "content/rooms.h"
+#include "engine/audio/audio.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -38,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (line.find_first_of("\r\n") != std::string::npos)
                 fuzz::broken("a finding of the set check breaks over lines: " + eng::log::quoted(line));
         (void)storyPieces(*set);
+
+        eng::World world;
+        world.addSystem<eng::PhysicsWorld>();
+        world.addSystem<eng::AudioSystem>(std::make_unique<eng::SilentAudioBackend>());
+        world.instantiate(*set);
     }
     fuzz::requireOneLineEach(capture);
     return 0;

@@ -126,6 +126,16 @@ int Capture::count(std::string_view part) const {
     }));
 }
 
+namespace {
+
+void appendHex(std::string& out, unsigned char byte) {
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+    out += hex;
+}
+
+}  // namespace
+
 std::string quoted(std::string_view piece) {
     constexpr size_t kWidth = 40;  // printed characters of the piece, escapes included
     std::string out = "\"";
@@ -139,13 +149,24 @@ std::string quoted(std::string_view piece) {
         } else if (byte >= 0x20 && byte < 0x7f) {
             out += ch;
         } else {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-            out += hex;
+            appendHex(out, byte);
         }
     }
     if (used == piece.size()) return out + "\"";
     return out + "...\" (" + std::to_string(piece.size()) + " bytes)";
+}
+
+std::string oneLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte >= 0x20 && byte != 0x7f)
+            out += ch;
+        else
+            appendHex(out, byte);
+    }
+    return out;
 }
 
 }  // namespace eng::log

@@ -74,5 +74,8 @@ void closeFile();
 // quotes, bytes that are not printable text written as \x0a, a long piece cut
 // after 40 characters with its length given. A line holding it stays one line.
 std::string quoted(std::string_view piece);
+// The whole text with its control characters written as \x0a, so that a
+// line built from outside pieces stays one line.
+std::string oneLine(std::string_view text);
 
 }  // namespace eng::log
