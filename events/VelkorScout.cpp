@@ -1,6 +1,5 @@
 #include "events/VelkorScout.h"
 
-#include <cstdio>
 #include <initializer_list>
 #include <mutex>
 #include <utility>
