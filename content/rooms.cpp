@@ -107,7 +107,8 @@ private:
     };
 
     void problem(const eng::Object& object, const std::string& what) {
-        errors_.push_back(label_ + ": object \"" + objectPath(object) + "\": " + what);
+        // Names and keys come from the file: one line whatever they hold.
+        errors_.push_back(eng::log::oneLine(label_ + ": object \"" + objectPath(object) + "\": " + what));
         failed_ = true;
     }
 
@@ -229,6 +230,7 @@ RoomLists loadRoomLists(const std::string& roomsDir, std::vector<std::string>* e
 
     auto finish = [&]() {
         eng::log::info("Room sets: read " + std::to_string(loaded.size()) + " files from " + roomsDir);
+        for (auto& e : errors) e = eng::log::oneLine(e);
         if (errorsOut)
             errorsOut->insert(errorsOut->end(), errors.begin(), errors.end());
         else

@@ -1,6 +1,5 @@
 #include "events/VelkorScout.h"
 
-#include <cstdio>
 #include <initializer_list>
 #include <mutex>
 #include <utility>
@@ -16,8 +15,6 @@ Result VelkorScoutGenerics::initResponse;
 VelkorScout* VelkorScout::_instance = nullptr;
 
 namespace {
-
-constexpr size_t kShownBodyCharacters = 500;
 
 struct Shared {
     // The log first, so that it outlives the client whose waiting posts
@@ -111,31 +108,6 @@ std::string PayloadText(const Payload& payload) {
     return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string ResponseLine(const std::string& body) {
-    std::string out;
-    size_t characters = 0;
-    for (size_t i = 0; i < body.size(); ++i) {
-        const auto c = static_cast<unsigned char>(body[i]);
-        const bool continuation = (c & 0xC0) == 0x80;
-        if (!continuation && characters++ == kShownBodyCharacters) break;
-        switch (c) {
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\\': out += "\\\\"; break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char hex[8];
-                    std::snprintf(hex, sizeof hex, "\\x%02X", c);
-                    out += hex;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out;
-}
-
 // --- VelkorScoutGenerics ----------------------------------------------------------------
 
 VelkorScoutGenerics::VelkorScoutGenerics() { eng::log::info("VelkorScoutGenerics constructor"); }
@@ -187,9 +159,7 @@ Task VelkorScoutGenerics::PostRequest(const std::string& url, const Payload& pay
             task.fail(done.error());
             return;
         }
-        Result result;
-        result["status"] = std::to_string(response->status);
-        result["response"] = http.redact(response->body);
+        Result result = PostResult(response->status, response->body, http.settings().secrets);
         eng::log::info("response = " + ResponseLine(result["response"]));
         task.complete(std::move(result));
     });
@@ -225,9 +195,7 @@ Task VelkorScoutGenerics::sendGameEvent(const Dictionary& metaData, const std::s
             task.fail(posted.error());
             return;
         }
-        const std::string status = (*result)["status"];  // a copy: adding "message" moves the entries
-        for (int noAuth : NO_AUTH_STATUSES)
-            if (status == std::to_string(noAuth)) (*result)["message"] = "EMPTY_OR_INVALID_API_KEY";
+        MarkKeyRefusal(*result, NO_AUTH_STATUSES);
         task.complete(std::move(*result));
     });
     return task;

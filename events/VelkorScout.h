@@ -13,12 +13,10 @@
 
 #include "engine/io/http.h"
 #include "engine/io/pending.h"
+#include "events/ScoutResult.h"
 
 namespace VelkorUtilities {
 
-// Event arguments and results keep their entries in insertion order.
-using Dictionary = nlohmann::ordered_map<std::string, std::string>;
-using Result = Dictionary;
 // Member name to value; every value travels as text. A null value has none.
 using Payload = nlohmann::ordered_json;
 using Task = eng::io::Pending<Result>;
@@ -134,9 +132,5 @@ const std::vector<EventMethodEntry>& EventMethods();
 std::string PayloadText(const Payload& payload);
 // A payload of the dictionary's entries, in its order.
 Payload DictionaryPayload(const Dictionary& values);
-
-// The "response = " line's text: the body's first 500 characters with
-// control characters escaped.
-std::string ResponseLine(const std::string& body);
 
 }  // namespace VelkorUtilities

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <type_traits>
 
 namespace {
 
@@ -124,19 +125,22 @@ struct Reader {
     Source src;
     std::string scratch;
 
-    std::string quotedText(std::string_view t) const { return "\"" + std::string(t.substr(0, 40)) + "\""; }
+    std::string quotedText(std::string_view t) const { return eng::log::quoted(t); }
 
     // `what` names the kind of value a bad text should have been.
     template <class T>
     T readNumber(pugi::xml_node node, const char* what) {
         std::string_view t = textOf(node, scratch);
         T v = 0;
-        if (!parseNumber(t, v))
+        bool ok = parseNumber(t, v);
+        // "nan" and "inf" parse, but no position in a room is either.
+        if constexpr (std::is_floating_point_v<T>) ok = ok && std::isfinite(v);
+        if (!ok)
             src.fail(node, std::string("<") + node.name() + "> holds " + quotedText(t) + ", not " + what);
         return v;
     }
     int32_t readInt(pugi::xml_node node) { return readNumber<int32_t>(node, "a 32-bit whole number"); }
-    float readFloat(pugi::xml_node node) { return readNumber<float>(node, "a number"); }
+    float readFloat(pugi::xml_node node) { return readNumber<float>(node, "a finite number"); }
 
     // One overload per value kind of kGameDataFields.
     void read(pugi::xml_node node, int32_t& out) { out = readInt(node); }

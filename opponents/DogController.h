@@ -70,7 +70,7 @@ public:
     void onTriggerEnter(eng::Object& other) override;
 
 private:
-    float bounceStart = 0.f;
+    [[maybe_unused]] float bounceStart = 0.f;  // declared by the class, read by nothing
 };
 
 class BallBouncing : public eng::ComponentOf<BallBouncing> {

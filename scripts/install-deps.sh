@@ -12,6 +12,7 @@ PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-urw-base35
   xvfb xauth libgl1-mesa-dri sox python3 openssl
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -941,6 +941,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"MaskOutOfRange", R"({"name": "a", "components": [{"kind": "Dekoset", "Doormask": 16}]})", "a",
                 "\"Doormask\" is 16"},
         BadCase{"MisspeltObjectField", R"({"name": "a", "positon": [0, 0, 0]})", "a", "\"positon\" is not a field"},
+        // Keys and names from the file cannot break the line.
+        BadCase{"LineBreakInAField", R"({"name": "a\r", "rotati\n": 90})", "a\\x0d", "\"rotati\\x0a\" is not a field"},
         BadCase{"RotationOfTwo", R"({"name": "a", "rotation": [1, 2]})", "a", "\"rotation\""},
         BadCase{"LayerOutOfRange", R"({"name": "a", "layer": 40})", "a", "\"layer\""},
         BadCase{"UnnamedChild", R"({"name": "a", "children": [{"tag": "NPC"}]})", "a/(unnamed)", "without a \"name\""},

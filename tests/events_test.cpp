@@ -180,6 +180,9 @@ TEST(EventPayload, TheResponseLineShowsFiveHundredCharactersWithControlsEscaped)
     const std::string accented = std::string(499, 'x') + "\xc3\xa9" + "yz";
     EXPECT_EQ(ResponseLine(accented), std::string(499, 'x') + "\xc3\xa9");
     EXPECT_EQ(ResponseLine(std::string(2000, 'q')).size(), 500u);
+    // Bytes that continue no character are characters of their own, so a body of them is cut too.
+    EXPECT_EQ(ResponseLine(std::string(2000, '\x80')).size(), 500u);
+    EXPECT_EQ(ResponseLine("\xe2\x82\xac\x80" + std::string(600, 'q')).size(), 3u + 1u + 498u);
 }
 
 // --- statuses and failures -------------------------------------------------------------------

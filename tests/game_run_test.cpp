@@ -69,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"LowerCaseKey", "0.5 down D\n1 down d\n", "unknown key \"d\"; did you mean \"D\"?"},
                       BadScript{"ShoutedKey", "0.5 down D\n1 down ESCAPE\n", "did you mean \"Escape\"?"},
                       BadScript{"NotAnSdlName", "0.5 down D\n1 down Enter\n", "unknown key \"Enter\"; keys are named as SDL"},
-                      BadScript{"TimeGoesBack", "2 down D\n1.5 up D\n", "time 1.5 comes before 2"}),
+                      BadScript{"TimeGoesBack", "2 down D\n1.5 up D\n", "time 1.5 comes before 2"},
+                      // The reason stays one line, whatever the line held.
+                      BadScript{"ReturnInAKey", "0.5 down D\n1 down A\rB\n", "unknown key \"A\\x0dB\";"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 namespace {

@@ -433,6 +433,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"BadFlag", "<GameData><box>yes</box></GameData>", "yes"},
                       BadCase{"FlagCase", "<GameData><box>True</box></GameData>", "True"},
                       BadCase{"BadFloat", "<GameData><playerPos><x>1,5</x></playerPos></GameData>", "1,5"},
+                      BadCase{"NotANumber", "<GameData><playerPos><x>nan</x></playerPos></GameData>",
+                              "<x> holds \"nan\", not a finite number"},
+                      BadCase{"Infinite", "<GameData><boxPostion><y>-inf</y></boxPostion></GameData>", "-inf"},
+                      BadCase{"BeyondFloat", "<GameData><boxPostion><z>1e39</z></boxPostion></GameData>", "1e39"},
+                      // A text that would break the line is shown escaped.
+                      BadCase{"LineBreakInValue", withHp("1\n2"), "<HP> holds \"1\\x0a2\""},
                       BadCase{"BadStoryFact", "<GameData><StoryFacts><NotepadGiven>yes</NotepadGiven></StoryFacts></GameData>",
                               "<NotepadGiven> holds \"yes\""},
                       BadCase{"UnknownItem", "<GameData><inventory><Items>Pistol</Items></inventory></GameData>",

@@ -1,8 +1,9 @@
 #include "world/MapTable.h"
 
+#include "engine/core/log.h"
+
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 namespace maptable {
 
@@ -66,26 +67,6 @@ std::optional<int32_t> parseValue(std::string_view piece, std::string* why) {
     return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }
 
-std::string quote(std::string_view piece) {
-    constexpr size_t kWidth = 40;  // printed characters of the piece, escapes included
-    std::string out = "\"";
-    size_t used = 0;
-    for (; used < piece.size() && out.size() <= kWidth; ++used) {
-        const char ch = piece[used];
-        const auto byte = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (byte >= 0x20 && byte < 0x7f) {
-            out += ch;
-        } else {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-            out += hex;
-        }
-    }
-    if (used == piece.size()) return out + "\"";
-    return out + "...\" (" + std::to_string(piece.size()) + " bytes)";
-}
+std::string quote(std::string_view piece) { return eng::log::quoted(piece); }
 
 }  // namespace maptable

@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -123,6 +124,49 @@ int Capture::count(std::string_view part) const {
     return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const Line& l) {
         return l.text.find(part) != std::string::npos;
     }));
+}
+
+namespace {
+
+void appendHex(std::string& out, unsigned char byte) {
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+    out += hex;
+}
+
+}  // namespace
+
+std::string quoted(std::string_view piece) {
+    constexpr size_t kWidth = 40;  // printed characters of the piece, escapes included
+    std::string out = "\"";
+    size_t used = 0;
+    for (; used < piece.size() && out.size() <= kWidth; ++used) {
+        const char ch = piece[used];
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (byte >= 0x20 && byte < 0x7f) {
+            out += ch;
+        } else {
+            appendHex(out, byte);
+        }
+    }
+    if (used == piece.size()) return out + "\"";
+    return out + "...\" (" + std::to_string(piece.size()) + " bytes)";
+}
+
+std::string oneLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte >= 0x20 && byte != 0x7f)
+            out += ch;
+        else
+            appendHex(out, byte);
+    }
+    return out;
 }
 
 }  // namespace eng::log

@@ -70,4 +70,12 @@ inline constexpr size_t kFiles = 3;
 bool openFile(const std::filesystem::path& file, std::string* why = nullptr);
 void closeFile();
 
+// Outside text (a value of a file, a key) as one line may show it: in double
+// quotes, bytes that are not printable text written as \x0a, a long piece cut
+// after 40 characters with its length given. A line holding it stays one line.
+std::string quoted(std::string_view piece);
+// The whole text with its control characters written as \x0a, so that a
+// line built from outside pieces stays one line.
+std::string oneLine(std::string_view text);
+
 }  // namespace eng::log

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/io/redact.h"
 
 namespace eng::io {
 
@@ -217,13 +218,6 @@ Pending<HttpResponse> HttpClient::post(std::string url, std::string body, std::s
     return result;
 }
 
-std::string HttpClient::redact(std::string text) const {
-    for (const std::string& secret : settings_.secrets) {
-        if (secret.empty()) continue;
-        for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
-            text.replace(at, secret.size(), "***");
-    }
-    return text;
-}
+std::string HttpClient::redact(std::string text) const { return redactSecrets(text, settings_.secrets); }
 
 }  // namespace eng::io

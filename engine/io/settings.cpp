@@ -69,7 +69,7 @@ void Settings::loadOnce() const {
                 if (std::isfinite(v))
                     read.emplace(it.key(), v);
                 else
-                    problem = "\"" + it.key() + "\" is not a number";
+                    problem = eng::log::quoted(it.key()) + " is not a number";
             }
         }
     } catch (const nlohmann::json::exception& e) {
@@ -111,7 +111,7 @@ void Settings::useFile(fs::path file) {
 std::optional<float> Settings::findNumber(std::string_view key) const {
     loadOnce();
     if (texts_.count(key)) {
-        damaged("\"" + std::string(key) + "\" is not a number");
+        damaged(eng::log::quoted(key) + " is not a number");
         return std::nullopt;
     }
     auto it = values_.find(key);
