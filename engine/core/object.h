@@ -17,6 +17,14 @@ namespace eng {
 class World;
 class Template;
 
+// An object's world transform, all three parts found in one walk up the hierarchy.
+struct WorldPose {
+    Vec3 position{0.f};
+    Quat rotation = identityRotation();
+    Vec3 scale{1.f};
+    Vec3 transformPoint(Vec3 local) const { return position + rotation * (scale * local); }
+};
+
 class Object {
 public:
     Object(const Object&) = delete;
@@ -57,6 +65,7 @@ public:
     Vec3 position() const;  // world
     Quat rotation() const;  // world
     Vec3 lossyScale() const;
+    WorldPose worldPose() const;
     void setPosition(Vec3 world);
     void setRotation(Quat world);
     Vec3 forward() const { return rotation() * kForward; }

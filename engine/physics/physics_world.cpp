@@ -69,10 +69,10 @@ PlacedShape shapeAtScale(const Collider& c, Vec3 scale) {
 
 // Where a collider is right now, for queries.
 PlacedShape placedShape(const Collider& c) {
-    const Object& o = c.object();
-    PlacedShape s = shapeAtScale(c, glm::abs(o.lossyScale()));
-    s.position = o.transformPoint(c.center);
-    s.rotation = unit(o.rotation());
+    const WorldPose pose = c.object().worldPose();
+    PlacedShape s = shapeAtScale(c, glm::abs(pose.scale));
+    s.position = pose.transformPoint(c.center);
+    s.rotation = unit(pose.rotation);
     return s;
 }
 
@@ -311,8 +311,9 @@ void PhysicsWorld::Impl::syncSolo(ColliderState& cs) {
     }
     const bool rejoin = !cs.soloInWorld || cs.shapeChanged || group != cs.soloGroup || flags != cs.soloFlags;
     if (rejoin) removeSolo(cs);
-    const Vec3 position = cs.object->transformPoint(cs.collider->center);
-    const Quat rotation = cs.object->rotation();
+    const WorldPose pose = cs.object->worldPose();
+    const Vec3 position = pose.transformPoint(cs.collider->center);
+    const Quat rotation = pose.rotation;
     if (rejoin || position != cs.soloPosition || rotation != cs.soloRotation) {
         cs.solo->setWorldTransform(toBt(position, rotation));
         cs.soloPosition = position;
@@ -357,8 +358,9 @@ void PhysicsWorld::Impl::syncBody(BodyState& bs) {
     const Object& o = *bs.object;
     const bool kinematic = rb.isKinematic;
     const float mass = std::max(rb.mass, kMinMass);
-    const Vec3 position = o.position();
-    const Quat rotation = o.rotation();
+    const WorldPose pose = o.worldPose();
+    const Vec3 position = pose.position;
+    const Quat rotation = pose.rotation;
 
     if (!bs.body) {
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, placeholder.get());
