@@ -7,7 +7,9 @@
 namespace eng {
 
 Object::Object(uint64_t id, std::string name, World* world, Template* tmpl)
-    : id_(id), name_(std::move(name)), world_(world), template_(tmpl) {}
+    : id_(id), name_(std::move(name)), world_(world), template_(tmpl) {
+    touchTransform();
+}
 
 Object::~Object() {
     components_.clear();
@@ -87,6 +89,7 @@ void Object::setParent(Object* parent, bool keepWorld) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    touchTransform();
     if (keepWorld) {
         setPosition(wp);
         setRotation(wr);
@@ -137,10 +140,12 @@ Vec3 Object::lossyScale() const {
 
 void Object::setPosition(Vec3 world) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+    touchTransform();
 }
 
 void Object::setRotation(Quat world) {
     localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+    touchTransform();
 }
 
 Vec3 Object::transformPoint(Vec3 local) const { return worldPose().transformPoint(local); }

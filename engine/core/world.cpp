@@ -100,6 +100,7 @@ Object& World::instantiateImpl(const Object& original, Object* parent, const Vec
         dst->localPosition_ = src.localPosition_;
         dst->localRotation_ = src.localRotation_;
         dst->localScale_ = src.localScale_;
+        dst->touchTransform();
         if (dstParent) {
             dst->parent_ = dstParent;
             dstParent->children_.push_back(dst);
@@ -121,6 +122,7 @@ Object& World::instantiateImpl(const Object& original, Object* parent, const Vec
     if (parent) {
         root->parent_ = parent;
         parent->children_.push_back(root);
+        root->touchTransform();
     }
     if (position) root->setPosition(*position);
     if (rotation) root->setRotation(*rotation);
@@ -508,6 +510,7 @@ void World::destroyNow(Object& obj) {
         auto& siblings = obj.parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &obj), siblings.end());
         obj.parent_ = nullptr;
+        obj.touchTransform();
     }
     keptObjects_.erase(obj.id());
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) objects_.erase((*it)->id());
