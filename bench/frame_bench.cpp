@@ -2,6 +2,9 @@
 // detective walking up and down in it, the busiest gunmen's room with the
 // guards shooting at him, and the room with the most opponents of any kind,
 // all of them moving, also as a ratio to the start room timed in the same run.
+// The busiest room's frame is printed beside its target, and each room's
+// frame as how many times faster than real time (60 frames a second) a
+// headless game plays there.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,6 +23,9 @@
 #include "world/RoomController.h"
 
 namespace {
+
+constexpr double kBusiestRoomTargetUs = 20.0;
+constexpr double kRealTimeFrameUs = 1e6 / 60.0;
 
 // A headless game of seed 7 whose map is built and first room shown, with a
 // data folder of its own that goes with it.
@@ -49,6 +55,7 @@ void BM_HeadlessFrame(benchmark::State& state) {
     BenchRun bench("tolvane-frame-bench");
     tolvane::GameRun& run = *bench;
     long frame = 0;
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         // Walk up and down so that the physics, the footsteps and the turns all run.
         if (frame % 120 == 0) run.keyDown("W");
@@ -59,6 +66,9 @@ void BM_HeadlessFrame(benchmark::State& state) {
         ++frame;
     }
     state.counters["objects"] = static_cast<double>(run.world().allObjects().size());
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
+                      static_cast<double>(state.iterations());
+    state.counters["x_real_time"] = kRealTimeFrameUs / us;
 }
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
@@ -122,6 +132,13 @@ void BM_HeadlessFrameBusiestOpponentRoom(benchmark::State& state) {
                           static_cast<double>(state.iterations());
     state.counters["start_room_us"] = baseUs;
     state.counters["vs_start_room"] = busyUs / baseUs;
+    state.counters["busiest_us"] = busyUs;
+    state.counters["target_us"] = kBusiestRoomTargetUs;
+    state.counters["x_real_time"] = kRealTimeFrameUs / busyUs;
+    state.counters["start_room_x_real_time"] = kRealTimeFrameUs / baseUs;
+    std::printf("busiest room: %.1f us a frame (target at most %.0f us): %s; %.0f x real time, start room %.0f x\n",
+                busyUs, kBusiestRoomTargetUs, busyUs <= kBusiestRoomTargetUs ? "met" : "missed",
+                kRealTimeFrameUs / busyUs, kRealTimeFrameUs / baseUs);
     size_t left = 0;
     for (const eng::Object* o : w.allObjects()) left += o->activeInHierarchy() && IsOpponent(*o);
     state.counters["opponents"] = static_cast<double>(opponents);

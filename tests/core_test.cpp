@@ -1,6 +1,7 @@
 // The frame loop, hooks, sequences, templates and look-ups of the engine core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -234,6 +235,132 @@ TEST(Starts, AStartThatKeepsCreatingStartersDoesNotHangTheFrame) {
     const size_t after = d.world().allObjects().size();
     d.step();
     EXPECT_GT(d.world().allObjects().size(), after);  // the rest go on next frame
+}
+
+// --- the hook list, kept while nothing changes --------------------------------
+
+// Only update is noted, so that a frame reads as the order of its updates.
+class Updater : public ComponentOf<Updater> {
+public:
+    std::string label;
+    std::function<void(Updater&)> onUpdate;
+    void start() override { note(label + ".start"); }
+    void update() override {
+        note(label);
+        if (onUpdate) onUpdate(*this);
+    }
+};
+
+struct HookListCase {
+    const char* name;
+    // Done between two frames, to the three objects a, b, c.
+    std::function<void(eng::World&, std::vector<Object*>&)> change;
+    Strings nextFrame;
+};
+
+class HookList : public Journal, public ::testing::WithParamInterface<HookListCase> {};
+
+// Every change of what runs is seen at the next frame, though the frames
+// before it ran the very same list.
+TEST_P(HookList, AChangeBetweenFramesIsSeenAtTheNextFrame) {
+    SceneDriver d;
+    std::vector<Object*> objs;
+    for (const char* n : {"a", "b", "c"}) {
+        objs.push_back(&d.world().createObject(n));
+        objs.back()->addComponent<Updater>().label = n;
+    }
+    d.step(3);
+    take();
+    GetParam().change(d.world(), objs);
+    d.step();
+    EXPECT_EQ(take(), GetParam().nextFrame);
+}
+
+Updater& updaterOn(Object* o) { return *o->getComponent<Updater>(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, HookList,
+    ::testing::Values(
+        HookListCase{"nothing", [](eng::World&, std::vector<Object*>&) {}, {"a", "b", "c"}},
+        HookListCase{"disabled", [](eng::World&, std::vector<Object*>& o) { updaterOn(o[1]).setEnabled(false); }, {"a", "c"}},
+        HookListCase{"hidden", [](eng::World&, std::vector<Object*>& o) { o[0]->setActive(false); }, {"b", "c"}},
+        HookListCase{"removed", [](eng::World&, std::vector<Object*>& o) { o[2]->removeComponent(updaterOn(o[2])); }, {"a", "b"}},
+        // Engine order: a's second component comes before b's.
+        HookListCase{"added",
+                     [](eng::World&, std::vector<Object*>& o) { o[0]->addComponent<Updater>().label = "a2"; },
+                     {"a2.start", "a", "a2", "b", "c"}},
+        HookListCase{"created",
+                     [](eng::World& w, std::vector<Object*>&) { w.createObject("d").addComponent<Updater>().label = "d"; },
+                     {"d.start", "a", "b", "c", "d"}},
+        HookListCase{"reparented under a hidden one",
+                     [](eng::World& w, std::vector<Object*>& o) {
+                         Object& hidden = w.createObject("h");
+                         hidden.setActive(false);
+                         o[1]->setParent(&hidden);
+                     },
+                     {"a", "c"}}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        std::replace(n.begin(), n.end(), ' ', '_');
+        return n;
+    });
+
+TEST_F(Journal, AStoppedOrHiddenComponentComesBackTheFrameAfterItIsShownAgain) {
+    SceneDriver d;
+    Object& a = d.world().createObject("a");
+    Object& b = d.world().createObject("b");
+    auto& ua = a.addComponent<Updater>();
+    ua.label = "a";
+    auto& ub = b.addComponent<Updater>();
+    ub.label = "b";
+    d.step();
+    ub.setEnabled(false);
+    d.step();
+    take();
+    // Enabled during a pass that began without it: it waits for the next pass.
+    ua.onUpdate = [&](Updater&) { ub.setEnabled(true); };
+    d.step();
+    ua.onUpdate = nullptr;
+    d.step();
+    EXPECT_EQ(take(), (Strings{"a", "a", "b"}));
+}
+
+TEST_F(Journal, AComponentRemovedDuringAPassIsSkippedEvenWhenANewOneTakesItsPlace) {
+    SceneDriver d;
+    Object& a = d.world().createObject("a");
+    Object& b = d.world().createObject("b");
+    Object& c = d.world().createObject("c");
+    auto& ua = a.addComponent<Updater>();
+    ua.label = "a";
+    b.addComponent<Updater>().label = "b";
+    c.addComponent<Updater>().label = "c";
+    d.step();
+    take();
+    // A new component of the same kind is likely to get the freed one's
+    // memory; it has not started and must not be updated under the old one's name.
+    ua.onUpdate = [&](Updater&) {
+        c.removeComponent(updaterOn(&c));
+        c.addComponent<Updater>().label = "c2";
+        b.setActive(false);
+    };
+    d.step();
+    EXPECT_EQ(take(), (Strings{"a", "c2.start"}));
+    ua.onUpdate = nullptr;
+    d.step();
+    EXPECT_EQ(take(), (Strings{"a", "c2"}));
+}
+
+TEST_F(Journal, AStartWaitingOnAHiddenObjectRunsOnceTheObjectIsShownFramesLater) {
+    SceneDriver d;
+    Object& o = d.world().createObject("o");
+    o.setActive(false);
+    o.addComponent<Updater>().label = "o";
+    d.world().createObject("p").addComponent<Updater>().label = "p";
+    d.step(3);
+    EXPECT_EQ(take(), (Strings{"p.start", "p", "p", "p"}));
+    o.setActive(true);
+    d.step();
+    EXPECT_EQ(take(), (Strings{"o.start", "o", "p"}));
 }
 
 // --- scenes ----------------------------------------------------------------
@@ -505,6 +632,47 @@ TEST(Transforms, ChildFollowsParentAndKeepsWorldPlaceWhenReparented) {
     child.setParent(nullptr);
     EXPECT_NEAR(child.position().x, 11.f, 1e-5);
     EXPECT_NEAR(child.forward().x, 1.f, 1e-5);
+}
+
+// The world pose in one walk matches the one-part accessors to the bit, so
+// that physics and rays see exactly the places they saw before.
+TEST(Transforms, TheWorldPoseIsExactlyTheComposedParts) {
+    SceneDriver d;
+    auto& w = d.world();
+    Object* o = nullptr;
+    for (int depth = 0; depth < 5; ++depth) {
+        o = &w.createObject("n" + std::to_string(depth), o);
+        o->setLocalPosition({0.3f * depth - 1.1f, 0.7f, 2.9f / (depth + 1)});
+        o->setLocalRotation(eng::eulerRotation({13.f * depth, 37.f + depth, -21.f}));
+        o->setLocalScale({1.3f, 0.6f + 0.1f * depth, 1.7f});
+    }
+    // The parts composed level by level, as the accessors define them.
+    std::function<eng::Quat(const Object&)> rot = [&](const Object& x) {
+        return x.parent() ? rot(*x.parent()) * x.localRotation() : x.localRotation();
+    };
+    std::function<eng::Vec3(const Object&)> scale = [&](const Object& x) {
+        return x.parent() ? scale(*x.parent()) * x.localScale() : x.localScale();
+    };
+    std::function<eng::Vec3(const Object&)> pos = [&](const Object& x) {
+        if (!x.parent()) return x.localPosition();
+        const Object& p = *x.parent();
+        return pos(p) + rot(p) * (scale(p) * x.localPosition());
+    };
+    for (const Object* x = o; x; x = x->parent()) {
+        const eng::WorldPose pose = x->worldPose();
+        EXPECT_EQ(pose.position, pos(*x)) << x->name();
+        EXPECT_EQ(pose.position, x->position()) << x->name();
+        EXPECT_EQ(pose.rotation, rot(*x)) << x->name();
+        EXPECT_EQ(pose.rotation, x->rotation()) << x->name();
+        EXPECT_EQ(pose.scale, scale(*x)) << x->name();
+        EXPECT_EQ(pose.scale, x->lossyScale()) << x->name();
+        const eng::Vec3 local{0.25f, -1.5f, 4.f};
+        EXPECT_EQ(x->transformPoint(local), pos(*x) + rot(*x) * (scale(*x) * local)) << x->name();
+    }
+    const eng::Vec3 back = o->inverseTransformPoint(o->transformPoint({1.f, 2.f, 3.f}));
+    EXPECT_NEAR(back.x, 1.f, 1e-4);
+    EXPECT_NEAR(back.y, 2.f, 1e-4);
+    EXPECT_NEAR(back.z, 3.f, 1e-4);
 }
 
 // --- sequences ---------------------------------------------------------------

@@ -538,6 +538,80 @@ TEST_F(RayScene, LinecastFindsWhatBlocksTheLineOnly) {
     EXPECT_FALSE(physics.linecast({0.f, 0.f, 0.f}, {0.f, 0.f, 4.f}));
 }
 
+namespace {
+
+// A box of 1 x 1 x 1 at z = 5 on the tip of base > arm > tip, a ray along +z
+// from the origin, then one change to the chain or the collider, and the
+// same ray again without a physics step between.
+struct MovedCase {
+    const char* name;
+    std::function<void(Object& base, Object& arm, Object& tip, World& w)> change;
+    float distance;  // < 0: no hit
+};
+
+class MovedSinceTheLastRay : public Physics, public ::testing::WithParamInterface<MovedCase> {};
+
+}  // namespace
+
+TEST_P(MovedSinceTheLastRay, IsSeenWhereItIsNow) {
+    Object& base = w.createObject("base");
+    Object& arm = w.createObject("arm", &base);
+    arm.setLocalPosition({0.f, 0.f, 2.f});
+    Object& tip = makeBox(w, "tip", {0.f, 0.f, 0.f});
+    tip.setParent(&arm, false);
+    tip.setLocalPosition({0.f, 0.f, 3.f});
+    d.step();
+    auto distance = [&] {
+        const auto hit = physics.raycast({0.f, 0.f, 0.f}, {0.f, 0.f, 1.f});
+        return hit ? hit->distance : -1.f;
+    };
+    ASSERT_FLOAT_EQ(distance(), 4.5f);
+    ASSERT_FLOAT_EQ(distance(), 4.5f);  // asked twice with nothing moved
+    GetParam().change(base, arm, tip, w);
+    EXPECT_NEAR(distance(), GetParam().distance, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, MovedSinceTheLastRay,
+    ::testing::Values(
+        MovedCase{"BaseMoved", [](Object& b, Object&, Object&, World&) { b.setPosition({0.f, 0.f, 1.f}); }, 5.5f},
+        MovedCase{"BaseTurnedAway", [](Object& b, Object&, Object&, World&) { b.setRotation(eng::yawRotation(90)); },
+                  -1.f},
+        MovedCase{"BaseScaled", [](Object& b, Object&, Object&, World&) { b.setLocalScale(Vec3(2.f)); }, 9.f},
+        MovedCase{"ArmMovedAside",
+                  [](Object&, Object& a, Object&, World&) { a.setLocalPosition({3.f, 0.f, 2.f}); }, -1.f},
+        MovedCase{"TipMovedNearer",
+                  [](Object&, Object&, Object& t, World&) { t.setLocalPosition({0.f, 0.f, 1.f}); }, 2.5f},
+        MovedCase{"TipOnAnotherParent",
+                  [](Object&, Object&, Object& t, World& w) {
+                      Object& other = w.createObject("other");
+                      other.setPosition({0.f, 0.f, 10.f});
+                      t.setParent(&other, false);
+                  },
+                  12.5f},
+        MovedCase{"BoxResized",
+                  [](Object&, Object&, Object& t, World&) { t.getComponent<BoxCollider>()->size = Vec3(3.f); }, 3.5f},
+        MovedCase{"BoxCentreShifted",
+                  [](Object&, Object&, Object& t, World&) {
+                      t.getComponent<BoxCollider>()->center = Vec3(0.f, 0.f, -2.f);
+                  },
+                  2.5f},
+        // A long box whose centre lies far off the ray, and a ball the ray
+        // only just touches: the quick rejection keeps both.
+        MovedCase{"LongBoxReachesTheRay",
+                  [](Object&, Object&, Object& t, World&) {
+                      t.setLocalPosition({9.5f, 0.f, 3.f});
+                      t.getComponent<BoxCollider>()->size = Vec3(20.f, 1.f, 1.f);
+                  },
+                  4.5f},
+        MovedCase{"BallGrazed",
+                  [](Object&, Object&, Object& t, World& w) {
+                      t.setActive(false);
+                      makeBall(w, "ball", {0.999f, 0.f, 5.f}, 1.f);
+                  },
+                  5.f - std::sqrt(1.f - 0.999f * 0.999f)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Physics, RayHitReportsTheBodyOfAChildCollider) {
     Object& cart = w.createObject("cart");
     cart.setPosition({0.f, 0.f, 5.f});

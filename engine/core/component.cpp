@@ -15,6 +15,10 @@
 
 namespace eng {
 
+Component::~Component() {
+    if (object_ && object_->world()) object_->world()->componentFreed(*this);
+}
+
 World& Component::world() const { return *object_->world(); }
 
 bool Component::isActiveAndEnabled() const {
@@ -40,6 +44,7 @@ std::string_view Component::className() const {
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    if (object_ && object_->world()) object_->world()->structureChanged();
     if (!object_ || !object_->world() || !object_->activeInHierarchy()) return;
     if (enabled) {
         object_->world()->componentAdded(*this);

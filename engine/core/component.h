@@ -23,7 +23,7 @@ public:
     // A copy keeps the settings, not the attachment or the run state.
     Component(const Component& o) : enabled_(o.enabled_) {}
     Component& operator=(const Component&) = delete;
-    virtual ~Component() = default;
+    virtual ~Component();
 
     Object& object() const { return *object_; }
     World& world() const;

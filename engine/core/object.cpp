@@ -7,7 +7,9 @@
 namespace eng {
 
 Object::Object(uint64_t id, std::string name, World* world, Template* tmpl)
-    : id_(id), name_(std::move(name)), world_(world), template_(tmpl) {}
+    : id_(id), name_(std::move(name)), world_(world), template_(tmpl) {
+    touchTransform();
+}
 
 Object::~Object() {
     components_.clear();
@@ -18,6 +20,7 @@ void Object::attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.object_ = this;
     components_.push_back(std::move(component));
+    if (world_) world_->structureChanged();
     if (world_ && activeInHierarchy_) world_->componentAdded(c);
 }
 
@@ -37,6 +40,7 @@ void Object::removeComponent(Component& component) {
     it = std::find_if(components_.begin(), components_.end(),
                       [&](const auto& p) { return p.get() == &component; });
     if (it != components_.end()) components_.erase(it);
+    if (world_) world_->structureChanged();
 }
 
 void Object::setActive(bool active) {
@@ -58,6 +62,7 @@ void Object::refreshActive(bool parentActive) {
         return;
     }
     activeInHierarchy_ = false;
+    world_->structureChanged();
     world_->onObjectDeactivated(*this);
     // A hook may have changed our own state; children follow what holds now.
     const std::vector<Object*> kids = children_;
@@ -66,6 +71,7 @@ void Object::refreshActive(bool parentActive) {
 
 void Object::markActive(std::vector<Object*>& woken) {
     activeInHierarchy_ = true;
+    world_->structureChanged();
     woken.push_back(this);
     for (Object* child : children_)
         if (child->activeSelf_ && !child->activeInHierarchy_) child->markActive(woken);
@@ -83,6 +89,7 @@ void Object::setParent(Object* parent, bool keepWorld) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    touchTransform();
     if (keepWorld) {
         setPosition(wp);
         setRotation(wr);
@@ -111,6 +118,14 @@ Object& Object::root() {
     return *o;
 }
 
+// Each part is composed exactly as the one-part accessors would, so the
+// values are the same to the bit; one walk instead of one per part and level.
+WorldPose Object::worldPose() const {
+    if (!parent_) return {localPosition_, localRotation_, localScale_};
+    const WorldPose p = parent_->worldPose();
+    return {p.transformPoint(localPosition_), p.rotation * localRotation_, p.scale * localScale_};
+}
+
 Vec3 Object::position() const {
     return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
 }
@@ -125,19 +140,20 @@ Vec3 Object::lossyScale() const {
 
 void Object::setPosition(Vec3 world) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+    touchTransform();
 }
 
 void Object::setRotation(Quat world) {
     localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+    touchTransform();
 }
 
-Vec3 Object::transformPoint(Vec3 local) const {
-    return position() + rotation() * (lossyScale() * local);
-}
+Vec3 Object::transformPoint(Vec3 local) const { return worldPose().transformPoint(local); }
 
 Vec3 Object::inverseTransformPoint(Vec3 world) const {
-    const Vec3 s = lossyScale();
-    const Vec3 v = glm::inverse(rotation()) * (world - position());
+    const WorldPose pose = worldPose();
+    const Vec3 s = pose.scale;
+    const Vec3 v = glm::inverse(pose.rotation) * (world - pose.position);
     return Vec3(s.x != 0 ? v.x / s.x : v.x, s.y != 0 ? v.y / s.y : v.y, s.z != 0 ? v.z / s.z : v.z);
 }
 

@@ -2,6 +2,7 @@
 // Scene objects: a name, a tag, a layer, an active flag, a place in a
 // hierarchy, a transform and components. Objects live in a World (the
 // running scene) or in a Template (kept outside every scene).
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,14 @@ namespace eng {
 
 class World;
 class Template;
+
+// An object's world transform, all three parts found in one walk up the hierarchy.
+struct WorldPose {
+    Vec3 position{0.f};
+    Quat rotation = identityRotation();
+    Vec3 scale{1.f};
+    Vec3 transformPoint(Vec3 local) const { return position + rotation * (scale * local); }
+};
 
 class Object {
 public:
@@ -51,12 +60,27 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
-    void setLocalRotation(Quat q) { localRotation_ = q; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        touchTransform();
+    }
+    void setLocalRotation(Quat q) {
+        localRotation_ = q;
+        touchTransform();
+    }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        touchTransform();
+    }
     Vec3 position() const;  // world
     Quat rotation() const;  // world
     Vec3 lossyScale() const;
+    WorldPose worldPose() const;
+    // When this object's own transform or its parent last changed, on a clock
+    // that all objects share: a world pose found at clock value T still holds
+    // while no object from here up to the root has a later stamp.
+    uint64_t transformStamp() const { return transformStamp_; }
+    static uint64_t transformClock() { return transformClock_.load(std::memory_order_relaxed); }
     void setPosition(Vec3 world);
     void setRotation(Quat world);
     Vec3 forward() const { return rotation() * kForward; }
@@ -112,6 +136,9 @@ private:
     void attach(std::unique_ptr<Component> component);
     void refreshActive(bool parentActive);
     void markActive(std::vector<Object*>& woken);  // this and its shown descendants, pre-order
+    void touchTransform() { transformStamp_ = transformClock_.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+    static inline std::atomic<uint64_t> transformClock_{0};
 
     uint64_t id_;
     std::string name_;
@@ -125,6 +152,7 @@ private:
     Vec3 localPosition_{0.f};
     Quat localRotation_ = identityRotation();
     Vec3 localScale_{1.f};
+    uint64_t transformStamp_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
     World* world_ = nullptr;
     Template* template_ = nullptr;

@@ -29,6 +29,7 @@ World::~World() {
 void World::registerObject(std::unique_ptr<Object> obj) {
     const uint64_t id = obj->id();
     objects_.emplace(id, std::move(obj));
+    structureChanged();
 }
 
 Object& World::createObject(std::string name, Object* parent) {
@@ -99,6 +100,7 @@ Object& World::instantiateImpl(const Object& original, Object* parent, const Vec
         dst->localPosition_ = src.localPosition_;
         dst->localRotation_ = src.localRotation_;
         dst->localScale_ = src.localScale_;
+        dst->touchTransform();
         if (dstParent) {
             dst->parent_ = dstParent;
             dstParent->children_.push_back(dst);
@@ -120,6 +122,7 @@ Object& World::instantiateImpl(const Object& original, Object* parent, const Vec
     if (parent) {
         root->parent_ = parent;
         parent->children_.push_back(root);
+        root->touchTransform();
     }
     if (position) root->setPosition(*position);
     if (rotation) root->setRotation(*rotation);
@@ -201,6 +204,7 @@ void World::componentAdded(Component& c) {
     if (alive && !c.started_ && !c.startQueued_) {
         c.startQueued_ = true;
         startQueue_.emplace_back(&c);
+        structureChanged();
     }
 }
 
@@ -232,9 +236,13 @@ void World::onObjectDeactivated(Object& obj) {
 }
 
 void World::runPendingStarts(size_t from) {
+    // Every queued component was found waiting and nothing has been shown,
+    // enabled or added since: none of them can start yet.
+    if (idleStartsVersion_ == structureVersion_) return;
     // Start hooks may create or enable components; those start in the same
     // frame. The pass limit stops a start that keeps creating starters.
     constexpr int kMaxPasses = 64;
+    const bool wholeQueue = from == 0;
     from = std::min(from, startQueue_.size());
     for (int pass = 0; startQueue_.size() > from; ++pass) {
         if (pass == kMaxPasses) {
@@ -255,27 +263,62 @@ void World::runPendingStarts(size_t from) {
             }
             c->started_ = true;
             c->startQueued_ = false;
+            structureChanged();
             c->start();
             progressed = true;
         }
         // Those before `from`, then this pass's waiting ones, then the new ones.
         startQueue_.insert(startQueue_.begin() + static_cast<std::ptrdiff_t>(from), waiting.begin(), waiting.end());
-        if (!progressed) return;
+        if (!progressed) break;
     }
+    // What is left from `from` on waits; with the whole queue looked at, that is all of it.
+    if (wholeQueue) idleStartsVersion_ = structureVersion_;
 }
 
-template <class F>
-void World::forEachActiveComponent(F&& f) {
-    std::vector<Ref<Component>> list;
-    list.reserve(objects_.size() * 2);
+void World::collectHookList(std::vector<Component*>& out) const {
+    out.clear();
     for (const auto& [id, obj] : objects_) {
         if (!obj->activeInHierarchy_) continue;
         for (const auto& c : obj->components_)
-            if (c->enabled_ && c->started_) list.emplace_back(c.get());
+            if (c->enabled_ && c->started_) out.push_back(c.get());
     }
-    for (auto& r : list) {
-        Component* c = r.get();
-        if (c && c->isActiveAndEnabled()) f(*c);
+}
+
+void World::componentFreed(const Component& c) {
+    if (hookPasses_ > 0) freedDuringPasses_.push_back(&c);
+}
+
+// The components that are active, enabled and started when the pass begins,
+// each called if it still is when its turn comes. The list is kept from pass
+// to pass while the structure stays the same; a pass inside a pass (a hook
+// that notifies the application) makes its own.
+template <class F>
+void World::forEachActiveComponent(F&& f) {
+    std::vector<Component*> own;
+    const std::vector<Component*>* list = &own;
+    if (hookPasses_ == 0) {
+        if (hookListVersion_ != structureVersion_) {
+            collectHookList(hookList_);
+            hookListVersion_ = structureVersion_;
+        }
+        list = &hookList_;
+    } else {
+        collectHookList(own);
+    }
+    struct PassScope {
+        World& w;
+        explicit PassScope(World& world) : w(world) { ++w.hookPasses_; }
+        ~PassScope() {
+            if (--w.hookPasses_ == 0) w.freedDuringPasses_.clear();
+        }
+    } scope(*this);
+    const size_t freedBefore = freedDuringPasses_.size();
+    for (Component* c : *list) {
+        if (freedDuringPasses_.size() > freedBefore &&
+            std::find(freedDuringPasses_.begin() + static_cast<std::ptrdiff_t>(freedBefore),
+                      freedDuringPasses_.end(), c) != freedDuringPasses_.end())
+            continue;
+        if (c->isActiveAndEnabled()) f(*c);
     }
 }
 
@@ -467,9 +510,11 @@ void World::destroyNow(Object& obj) {
         auto& siblings = obj.parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &obj), siblings.end());
         obj.parent_ = nullptr;
+        obj.touchTransform();
     }
     keptObjects_.erase(obj.id());
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) objects_.erase((*it)->id());
+    structureChanged();
 }
 
 // --- scenes ----------------------------------------------------------------

@@ -191,6 +191,13 @@ private:
     void performSceneLoad(const std::string& name);
     template <class F>
     void forEachActiveComponent(F&& f);
+    void collectHookList(std::vector<Component*>& out) const;
+    // Which components get hooks, and in which order, may have changed: any
+    // object or component added or removed, shown or hidden, enabled,
+    // disabled or started. The hook list and the idle start queue are kept
+    // until then.
+    void structureChanged() { ++structureVersion_; }
+    void componentFreed(const Component& c);
 
     std::map<uint64_t, std::unique_ptr<Object>> objects_;
     uint64_t nextId_ = 1;
@@ -223,6 +230,17 @@ private:
 
     std::vector<std::unique_ptr<System>> systems_;
     std::unordered_map<std::type_index, System*> systemIndex_;
+
+    uint64_t structureVersion_ = 1;
+    // The components a pass of per-frame hooks visits, as of hookListVersion_.
+    std::vector<Component*> hookList_;
+    uint64_t hookListVersion_ = 0;
+    // Passes under way, and the components freed meanwhile: a pass skips
+    // those instead of holding a weak reference to each component it visits.
+    int hookPasses_ = 0;
+    std::vector<const Component*> freedDuringPasses_;
+    // The structure at which every queued start was last found waiting.
+    uint64_t idleStartsVersion_ = 0;
 };
 
 }  // namespace eng

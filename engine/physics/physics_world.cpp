@@ -67,15 +67,6 @@ PlacedShape shapeAtScale(const Collider& c, Vec3 scale) {
     return s;
 }
 
-// Where a collider is right now, for queries.
-PlacedShape placedShape(const Collider& c) {
-    const Object& o = c.object();
-    PlacedShape s = shapeAtScale(c, glm::abs(o.lossyScale()));
-    s.position = o.transformPoint(c.center);
-    s.rotation = unit(o.rotation());
-    return s;
-}
-
 bool sameSize(const PlacedShape& a, const PlacedShape& b) {
     return a.kind == b.kind && a.halfExtents == b.halfExtents && a.radius == b.radius &&
            a.halfSegment == b.halfSegment;
@@ -109,10 +100,26 @@ struct SimOwner {
     BodyState* body = nullptr;          // bodies: their solid colliders, in child order
 };
 
+// Where a collider was last found, kept while nothing from its object up to
+// the root has moved and its own sizes are the same.
+struct Placement {
+    bool valid = false;
+    uint64_t at = 0;  // the objects' transform clock when found
+    Vec3 center{0.f};
+    Vec3 dims{0.f};
+    PlacedShape shape;                   // rotation made unit length
+    Quat rotation = identityRotation();  // the object's, as it is
+    float reach = 0.f;                   // bounding radius about shape.position
+};
+
+enum class ColliderKind { Box, Sphere, Capsule, Other };
+
 struct ColliderState {
     uint64_t serial = 0;
     Collider* collider = nullptr;
     Object* object = nullptr;
+    ColliderKind kind = ColliderKind::Other;
+    Placement placement;
     // Resolved at every step.
     BodyState* body = nullptr;
     bool trigger = false;
@@ -175,6 +182,68 @@ struct TouchingPair {
     Ref<Object> a, b;          // the colliders' objects
     Ref<Object> bodyA, bodyB;  // their bodies' objects, when different
 };
+
+namespace {
+
+ColliderKind kindOf(const Collider& c) {
+    if (dynamic_cast<const BoxCollider*>(&c)) return ColliderKind::Box;
+    if (dynamic_cast<const SphereCollider*>(&c)) return ColliderKind::Sphere;
+    if (dynamic_cast<const CapsuleCollider*>(&c)) return ColliderKind::Capsule;
+    return ColliderKind::Other;
+}
+
+// The sizes a collider's shape is made from, by kind.
+Vec3 dimsOf(const ColliderState& cs) {
+    switch (cs.kind) {
+        case ColliderKind::Box: return static_cast<const BoxCollider*>(cs.collider)->size;
+        case ColliderKind::Sphere: return Vec3(static_cast<const SphereCollider*>(cs.collider)->radius, 0.f, 0.f);
+        case ColliderKind::Capsule: {
+            const auto* c = static_cast<const CapsuleCollider*>(cs.collider);
+            return Vec3(c->radius, c->height, 0.f);
+        }
+        case ColliderKind::Other: break;
+    }
+    return Vec3(0.f);
+}
+
+// Where the collider is right now: the kept placement while it holds, else
+// found again from its world pose.
+const Placement& placementOf(ColliderState& cs) {
+    Placement& p = cs.placement;
+    const Collider& c = *cs.collider;
+    const Vec3 dims = dimsOf(cs);
+    bool holds = p.valid && c.center == p.center && dims == p.dims;
+    for (const Object* o = cs.object; holds && o; o = o->parent()) holds = o->transformStamp() <= p.at;
+    if (holds) return p;
+    const WorldPose pose = cs.object->worldPose();
+    p.shape = shapeAtScale(c, glm::abs(pose.scale));
+    p.shape.position = pose.transformPoint(c.center);
+    p.shape.rotation = unit(pose.rotation);
+    p.rotation = pose.rotation;
+    p.center = c.center;
+    p.dims = dims;
+    switch (p.shape.kind) {
+        case ShapeKind::Box: p.reach = glm::length(p.shape.halfExtents); break;
+        case ShapeKind::Sphere: p.reach = p.shape.radius; break;
+        case ShapeKind::Capsule: p.reach = p.shape.radius + p.shape.halfSegment; break;
+    }
+    p.at = Object::transformClock();
+    p.valid = true;
+    return p;
+}
+
+// False only when the ray cannot come near the shape's bounding sphere
+// within maxDistance: a margin for rounding, and anything not a number left
+// to the exact test.
+bool mayHit(const Placement& p, Vec3 origin, Vec3 dir, float maxDistance) {
+    const Vec3 toCentre = p.shape.position - origin;
+    const float along = std::clamp(glm::dot(toCentre, dir), 0.f, maxDistance);
+    const Vec3 off = toCentre - dir * along;
+    const float reach = p.reach * 1.001f + 1e-3f;
+    return !(glm::dot(off, off) > reach * reach);
+}
+
+}  // namespace
 
 struct PhysicsWorld::Impl {
     Impl();
@@ -258,7 +327,7 @@ void PhysicsWorld::Impl::sync() {
     for (auto& [serial, cs] : colliders) {
         cs->body = bodyFor(*cs->object);
         cs->trigger = cs->collider->isTrigger;
-        const PlacedShape size = shapeAtScale(*cs->collider, glm::abs(cs->object->lossyScale()));
+        const PlacedShape& size = placementOf(*cs).shape;
         if (!cs->shape || !sameSize(size, cs->size)) {
             if (cs->shape) retiredShapes.push_back(std::move(cs->shape));
             cs->shape = makeShape(size);
@@ -311,8 +380,9 @@ void PhysicsWorld::Impl::syncSolo(ColliderState& cs) {
     }
     const bool rejoin = !cs.soloInWorld || cs.shapeChanged || group != cs.soloGroup || flags != cs.soloFlags;
     if (rejoin) removeSolo(cs);
-    const Vec3 position = cs.object->transformPoint(cs.collider->center);
-    const Quat rotation = cs.object->rotation();
+    const Placement& placed = placementOf(cs);
+    const Vec3 position = placed.shape.position;
+    const Quat rotation = placed.rotation;
     if (rejoin || position != cs.soloPosition || rotation != cs.soloRotation) {
         cs.solo->setWorldTransform(toBt(position, rotation));
         cs.soloPosition = position;
@@ -357,8 +427,9 @@ void PhysicsWorld::Impl::syncBody(BodyState& bs) {
     const Object& o = *bs.object;
     const bool kinematic = rb.isKinematic;
     const float mass = std::max(rb.mass, kMinMass);
-    const Vec3 position = o.position();
-    const Quat rotation = o.rotation();
+    const WorldPose pose = o.worldPose();
+    const Vec3 position = pose.position;
+    const Quat rotation = pose.rotation;
 
     if (!bs.body) {
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, placeholder.get());
@@ -731,6 +802,7 @@ void PhysicsWorld::addCollider(Collider& collider) {
     cs->serial = impl_->nextSerial++;
     cs->collider = &collider;
     cs->object = &collider.object();
+    cs->kind = kindOf(collider);
     impl_->colliderOf[&collider] = cs.get();
     impl_->colliders.emplace(cs->serial, std::move(cs));
     collider.link_.world = this;
@@ -821,7 +893,9 @@ std::vector<RaycastHit> PhysicsWorld::castRay(Vec3 origin, Vec3 direction, float
         Object& o = *cs->object;
         if (o.destroyRequested() || !(Layers::bit(o.layer()) & layerMask)) continue;
         if (c.isTrigger && !withTriggers) continue;
-        const auto hit = intersectRay(placedShape(c), origin, dir, maxDistance);
+        const Placement& placed = placementOf(*cs);
+        if (!mayHit(placed, origin, dir, maxDistance)) continue;
+        const auto hit = intersectRay(placed.shape, origin, dir, maxDistance);
         if (!hit) continue;
         if (firstOnly && !hits.empty()) {
             // Same order as raycastAll: nearest, then lowest object id, then first registered.
@@ -869,7 +943,7 @@ std::vector<Object*> PhysicsWorld::overlapSphere(Vec3 center, float radius, uint
         Object& o = *cs->object;
         if (o.destroyRequested() || !(Layers::bit(o.layer()) & layerMask)) continue;
         if (cs->collider->isTrigger && !withTriggers) continue;
-        if (distanceToShape(placedShape(*cs->collider), center) <= radius) found.push_back(&o);
+        if (distanceToShape(placementOf(*cs).shape, center) <= radius) found.push_back(&o);
     }
     std::sort(found.begin(), found.end(), [](const Object* a, const Object* b) { return a->id() < b->id(); });
     found.erase(std::unique(found.begin(), found.end()), found.end());
