@@ -38,6 +38,9 @@ std::vector<InputEvent> parseInputScript(const std::string& text, std::string* e
 std::optional<std::vector<InputEvent>> loadInputScript(const std::string& path, std::string* error);
 std::string formatInputEvent(const InputEvent& e);
 
+// The game's version, as a record's first line names it.
+const char* gameVersion();
+
 // Empty when the game data (the two map tables, the room sets' lists.json)
 // can be read; else one line naming what is missing and where it was looked for.
 std::string missingGameData();
