@@ -38,6 +38,7 @@ struct Outcome {
     double wallSeconds = 0.0;
     std::string failure;
     std::vector<std::string> mapFaults;
+    std::vector<std::string> done;  // what the walker did, for a failure of one seed
 };
 
 int endWanted(const std::string& play) {
@@ -125,6 +126,7 @@ Outcome solveOne(const SolveOptions& o, int seed, std::ostream* steps) {
     if (!out.ok) {
         out.failure = walker.failed() ? walker.failure() : "the game ended with end id " + std::to_string(walker.endId());
         out.mapFaults = mapFaultsOf(seed);
+        out.done = walker.log();
     }
     out.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     return out;
@@ -319,6 +321,8 @@ int runSolve(const SolveOptions& o, std::ostream& out) {
             << fixed(r.wallSeconds, 2) << " s (" << fixed(r.gameSeconds / std::max(r.wallSeconds, 1e-6), 0)
             << " times real time)\n";
     } else {
+        out << "what was done:\n";
+        for (const auto& line : r.done) out << "  " << line << "\n";
         out << "not reached: " << r.failure << "\n";
         for (const auto& f : r.mapFaults) out << "map fault: " << f << "\n";
     }
