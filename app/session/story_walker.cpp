@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <queue>
 #include <set>
@@ -276,6 +277,9 @@ struct StoryWalker::Impl {
     StepHook stepHook;
     int heals = 0;
     bool fetchingPack = false;
+    bool shootGunmen = true;
+    int gunmenShot = 0;
+    std::map<std::pair<int, int>, int> retries;  // door passes tried again, by cell
 
     Impl(GameRun& r, Limits l) : run(r), limits(l) {}
 
@@ -372,6 +376,37 @@ struct StoryWalker::Impl {
     }
     void closeInventory() {
         if (player().Inventory && player().Inventory->InvActive) tap("I");
+    }
+
+    // A gunman of the room straight ahead along an axis, with nothing
+    // between: a turn and a shot, before he shoots. True when one was fired
+    // (the direction key is let go for it).
+    bool shootIfInLine() {
+        PlayerController& pc = player();
+        if (!shootGunmen || !pc.GunCollected || pc.GunCurrBullets < 1 || run.framesRun() % 4) return false;
+        if (panel() && (panel()->DialogueActive || panel()->decisionActive)) return false;
+        eng::Object* r = room();
+        if (!r || threatIn(cell()) != Threat::Guard) return false;
+        const float muzzle = pc.bulletAnchor ? pc.bulletAnchor->position().y - at().y : 1.f;
+        for (Direction d : Direction::all()) {
+            const auto hit = physics().raycast(at() + eng::Vec3(0.f, muzzle, 0.f), d.axis(), 9.f);
+            if (!hit || !hit->object) continue;
+            const eng::Object* o = hit->object;
+            while (o && threatOf(*o) != Threat::Guard && o != r) o = o->parent();
+            if (!o || o == r || !o->activeInHierarchy()) continue;
+            release();
+            if (!turnTo(d)) return true;
+            // The bullet leaves from the gun, not from the eyes: fire only when it meets him too.
+            const eng::Vec3 from = pc.bulletAnchor ? pc.bulletAnchor->position() : at() + eng::Vec3(0.f, muzzle, 0.f);
+            const auto aim = physics().raycast(from, d.axis(), 9.f);
+            if (!aim || !aim->object || !(aim->object == o || aim->object->isDescendantOf(o))) return true;
+            tap("Space");
+            seconds(1.2 * pc.shootduration);
+            ++gunmenShot;
+            log.push_back("fired at a gunman in " + roomText());
+            return true;
+        }
+        return false;
     }
 
     // One hit from death with a pack at hand: the pack's key, where he
@@ -575,7 +610,7 @@ struct StoryWalker::Impl {
             int still = 0;
             while (leg.to - along(at(), leg.way) > stride) {
                 frame();
-                if (healIfHurt()) hold(leg.way);
+                if (healIfHurt() || shootIfInLine()) hold(leg.way);
                 const float left = leg.to - along(at(), leg.way);
                 if (left < best - 0.005f) {
                     best = left;
@@ -613,17 +648,21 @@ struct StoryWalker::Impl {
     }
 
     void face(Direction d) {
+        if (!turnTo(d)) stop("the detective does not turn in " + roomText());
+    }
+    // False when he would not turn (held by a shot or a hit).
+    bool turnTo(Direction d) {
         const eng::Vec3 axis = d.axis();
         auto facing = [&] {
             const eng::Vec3 f = player().object().forward();
             return f.x * axis.x + f.z * axis.z;
         };
-        if (facing() > 0.999f) return;
+        if (facing() > 0.999f) return true;
         hold(d);
         frame();
         release();
         for (int k = 0; k < 40 && facing() <= 0.999f; ++k) frame();
-        if (facing() <= 0.999f) stop("the detective does not turn in " + roomText());
+        return facing() > 0.999f;
     }
 
     // --- the map ---------------------------------------------------------------------------------
@@ -751,6 +790,11 @@ struct StoryWalker::Impl {
             if (!way) stop("no way from " + roomText() + " to " + text(target));
             const MapCell from = cell();
             if (passDoor(*way)) continue;
+            // A gunman may stand in the way for a while: wait, and try again.
+            if (threatIn(from) == Threat::Guard && (retries[{from.column, from.row}]++) < 3) {
+                seconds(1.0);
+                continue;
+            }
             if (find(isSkeleton) && !skeletonsHit.count({from.column, from.row})) {
                 passSkeleton();
                 continue;
@@ -1121,7 +1165,8 @@ struct StoryWalker::Impl {
     // One hit from death and no pack: the nearest one, used at once.
     void fetchPackIfHurt() {
         if (fetchingPack || player().PlayerCurrHP != 1 || player().HasItem(Items::Healthpack)) return;
-        if (!hasRoomWith(collectableNamed("Healthpack"), "a health pack")) return;
+        // Not past gunmen: a trip for a pack that costs the last hit helps nobody.
+        if (!hasRoomWith(collectableNamed("Healthpack"), "a health pack", routeCost(Threat::Guard))) return;
         fetchingPack = true;
         const std::string step = stepName;
         stepName = "fetch a health pack";
@@ -1212,14 +1257,15 @@ struct StoryWalker::Impl {
         }
     }
 
-    // A reachable room with a matching object; with `what`, one where no
-    // such find was made yet.
-    bool hasRoomWith(const ObjectTest& test, const std::string& what = {}) {
+    // A reachable room with a matching object, by a route cheaper than
+    // `within`; with `what`, one where no such find was made yet.
+    bool hasRoomWith(const ObjectTest& test, const std::string& what = {},
+                     int within = std::numeric_limits<int>::max()) {
         const Routes r = routes(cell());
         for (int c = 0; c < RoomController::kColumns; ++c)
             for (int row = 0; row < RoomController::kRows; ++row) {
                 const auto room = roomAt({c, row});
-                if (!room || r.cost[cellIndex({c, row})] == std::numeric_limits<int>::max()) continue;
+                if (!room || r.cost[cellIndex({c, row})] >= within) continue;
                 if (!what.empty() && spent.count({what, {c, row}})) continue;
                 for (const auto& o : room->dekosetprefab->objects())
                     if (test(*o)) return true;
@@ -1322,6 +1368,7 @@ struct StoryWalker::Impl {
         stepName = "start";
         startRun();
         stepName = "die by a guard";
+        shootGunmen = false;
         const ObjectTest gunman = [](const eng::Object& o) { return threatOf(o) == Threat::Guard; };
         goToRoomWith(gunman, "gunmen");
         endExpected = true;
