@@ -378,6 +378,13 @@ struct StoryWalker::Impl {
         if (player().Inventory && player().Inventory->InvActive) tap("I");
     }
 
+    // What a bullet of the detective removes; the dealer's kind of gunman
+    // shrugs bullets off, and a shot at him only costs time in his sight.
+    static bool shootable(const eng::Object& o) {
+        if (o.getComponent<Patroll>()) return true;
+        return o.getComponent<Enemy_Patrouling>() || o.getComponent<EnemyController>();
+    }
+
     // A gunman of the room straight ahead along an axis, with nothing
     // between: a turn and a shot, before he shoots. True when one was fired
     // (the direction key is let go for it).
@@ -392,7 +399,7 @@ struct StoryWalker::Impl {
             const auto hit = physics().raycast(at() + eng::Vec3(0.f, muzzle, 0.f), d.axis(), 9.f);
             if (!hit || !hit->object) continue;
             const eng::Object* o = hit->object;
-            while (o && threatOf(*o) != Threat::Guard && o != r) o = o->parent();
+            while (o && !shootable(*o) && o != r) o = o->parent();
             if (!o || o == r || !o->activeInHierarchy()) continue;
             release();
             if (!turnTo(d)) return true;
@@ -789,10 +796,19 @@ struct StoryWalker::Impl {
             const auto way = firstDoor(cell(), target);
             if (!way) stop("no way from " + roomText() + " to " + text(target));
             const MapCell from = cell();
-            if (passDoor(*way)) continue;
+            if (passDoor(*way)) {
+                packOnTheWay();
+                continue;
+            }
             // A gunman may stand in the way for a while: wait, and try again.
+            // The next try without stopping to shoot: the turns may be what kept him from the door.
             if (threatIn(from) == Threat::Guard && (retries[{from.column, from.row}]++) < 3) {
                 seconds(1.0);
+                const bool shooting = shootGunmen;
+                shootGunmen = false;
+                const bool passed = passDoor(*way);
+                shootGunmen = shooting;
+                if (passed) packOnTheWay();
                 continue;
             }
             if (find(isSkeleton) && !skeletonsHit.count({from.column, from.row})) {
@@ -1160,6 +1176,25 @@ struct StoryWalker::Impl {
     }
     void stepDone(const std::string& name) {
         if (stepHook) stepHook(world().time().time, name);
+    }
+
+    // A pack lying in a room the walk passes, taken along when he carries
+    // none: it is one more hit he can take in the rooms of gunmen.
+    void packOnTheWay() {
+        if (fetchingPack || player().HasItem(Items::Healthpack) || threatIn(cell()) == Threat::Guard) return;
+        const ObjectTest pack = collectableNamed("Healthpack");
+        const MapCell here = cell();
+        if (spent.count({"a health pack", {here.column, here.row}}) || !find(pack)) return;
+        fetchingPack = true;
+        try {
+            pickUp(pack, "a health pack");
+            healIfHurt();
+        } catch (const Stop&) {
+            release();
+            spent.insert({"a health pack", {here.column, here.row}});
+            if (player().playerDeath) throw;
+        }
+        fetchingPack = false;
     }
 
     // One hit from death and no pack: the nearest one, used at once.
