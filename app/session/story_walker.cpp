@@ -378,6 +378,15 @@ struct StoryWalker::Impl {
         if (player().Inventory && player().Inventory->InvActive) tap("I");
     }
 
+    // Just in at the door of gunmen, armed: a moment to shoot the ones who
+    // cross his lines, so that the room is safe the next time he comes by.
+    void holdTheDoor() {
+        if (!shootGunmen || !player().GunCollected) return;
+        const double until = world().time().time + 2.5;
+        while (world().time().time < until && player().GunCurrBullets > 0)
+            if (!shootIfInLine()) frame();
+    }
+
     // What a bullet of the detective removes; the dealer's kind of gunman
     // shrugs bullets off, and a shot at him only costs time in his sight.
     static bool shootable(const eng::Object& o) {
@@ -641,7 +650,10 @@ struct StoryWalker::Impl {
             const GridCell here = RoomGrid::cellOf(at());
             if (goal[flat(here)] && g.at(here) != Ground::Wall) return true;
             const auto path = planPath(g, here, goal);
-            if (path.empty()) return false;
+            if (path.empty()) {
+                if (attempt == 0) continue;  // measured again: the kept grid may be out of date
+                return false;
+            }
             try {
                 walkLegs(legsOf(path));
             } catch (const Blocked&) {
@@ -651,6 +663,7 @@ struct StoryWalker::Impl {
             const eng::Vec3 p = at();
             if (std::abs(p.x - gridAt(end.i)) < 0.08f && std::abs(p.z - gridAt(end.j)) < 0.08f) return true;
         }
+        if (player().PlayerCurrHP <= 0) stop("the detective died in " + roomText());
         stop("the way to " + what + " in " + roomText() + " kept being blocked");
     }
 
@@ -775,6 +788,7 @@ struct StoryWalker::Impl {
             if (healIfHurt()) hold(way);
         }
         release();
+        gridRoom = nullptr;  // a new instance may take the old one's place in memory
         frames(3);  // the new room first runs and is traced
         if (eng::Object* r = room()) {
             Threat worst = Threat::None;
@@ -786,6 +800,7 @@ struct StoryWalker::Impl {
                 guardRooms += worst == Threat::Guard;
                 log.push_back("entered " + roomText() + " with " + threatText(worst));
             }
+            if (worst == Threat::Guard) holdTheDoor();
         }
         return true;
     }
@@ -801,8 +816,9 @@ struct StoryWalker::Impl {
                 continue;
             }
             // A gunman may stand in the way for a while: wait, and try again.
-            // The next try without stopping to shoot: the turns may be what kept him from the door.
-            if (threatIn(from) == Threat::Guard && (retries[{from.column, from.row}]++) < 3) {
+            // Opponents move: one may have stood in the way for a while. The next try
+            // without stopping to shoot, as the turns may be what kept him from the door.
+            if (threatIn(from) != Threat::None && (retries[{from.column, from.row}]++) < 3) {
                 seconds(1.0);
                 const bool shooting = shootGunmen;
                 shootGunmen = false;
