@@ -380,8 +380,13 @@ struct StoryWalker::Impl {
 
     // Just in at the door of gunmen, armed: a moment to shoot the ones who
     // cross his lines, so that the room is safe the next time he comes by.
+    // Not where a gunman stands whom bullets do not remove: there every
+    // moment in his sight is a risk for nothing.
     void holdTheDoor() {
-        if (!shootGunmen || !player().GunCollected) return;
+        if (!shootGunmen || !player().GunCollected || find([](const eng::Object& o) {
+                return threatOf(o) == Threat::Guard && !shootable(o);
+            }))
+            return;
         const double until = world().time().time + 2.5;
         while (world().time().time < until && player().GunCurrBullets > 0)
             if (!shootIfInLine()) frame();
@@ -811,6 +816,11 @@ struct StoryWalker::Impl {
             const auto way = firstDoor(cell(), target);
             if (!way) stop("no way from " + roomText() + " to " + text(target));
             const MapCell from = cell();
+            // Into gunmen one hit from death: a pack first, if one lies on this side of them.
+            if (threatIn(beyond(from, *way)) == Threat::Guard) {
+                fetchPackIfHurt();
+                if (!(cell() == from)) continue;
+            }
             if (passDoor(*way)) {
                 packOnTheWay();
                 continue;
