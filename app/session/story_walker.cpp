@@ -387,7 +387,7 @@ struct StoryWalker::Impl {
                 return threatOf(o) == Threat::Guard && !shootable(o);
             }))
             return;
-        const double until = world().time().time + 4.0;
+        const double until = world().time().time + 2.5;
         while (world().time().time < until && player().GunCurrBullets > 0)
             if (!shootIfInLine()) frame();
     }
