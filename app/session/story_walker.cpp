@@ -816,9 +816,9 @@ struct StoryWalker::Impl {
             const auto way = firstDoor(cell(), target);
             if (!way) stop("no way from " + roomText() + " to " + text(target));
             const MapCell from = cell();
-            // Into gunmen one hit from death: a pack first, if one lies on this side of them.
+            // Into gunmen without a pack: one first, if one lies on this side of them.
             if (threatIn(beyond(from, *way)) == Threat::Guard) {
-                fetchPackIfHurt();
+                fetchPackIfHurt(true);
                 if (!(cell() == from)) continue;
             }
             if (passDoor(*way)) {
@@ -1223,9 +1223,10 @@ struct StoryWalker::Impl {
         fetchingPack = false;
     }
 
-    // One hit from death and no pack: the nearest one, used at once.
-    void fetchPackIfHurt() {
-        if (fetchingPack || player().PlayerCurrHP != 1 || player().HasItem(Items::Healthpack)) return;
+    // No pack in hand and one hit from death (or, with `whole`, at full
+    // health with gunmen ahead): the nearest pack, used when he is hurt.
+    void fetchPackIfHurt(bool whole = false) {
+        if (fetchingPack || (player().PlayerCurrHP != 1 && !whole) || player().HasItem(Items::Healthpack)) return;
         // Not past gunmen: a trip for a pack that costs the last hit helps nobody.
         if (!hasRoomWith(collectableNamed("Healthpack"), "a health pack", routeCost(Threat::Guard))) return;
         fetchingPack = true;
