@@ -31,8 +31,11 @@ TEST(SolveSeeds, RangesListsAndRefusals) {
         std::string why;
         const bool ok = tolvane::parseSeeds(c.text, seeds, &why);
         EXPECT_EQ(ok, !c.seeds.empty()) << c.text;
-        if (ok) EXPECT_EQ(seeds, c.seeds) << c.text;
-        if (!ok) EXPECT_NE(why.find("--seeds"), std::string::npos) << c.text;
+        if (ok) {
+            EXPECT_EQ(seeds, c.seeds) << c.text;
+        } else {
+            EXPECT_NE(why.find("--seeds"), std::string::npos) << c.text;
+        }
     }
 }
 
