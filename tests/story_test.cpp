@@ -20,7 +20,7 @@
 #include "engine/io/folders.h"
 #include "player/PlayerController.h"
 #include "tests/support/read_lines.h"
-#include "tests/support/story_walker.h"
+#include "app/session/story_walker.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace_events.h"
 
@@ -168,8 +168,10 @@ TEST_P(CaseClosed, TheCaseClosesThroughTheGamesOwnInput) {
                                         {"SaveOpened", true},
                                         {"PlatteFound", true}}));
     std::vector<std::string> milestones;
+    // Those of the walk's own detours (the skeleton shot, a pack taken along, a gunman shot) aside.
     for (const json& e : events("case", "milestone"))
-        if (e["kind"] != "KillBouncerSkeleton") milestones.push_back(e["kind"]);
+        if (e["kind"] != "KillBouncerSkeleton" && e["kind"] != "CollectHealthPack" && e["kind"] != "ShootOpponent")
+            milestones.push_back(e["kind"]);
     EXPECT_EQ(milestones, (std::vector<std::string>{"FindInformantGetInfo", "GetPassword1", "KillBouncerArmor",
                                                     "GetPassword2", "GetEvidence", "FindRecord", "SolveGame"}));
     // Every answer right at the first try: the keys reached the panel.

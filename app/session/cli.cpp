@@ -9,6 +9,7 @@
 
 #include "app/session/game_run.h"
 #include "app/session/soak.h"
+#include "app/session/solve.h"
 #include "engine/core/log.h"
 #include "engine/io/folders.h"
 #include "tools/commands.h"
@@ -141,6 +142,22 @@ int runCommandLine(int argc, char** argv, const PlayFunction& windowed) {
     soakCmd->add_option("--growth", soak.growthPercent, "allowed RSS growth after the warm-up, percent");
     soakCmd->add_option("--dir", soakDir, "folder for the save, settings and log (default: a new scratch folder)");
 
+    SolveOptions solve;
+    std::optional<int> solveSeed;
+    std::string solveSeeds;
+    CLI::App* solveCmd = app.add_subcommand(
+        "solve", "Close the case through the game's own input, as a player would, on a seed or a range of seeds");
+    solveCmd->add_option("--seed", solveSeed, "the map seed, 1 to 999");
+    solveCmd->add_option("--seeds", solveSeeds, "seeds A-B (or N, or a list of them), played at once");
+    solveCmd->add_option("--record", solve.record, "write the input of the run as an input script (--seed only)");
+    solveCmd->add_option("--trace", solve.trace, "write the run's trace (--seed only)");
+    solveCmd->add_option("--seconds", solve.seconds, "game time the case may take (default 1800)")
+        ->check(CLI::PositiveNumber);
+    solveCmd->add_option("--jobs", solve.jobs, "seeds played at once with --seeds (default: one per processor)")
+        ->check(CLI::PositiveNumber);
+    // For recording the replays the tests keep; off the help.
+    solveCmd->add_option("--play", solve.play, "case, menu, twin or guard")->group("");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -152,6 +169,15 @@ int runCommandLine(int argc, char** argv, const PlayFunction& windowed) {
     }
     if (!dataDir.empty()) eng::io::setPersistentDataPathOverride(dataDir);
     if (soakCmd->parsed()) return soakInFolder(soak, soakDir);
+    if (solveCmd->parsed()) {
+        if (solveSeed.has_value() == !solveSeeds.empty()) return refuse("solve wants --seed N or --seeds A-B");
+        std::string why;
+        if (solveSeed && (*solveSeed < 1 || *solveSeed > 999))
+            return refuse("--seed wants a whole number from 1 to 999, not " + std::to_string(*solveSeed));
+        if (solveSeed) solve.seeds = {*solveSeed};
+        if (!solveSeeds.empty() && !parseSeeds(solveSeeds, solve.seeds, &why)) return refuse(why);
+        return runSolve(solve, std::cout);
+    }
 
     const bool playing = app.get_subcommands().empty() || playCmd->parsed();
     if (!playing) return exitCode;

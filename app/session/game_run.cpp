@@ -22,6 +22,8 @@
 
 namespace tolvane {
 
+const char* gameVersion() { return TOLVANE_VERSION; }
+
 std::string missingGameData() {
     std::string why;
     const std::string lists = eng::io::joinPath(roomsFolder(), "lists.json");
@@ -59,6 +61,15 @@ GameRun::GameRun(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> 
     if (error_.empty() && !options.record.empty()) {
         record_.open(options.record, std::ios::trunc);
         if (!record_) error_ = "cannot write the input record " + options.record;
+        // Comment lines, skipped by a replay: what the record needs to play the same run.
+        record_ << "# tolvane " << gameVersion() << "\n";
+        if (options.seed)
+            record_ << "# seed " << *options.seed << "\n";
+        else if (options.continueGame)
+            record_ << "# continued game\n";
+        else
+            record_ << "# from the menu\n";
+        record_.flush();
     }
     if (!error_.empty()) return;
 

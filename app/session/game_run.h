@@ -20,6 +20,9 @@ class AudioSystem;
 
 namespace tolvane {
 
+// The game's version, as a record's first line names it.
+const char* gameVersion();
+
 // Empty when the game data (the two map tables, the room sets' lists.json)
 // can be read; else one line naming what is missing and where it was looked for.
 std::string missingGameData();

@@ -10,7 +10,8 @@
 // around the room's colliders in moves along the axes, as the detective
 // walks, and through a door by walking into it. A passage found closed is
 // routed around; the skeleton bouncer is shot out of the way (the gun is
-// fetched when needed). Acting: F facing an item in reach, F facing a
+// fetched when needed). Hurt, the detective uses a health pack, and
+// fetches one when he has none. Acting: F facing an item in reach, F facing a
 // character in reach, the number key of an item's slot, 1-4 for the right
 // answer and Space for the next line of a talk.
 #include <functional>
@@ -58,7 +59,14 @@ public:
     // informant and his pay, the first notebook, the armoured bouncer, the
     // second notebook (from the good twin, else a pick-up), the safe, the
     // record, the gramophone. False with failure() naming the step.
-    bool playStory();
+    // With `menuAfter` steps done, Escape to the menu and continue the saved
+    // game from there, then the rest.
+    bool playStory(int menuAfter = -1);
+    // The number of steps playStory takes.
+    static int storySteps();
+    // Called as each step of the story is done: the game time and its name.
+    using StepHook = std::function<void(double seconds, const std::string& step)>;
+    void onStep(StepHook hook);
 
     // The pieces. Each returns false, with failure() saying which step could
     // not be reached and why, and then the walker does nothing more.
@@ -74,6 +82,16 @@ public:
     // In the shown room: the item's number key near the matching object.
     bool useItemNear(Items item, const ObjectTest& test, const std::string& what);
 
+    // Escape to the menu, and from there the saved game continued.
+    bool backToMenuAndContinue();
+    // The gun, then a shot at the good twin: the game ends with end id 2.
+    bool shootGoodTwin();
+    // Into the nearest room of gunmen and up to them until the detective dies.
+    bool dieByGuard();
+    // From an end screen back to the menu and out by its exit button, so
+    // that the run ends by itself and its record replays without a limit.
+    bool leaveGame();
+
     bool failed() const;
     const std::string& failure() const;
     // What was done, one line a step ("picked up Gun in [16,11]").
@@ -84,6 +102,7 @@ public:
     // dogs, rolling balls, the skeleton bouncer), and those with gunmen.
     int opponentRoomsEntered() const;
     int guardRoomsEntered() const;
+    int healsUsed() const;
     MapCell cell() const;
     double gameSeconds() const;
 

@@ -1,10 +1,11 @@
-#include "tests/support/story_walker.h"
+#include "app/session/story_walker.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <queue>
 #include <set>
@@ -13,6 +14,7 @@
 #include <utility>
 
 #include "app/session/game_run.h"
+#include "content/scene_tolvane.h"
 #include "dialogue/Cast.h"
 #include "dialogue/Dialogue.h"
 #include "dialogue/DialogueTrigger.h"
@@ -26,6 +28,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/shape_queries.h"
 #include "engine/ui/controls.h"
+#include "engine/ui/focus.h"
 #include "game/Game.h"
 #include "opponents/DogController.h"
 #include "opponents/Enemy_Patrouling.h"
@@ -271,6 +274,12 @@ struct StoryWalker::Impl {
     long gridFrame = 0;
     std::vector<signed char> threatCells;  // by cell: -1 not yet looked at
     std::set<std::pair<int, int>> skeletonsHit;
+    StepHook stepHook;
+    int heals = 0;
+    bool fetchingPack = false;
+    bool shootGunmen = true;
+    int gunmenShot = 0;
+    std::map<std::pair<int, int>, int> retries;  // door passes tried again, by cell
 
     Impl(GameRun& r, Limits l) : run(r), limits(l) {}
 
@@ -332,7 +341,7 @@ struct StoryWalker::Impl {
     void frame() {
         run.frame(limits.frameTime);
         if (world().time().time > limits.gameSeconds) stop("out of game time");
-        if (!endExpected) {
+        if (!endExpected && world().sceneName() == kGameScene) {
             if (const int end = endShown()) stop("the game ended with end id " + std::to_string(end));
             if (player().playerDeath) stop("the detective died in " + roomText());
         }
@@ -367,6 +376,78 @@ struct StoryWalker::Impl {
     }
     void closeInventory() {
         if (player().Inventory && player().Inventory->InvActive) tap("I");
+    }
+
+    // Just in at the door of gunmen, armed: a moment to shoot the ones who
+    // cross his lines, so that the room is safe the next time he comes by.
+    // Not where a gunman stands whom bullets do not remove: there every
+    // moment in his sight is a risk for nothing.
+    void holdTheDoor() {
+        if (!shootGunmen || !player().GunCollected || find([](const eng::Object& o) {
+                return threatOf(o) == Threat::Guard && !shootable(o);
+            }))
+            return;
+        const double until = world().time().time + 2.5;
+        while (world().time().time < until && player().GunCurrBullets > 0)
+            if (!shootIfInLine()) frame();
+    }
+
+    // What a bullet of the detective removes; the dealer's kind of gunman
+    // shrugs bullets off, and a shot at him only costs time in his sight.
+    static bool shootable(const eng::Object& o) {
+        if (o.getComponent<Patroll>()) return true;
+        return o.getComponent<Enemy_Patrouling>() || o.getComponent<EnemyController>();
+    }
+
+    // A gunman of the room straight ahead along an axis, with nothing
+    // between: a turn and a shot, before he shoots. True when one was fired
+    // (the direction key is let go for it).
+    bool shootIfInLine() {
+        PlayerController& pc = player();
+        if (!shootGunmen || !pc.GunCollected || pc.GunCurrBullets < 1 || run.framesRun() % 4) return false;
+        if (panel() && (panel()->DialogueActive || panel()->decisionActive)) return false;
+        eng::Object* r = room();
+        if (!r || threatIn(cell()) != Threat::Guard) return false;
+        const float muzzle = pc.bulletAnchor ? pc.bulletAnchor->position().y - at().y : 1.f;
+        for (Direction d : Direction::all()) {
+            const auto hit = physics().raycast(at() + eng::Vec3(0.f, muzzle, 0.f), d.axis(), 9.f);
+            if (!hit || !hit->object) continue;
+            const eng::Object* o = hit->object;
+            while (o && !shootable(*o) && o != r) o = o->parent();
+            if (!o || o == r || !o->activeInHierarchy()) continue;
+            release();
+            if (!turnTo(d)) return true;
+            // The bullet leaves from the gun, not from the eyes: fire only when it meets him too.
+            const eng::Vec3 from = pc.bulletAnchor ? pc.bulletAnchor->position() : at() + eng::Vec3(0.f, muzzle, 0.f);
+            const auto aim = physics().raycast(from, d.axis(), 9.f);
+            if (!aim || !aim->object || !(aim->object == o || aim->object->isDescendantOf(o))) return true;
+            tap("Space");
+            seconds(1.2 * pc.shootduration);
+            ++gunmenShot;
+            log.push_back("fired at a gunman in " + roomText());
+            return true;
+        }
+        return false;
+    }
+
+    // One hit from death with a pack at hand: the pack's key, where he
+    // stands. True when it was used (the direction key is let go for it).
+    bool healIfHurt() {
+        PlayerController& pc = player();
+        if (pc.PlayerCurrHP != 1 || pc.playerDeath || !pc.HasItem(Items::Healthpack)) return false;
+        if (panel() && (panel()->DialogueActive || panel()->decisionActive)) return false;
+        const auto& items = *pc.ActiveItems;
+        const auto slot = std::find(items.begin(), items.end(), Items::Healthpack) - items.begin() + 1;
+        if (slot > 5) return false;
+        release();
+        closeInventory();
+        tap(std::to_string(slot));
+        frames(2);
+        closeInventory();
+        if (player().PlayerCurrHP != 2) return false;
+        ++heals;
+        log.push_back("healed in " + roomText());
+        return true;
     }
 
     // --- walking in a room -----------------------------------------------------------------------
@@ -550,6 +631,7 @@ struct StoryWalker::Impl {
             int still = 0;
             while (leg.to - along(at(), leg.way) > stride) {
                 frame();
+                if (healIfHurt() || shootIfInLine()) hold(leg.way);
                 const float left = leg.to - along(at(), leg.way);
                 if (left < best - 0.005f) {
                     best = left;
@@ -573,7 +655,10 @@ struct StoryWalker::Impl {
             const GridCell here = RoomGrid::cellOf(at());
             if (goal[flat(here)] && g.at(here) != Ground::Wall) return true;
             const auto path = planPath(g, here, goal);
-            if (path.empty()) return false;
+            if (path.empty()) {
+                if (attempt == 0) continue;  // measured again: the kept grid may be out of date
+                return false;
+            }
             try {
                 walkLegs(legsOf(path));
             } catch (const Blocked&) {
@@ -583,21 +668,26 @@ struct StoryWalker::Impl {
             const eng::Vec3 p = at();
             if (std::abs(p.x - gridAt(end.i)) < 0.08f && std::abs(p.z - gridAt(end.j)) < 0.08f) return true;
         }
+        if (player().PlayerCurrHP <= 0) stop("the detective died in " + roomText());
         stop("the way to " + what + " in " + roomText() + " kept being blocked");
     }
 
     void face(Direction d) {
+        if (!turnTo(d)) stop("the detective does not turn in " + roomText());
+    }
+    // False when he would not turn (held by a shot or a hit).
+    bool turnTo(Direction d) {
         const eng::Vec3 axis = d.axis();
         auto facing = [&] {
             const eng::Vec3 f = player().object().forward();
             return f.x * axis.x + f.z * axis.z;
         };
-        if (facing() > 0.999f) return;
+        if (facing() > 0.999f) return true;
         hold(d);
         frame();
         release();
         for (int k = 0; k < 40 && facing() <= 0.999f; ++k) frame();
-        if (facing() <= 0.999f) stop("the detective does not turn in " + roomText());
+        return facing() > 0.999f;
     }
 
     // --- the map ---------------------------------------------------------------------------------
@@ -700,8 +790,10 @@ struct StoryWalker::Impl {
                      " changes no room");
             }
             frame();
+            if (healIfHurt()) hold(way);
         }
         release();
+        gridRoom = nullptr;  // a new instance may take the old one's place in memory
         frames(3);  // the new room first runs and is traced
         if (eng::Object* r = room()) {
             Threat worst = Threat::None;
@@ -713,6 +805,7 @@ struct StoryWalker::Impl {
                 guardRooms += worst == Threat::Guard;
                 log.push_back("entered " + roomText() + " with " + threatText(worst));
             }
+            if (worst == Threat::Guard) holdTheDoor();
         }
         return true;
     }
@@ -723,7 +816,27 @@ struct StoryWalker::Impl {
             const auto way = firstDoor(cell(), target);
             if (!way) stop("no way from " + roomText() + " to " + text(target));
             const MapCell from = cell();
-            if (passDoor(*way)) continue;
+            // Into gunmen without a pack: one first, if one lies on this side of them.
+            if (threatIn(beyond(from, *way)) == Threat::Guard) {
+                fetchPackIfHurt(true);
+                if (!(cell() == from)) continue;
+            }
+            if (passDoor(*way)) {
+                packOnTheWay();
+                continue;
+            }
+            // A gunman may stand in the way for a while: wait, and try again.
+            // Opponents move: one may have stood in the way for a while. The next try
+            // without stopping to shoot, as the turns may be what kept him from the door.
+            if (threatIn(from) != Threat::None && (retries[{from.column, from.row}]++) < 3) {
+                seconds(1.0);
+                const bool shooting = shootGunmen;
+                shootGunmen = false;
+                const bool passed = passDoor(*way);
+                shootGunmen = shooting;
+                if (passed) packOnTheWay();
+                continue;
+            }
             if (find(isSkeleton) && !skeletonsHit.count({from.column, from.row})) {
                 passSkeleton();
                 continue;
@@ -737,24 +850,14 @@ struct StoryWalker::Impl {
         return (doorsOf(c) & way.door()) && (doorsOf(beyond(c, way)) & way.opposite().door());
     }
 
-    // The skeleton bouncer stands in the way: a shot, and his room shown
-    // anew puts him aside.
-    static bool isSkeleton(const eng::Object& o) { return o.getComponent<skelett>() != nullptr; }
-    void passSkeleton() {
-        const MapCell home = cell();
-        skeletonsHit.insert({home.column, home.row});
-        if (!player().GunCollected || player().GunCurrBullets < 1) {
-            goToRoomWith(collectableNamed("Gun"), "the gun");
-            pickUp(collectableNamed("Gun"), "the gun");
-            goTo(home);
-        }
-        eng::Object* skeleton = find(isSkeleton);
-        if (!skeleton) stop("the skeleton bouncer of " + roomText() + " is gone");
+    // Walks to where `target` stands in line along an axis at the height of
+    // the gun, with nothing between, and faces it.
+    void lineUp(eng::Object& target, const std::string& what) {
         const float muzzle = player().bulletAnchor ? player().bulletAnchor->position().y - at().y : 1.f;
         auto inLine = [&](eng::Vec3 feet) -> std::optional<Direction> {
             for (Direction d : Direction::all()) {
                 const auto hit = physics().raycast(feet + eng::Vec3(0.f, muzzle, 0.f), d.axis(), 6.f);
-                if (hit && hit->object && (hit->object == skeleton || hit->object->isDescendantOf(skeleton)))
+                if (hit && hit->object && (hit->object == &target || hit->object->isDescendantOf(&target)))
                     return d;
             }
             return std::nullopt;
@@ -764,11 +867,31 @@ struct StoryWalker::Impl {
         for (int i = 0; i < kGrid; ++i)
             for (int j = 0; j < kGrid; ++j)
                 if (g.at({i, j}) == Ground::Free && inLine(g.point({i, j}))) goal[flat({i, j})] = 1;
-        if (!walkTo(goal, "a shot at the skeleton bouncer"))
-            stop("no place in " + roomText() + " has the skeleton bouncer in line");
+        if (!walkTo(goal, "a shot at " + what)) stop("no place in " + roomText() + " has " + what + " in line");
         const auto way = inLine(at());
-        if (!way) stop("the skeleton bouncer is out of line where the walk ended in " + roomText());
+        if (!way) stop(what + " is out of line where the walk ended in " + roomText());
         face(*way);
+    }
+
+    // The gun with a bullet in it, fetched from the nearest room that has one.
+    void armed() {
+        if (player().GunCollected && player().GunCurrBullets >= 1) return;
+        const MapCell home = cell();
+        goToRoomWith(collectableNamed("Gun"), "the gun");
+        pickUp(collectableNamed("Gun"), "the gun");
+        goTo(home);
+    }
+
+    // The skeleton bouncer stands in the way: a shot, and his room shown
+    // anew puts him aside.
+    static bool isSkeleton(const eng::Object& o) { return o.getComponent<skelett>() != nullptr; }
+    void passSkeleton() {
+        const MapCell home = cell();
+        skeletonsHit.insert({home.column, home.row});
+        armed();
+        eng::Object* skeleton = find(isSkeleton);
+        if (!skeleton) stop("the skeleton bouncer of " + roomText() + " is gone");
+        lineUp(*skeleton, "the skeleton bouncer");
         Game* game = world().findObjectOfType<Game>();
         for (int shot = 0; shot < 3 && !(game && game->CurrentRoomValue() == 8); ++shot) {
             tap("Space");
@@ -1067,6 +1190,7 @@ struct StoryWalker::Impl {
     };
     void take(const Step& s) {
         stepName = s.name;
+        fetchPackIfHurt();
         goToRoomWith(s.where, s.what);
         switch (s.act) {
             case Act::PickUp: pickUp(s.where, s.what); break;
@@ -1074,6 +1198,45 @@ struct StoryWalker::Impl {
             case Act::Use: useItemNear(s.item, s.where, s.what); break;
         }
         if (!s.done()) stop(std::string(s.notDone) + " (in " + roomText() + ")");
+        stepDone(s.name);
+    }
+    void stepDone(const std::string& name) {
+        if (stepHook) stepHook(world().time().time, name);
+    }
+
+    // A pack lying in a room the walk passes, taken along when he carries
+    // none: it is one more hit he can take in the rooms of gunmen.
+    void packOnTheWay() {
+        if (fetchingPack || player().HasItem(Items::Healthpack) || threatIn(cell()) == Threat::Guard) return;
+        const ObjectTest pack = collectableNamed("Healthpack");
+        const MapCell here = cell();
+        if (spent.count({"a health pack", {here.column, here.row}}) || !find(pack)) return;
+        fetchingPack = true;
+        try {
+            pickUp(pack, "a health pack");
+            healIfHurt();
+        } catch (const Stop&) {
+            release();
+            spent.insert({"a health pack", {here.column, here.row}});
+            if (player().playerDeath) throw;
+        }
+        fetchingPack = false;
+    }
+
+    // No pack in hand and one hit from death (or, with `whole`, at full
+    // health with gunmen ahead): the nearest pack, used when he is hurt.
+    void fetchPackIfHurt(bool whole = false) {
+        if (fetchingPack || (player().PlayerCurrHP != 1 && !whole) || player().HasItem(Items::Healthpack)) return;
+        // Not past gunmen: a trip for a pack that costs the last hit helps nobody.
+        if (!hasRoomWith(collectableNamed("Healthpack"), "a health pack", routeCost(Threat::Guard))) return;
+        fetchingPack = true;
+        const std::string step = stepName;
+        stepName = "fetch a health pack";
+        goToRoomWith(collectableNamed("Healthpack"), "a health pack");
+        pickUp(collectableNamed("Healthpack"), "a health pack");
+        healIfHurt();
+        stepName = step;
+        fetchingPack = false;
     }
 
     // The first component of this kind in the shown room.
@@ -1083,70 +1246,210 @@ struct StoryWalker::Impl {
         return o ? o->getComponent<T>() : nullptr;
     }
 
-    void playStory() {
-        stepName = "start";
-        startRun();
+    // The case, step by step; `menuAfter` steps done, to the menu and back.
+    std::vector<std::function<void()>> story() {
+        std::vector<std::function<void()>> out;
         const Step steps[] = {
             {"talk to the good twin", Act::Talk, castMember("PosZwillingDialogue"), "the good twin",
-             [&] {
+             [this] {
                  const auto* t = shown<PosZwillingDialogue>();
                  return t && !t->dialogues.empty() && t->ActiveDialogue + 1 == static_cast<int>(t->dialogues.size());
              },
              "the good twin did not reach her last stage"},
-            {"find money", Act::PickUp, collectableNamed("Money"), "money", [&] { return riddle().MoneyFound > 0; },
+            {"find money", Act::PickUp, collectableNamed("Money"), "money", [this] { return riddle().MoneyFound > 0; },
              "no money was found"},
             {"talk to the informant", Act::Talk, castMember("InfromantDialogue"), "the informant",
-             [&] {
+             [this] {
                  const auto* t = shown<InfromantDialogue>();
                  return t && t->ActiveDialogue >= 1;
              },
              "the informant did not ask for money"},
             {"pay the informant", Act::Use, castMember("InfromantDialogue"), "the informant",
-             [&] { return riddle().MoneyFound == 0 && !player().HasItem(Items::Money); },
+             [this] { return riddle().MoneyFound == 0 && !player().HasItem(Items::Money); },
              "the informant did not take the money", Items::Money},
             {"find the first notebook", Act::PickUp, collectableNamed("Notizbuch1"), "the first notebook",
-             [&] { return riddle().BouncePasswordfound; }, "the first notebook gave no password"},
+             [this] { return riddle().BouncePasswordfound; }, "the first notebook gave no password"},
             {"show the armoured bouncer the password", Act::Use, castMember("SkelettNotizbuch"),
              "the armoured bouncer",
-             [&] { return !riddle().BouncePasswordfound && !find(castMember("SkelettNotizbuch")); },
+             [this] { return !riddle().BouncePasswordfound && !find(castMember("SkelettNotizbuch")); },
              "the armoured bouncer is still there"},
         };
-        for (const Step& s : steps) take(s);
-        closed.clear();  // the bouncer may have stood in a passage
-
-        // The good twin hands the second notebook over; a map without her has it lying somewhere.
-        auto safePassword = [&] { return riddle().SavePasswordfound; };
-        if (hasRoomWith(castMember("PosZwillingPWDialogue")))
-            take({"get the second notebook", Act::Talk, castMember("PosZwillingPWDialogue"),
-                  "the good twin with the notepad", safePassword, "no safe password was found"});
-        else
-            take({"get the second notebook", Act::PickUp, collectableNamed("Notizbuch2"), "the second notebook",
-                  safePassword, "no safe password was found"});
-
-        take({"open the safe", Act::Use, castMember("SaveNotizbuch"), "the safe",
-              [&] { return riddle().SaveOpened && player().HasItem(Items::Evidence); }, "the safe did not open"});
-        take({"find the record", Act::PickUp, collectableNamed("Platte"), "the record",
-              [&] { return riddle().PlatteFound && player().HasItem(Items::Vinyl); }, "the record was not found"});
-        endExpected = true;
-        take({"close the case at the gramophone", Act::Talk, castMember("GramophonDialogue"), "the gramophone",
-              [&] {
-                  for (int k = 0; k < 120 && endShown() == 0; ++k) frame();
-                  return endShown() == 3;
-              },
-              "the end screen of the closed case did not appear"});
-        log.push_back("case closed");
+        for (const Step& s : steps) out.push_back([this, s] { take(s); });
+        out.push_back([this] {
+            closed.clear();  // the bouncer may have stood in a passage
+            // The good twin hands the second notebook over; a map without her has it lying somewhere.
+            auto safePassword = [this] { return riddle().SavePasswordfound; };
+            if (hasRoomWith(castMember("PosZwillingPWDialogue")))
+                take({"get the second notebook", Act::Talk, castMember("PosZwillingPWDialogue"),
+                      "the good twin with the notepad", safePassword, "no safe password was found"});
+            else
+                take({"get the second notebook", Act::PickUp, collectableNamed("Notizbuch2"), "the second notebook",
+                      safePassword, "no safe password was found"});
+        });
+        out.push_back([this] {
+            take({"open the safe", Act::Use, castMember("SaveNotizbuch"), "the safe",
+                  [this] { return riddle().SaveOpened && player().HasItem(Items::Evidence); },
+                  "the safe did not open"});
+        });
+        out.push_back([this] {
+            take({"find the record", Act::PickUp, collectableNamed("Platte"), "the record",
+                  [this] { return riddle().PlatteFound && player().HasItem(Items::Vinyl); },
+                  "the record was not found"});
+        });
+        out.push_back([this] {
+            endExpected = true;
+            take({"close the case at the gramophone", Act::Talk, castMember("GramophonDialogue"), "the gramophone",
+                  [this] {
+                      for (int k = 0; k < 120 && endShown() == 0; ++k) frame();
+                      return endShown() == 3;
+                  },
+                  "the end screen of the closed case did not appear"});
+            log.push_back("case closed");
+        });
+        return out;
     }
 
-    bool hasRoomWith(const ObjectTest& test) {
+    void playStory(int menuAfter) {
+        stepName = "start";
+        startRun();
+        const auto steps = story();
+        for (size_t k = 0; k < steps.size(); ++k) {
+            if (static_cast<int>(k) == menuAfter) backToMenuAndContinue();
+            steps[k]();
+        }
+    }
+
+    // A reachable room with a matching object, by a route cheaper than
+    // `within`; with `what`, one where no such find was made yet.
+    bool hasRoomWith(const ObjectTest& test, const std::string& what = {},
+                     int within = std::numeric_limits<int>::max()) {
         const Routes r = routes(cell());
         for (int c = 0; c < RoomController::kColumns; ++c)
             for (int row = 0; row < RoomController::kRows; ++row) {
                 const auto room = roomAt({c, row});
-                if (!room || r.cost[cellIndex({c, row})] == std::numeric_limits<int>::max()) continue;
+                if (!room || r.cost[cellIndex({c, row})] >= within) continue;
+                if (!what.empty() && spent.count({what, {c, row}})) continue;
                 for (const auto& o : room->dekosetprefab->objects())
                     if (test(*o)) return true;
             }
         return false;
+    }
+
+    // --- leaving the game scene ------------------------------------------------------------------
+
+    // Waits for a condition, frame by frame, up to `limit` seconds of game time.
+    template <class F>
+    void waitFor(F&& ready, double limit, const std::string& what) {
+        const double until = world().time().time + limit;
+        while (!ready()) {
+            if (world().time().time > until) stop("waited in vain for " + what);
+            frame();
+        }
+    }
+
+    // In the menu: the focus moved by Down onto the named button, then Return.
+    void pressMenuButton(const std::string& name) {
+        waitFor(
+            [&] {
+                for (eng::UiFocusGroup* g : world().findObjectsOfType<eng::UiFocusGroup>())
+                    for (const eng::UiButton* b : g->focusables())
+                        if (b->object().name() == name) return true;
+                return false;
+            },
+            30.0, "the menu's button " + name);
+        for (int moves = 0; moves < 12; ++moves) {
+            for (eng::UiFocusGroup* g : world().findObjectsOfType<eng::UiFocusGroup>()) {
+                const eng::UiButton* b = g->focused();
+                if (b && b->object().name() == name) {
+                    tap("Return");
+                    return;
+                }
+            }
+            tap("Down");
+        }
+        stop("the focus does not come to the menu's button " + name);
+    }
+
+    void backToMenuAndContinue() {
+        stepName = "back to the menu and continue";
+        release();
+        closeInventory();
+        const bool ending = endExpected;
+        endExpected = true;  // no detective while the menu is shown
+        tap("Escape");
+        waitFor([&] { return world().sceneName() == kMenuScene; }, 30.0, "the menu");
+        pressMenuButton("ButtonPlayLoad");
+        waitFor([&] { return world().sceneName() == kGameScene; }, 30.0, "the continued game");
+        gridRoom = nullptr;
+        endExpected = ending;
+        startRun();
+        log.push_back("continued in " + roomText());
+        stepDone("back to the menu and continue");
+    }
+
+    void leaveGame() {
+        stepName = "leave the game";
+        endExpected = true;
+        release();
+        waitFor(
+            [&] {
+                const auto* hud = kept(hudRef);
+                const auto* screen = hud && hud->EndScreen ? hud->EndScreen->getComponent<GameOverScript>() : nullptr;
+                return screen && screen->a;
+            },
+            30.0, "the end screen to let go");
+        tap("Return");
+        waitFor([&] { return world().sceneName() == kMenuScene; }, 30.0, "the menu");
+        pressMenuButton("ExitButton");
+        waitFor([&] { return world().quitRequested(); }, 5.0, "the game to quit");
+    }
+
+    // --- the other endings ------------------------------------------------------------------------
+
+    void shootGoodTwin() {
+        stepName = "start";
+        startRun();
+        stepName = "shoot the good twin";
+        armed();
+        goToRoomWith(castMember("PosZwillingDialogue"), "the good twin");
+        eng::Object* twin = find(castMember("PosZwillingDialogue"));
+        if (!twin) stop("no good twin in " + roomText());
+        lineUp(*twin, "the good twin");
+        endExpected = true;
+        for (int shot = 0; shot < 3 && endShown() == 0; ++shot) {
+            tap("Space");
+            seconds(2.0 * player().shootduration);
+        }
+        waitFor([&] { return endShown() != 0; }, 10.0, "an end screen");
+        if (endShown() != 2) stop("the shot at the good twin ended nothing (end id " + std::to_string(endShown()) + ")");
+        log.push_back("shot the good twin in " + roomText());
+        stepDone(stepName);
+    }
+
+    void dieByGuard() {
+        stepName = "start";
+        startRun();
+        stepName = "die by a guard";
+        shootGunmen = false;
+        const ObjectTest gunman = [](const eng::Object& o) { return threatOf(o) == Threat::Guard; };
+        goToRoomWith(gunman, "gunmen");
+        endExpected = true;
+        // Up to the gunman, and stand in his way until he has shot.
+        const double until = world().time().time + 120.0;
+        while (endShown() == 0) {
+            if (world().time().time > until) stop("the gunmen of " + roomText() + " never killed the detective");
+            eng::Object* guard = find(gunman);
+            if (!guard) stop("no gunman left in " + roomText());
+            try {
+                goNear(*guard, "a gunman", false);
+            } catch (const Stop&) {
+            }
+            faceToward(*guard);
+            seconds(1.0);
+        }
+        if (endShown() != 1) stop("the walk among gunmen ended with end id " + std::to_string(endShown()));
+        log.push_back("killed in " + roomText());
+        stepDone(stepName);
     }
 
     // Runs one public call: a stop becomes the failure, naming the step.
@@ -1168,9 +1471,24 @@ StoryWalker::StoryWalker(GameRun& run) : StoryWalker(run, Limits{}) {}
 StoryWalker::StoryWalker(GameRun& run, Limits limits) : impl_(std::make_unique<Impl>(run, limits)) {}
 StoryWalker::~StoryWalker() = default;
 
-bool StoryWalker::playStory() {
-    return impl_->guarded([&] { impl_->playStory(); });
+bool StoryWalker::playStory(int menuAfter) {
+    return impl_->guarded([&] { impl_->playStory(menuAfter); });
 }
+int StoryWalker::storySteps() { return 9; }
+void StoryWalker::onStep(StepHook hook) { impl_->stepHook = std::move(hook); }
+bool StoryWalker::backToMenuAndContinue() {
+    return impl_->guarded([&] { impl_->backToMenuAndContinue(); });
+}
+bool StoryWalker::shootGoodTwin() {
+    return impl_->guarded([&] { impl_->shootGoodTwin(); });
+}
+bool StoryWalker::dieByGuard() {
+    return impl_->guarded([&] { impl_->dieByGuard(); });
+}
+bool StoryWalker::leaveGame() {
+    return impl_->guarded([&] { impl_->leaveGame(); });
+}
+int StoryWalker::healsUsed() const { return impl_->heals; }
 bool StoryWalker::start() {
     return impl_->guarded([&] { impl_->startRun(); });
 }
