@@ -1,5 +1,6 @@
 #include "world/RoomController.h"
 
+#include <chrono>
 #include <optional>
 
 #include "dialogue/Cast.h"
@@ -114,6 +115,19 @@ void RoomController::loadMap() {
 
 // --- showing rooms ---------------------------------------------------------------
 
+namespace {
+
+using StepClock = std::chrono::steady_clock;
+
+double msSince(StepClock::time_point& since) {
+    const StepClock::time_point now = StepClock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - since).count();
+    since = now;
+    return ms;
+}
+
+}  // namespace
+
 void RoomController::LoadRoom(const Room& _room) {
     if (!_room.dekosetprefab) return;
     if (roomTraceDoor_) TraceRoom();
@@ -123,9 +137,11 @@ void RoomController::LoadRoom(const Room& _room) {
         lastRoom = activeRoom;
         lastRoomCell_ = activeRoomCell_;
     }
+    auto clock = StepClock::now();
     eng::Object& instance = world().instantiate(*_room.dekosetprefab);
     activeRoom = &instance;
     activeRoomCell_ = currRoom;
+    lastChangeSteps.instance = msSince(clock);
 
     if (auto* d = instance.getComponent<Dekoset>()) {
         auto close = [d](int side) {
@@ -145,7 +161,9 @@ void RoomController::LoadRoom(const Room& _room) {
         if (m <= 0) close(0);
     }
     instance.setActive(true);
+    lastChangeSteps.walling = msSince(clock);
     BuildWalkableMesh(instance);
+    lastChangeSteps.navMesh = msSince(clock);
     UpdateAmbience();
     // Traced once the fresh room has first run and reapplied its state
     // (its Dekoset calls RoomStateApplied); a room without one, at once.
@@ -238,10 +256,18 @@ void RoomController::ChangeRoom(int _direction) {
     }
 
     if (player && way) player->setPosition(way->arrival());
+    auto clock = StepClock::now();
     if (Data) Data->SaveCurrRoomStats();
+    lastChangeSteps.snapshot = msSince(clock);
 }
 
 void RoomController::ApplyGameDataToRoom(eng::Object& R, bool _lastRoom) {
+    auto clock = StepClock::now();
+    ReapplyRoomState(R, _lastRoom);
+    if (!_lastRoom) lastChangeSteps.reapplication = msSince(clock);
+}
+
+void RoomController::ReapplyRoomState(eng::Object& R, bool _lastRoom) {
     if (!Data) return;
     auto& w = world();
     const int32_t v = Data->CurrentRoomValue();

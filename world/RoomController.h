@@ -93,6 +93,17 @@ public:
 
     bool MapBuilt() const { return built_; }
 
+    // What the steps of the last room change cost, in milliseconds, for the
+    // room change benchmark; a few clock reads per change.
+    struct ChangeSteps {
+        double instance = 0;  // the set's copy with its awake and enable hooks
+        double walling = 0;   // the missing doors walled up, the room shown
+        double navMesh = 0;   // the walkers' mesh
+        double reapplication = 0;  // the cell's recorded state, when the room first runs
+        double snapshot = 0;
+    };
+    ChangeSteps lastChangeSteps;
+
     // Opponents and the sliding bouncer: no scenery for a room's walkable
     // mesh, even where they carry no body.
     static bool MovesWithoutABody(const eng::Object& o);
@@ -109,5 +120,6 @@ private:
     std::optional<int32_t> roomTraceDoor_;  // a fresh room waits to be traced
     bool RoomStateReapplied() const;
     void BuildWalkableMesh(eng::Object& room);
+    void ReapplyRoomState(eng::Object& R, bool _lastRoom);
     void TraceRoom();
 };
