@@ -1,14 +1,15 @@
 // The cost of a room change as the game makes one: the door's call, then the
 // rest of that frame (the fresh room's first run with its state reapplied,
 // the room before it going away), less a frame without a change. One
-// benchmark per room set on the map of seed 7, entered where the map first
-// places it; then the worst room beside the target and each step's share.
+// benchmark per shipped room set, entered where the map of seed 7 first
+// places it (a set the map leaves out gets an empty cell with all its
+// doors); rooms with walkers also on a first visit, their mesh baked anew.
+// Then the worst room beside the target and each step's share.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,40 +17,26 @@
 #include <vector>
 
 #include "app/session/game_run.h"
-#include "engine/audio/audio.h"
-#include "engine/core/log.h"
+#include "bench/bench_run.h"
+#include "content/rooms.h"
 #include "engine/core/world.h"
-#include "engine/io/folders.h"
+#include "engine/nav/nav_surface.h"
+#include "world/MapBuilder.h"
 #include "world/RoomController.h"
 
 namespace {
 
 constexpr double kTargetMs = 1.0;
 
-// A headless game of seed 7 whose map is built and first room shown, with a
-// data folder of its own that goes with it.
+// The seed-7 game and its room controller.
 class BenchRun {
 public:
-    BenchRun() : dataDir_(std::filesystem::temp_directory_path() / "tolvane-room-change-bench") {
-        eng::log::setQuiet(true);
-        eng::io::setPersistentDataPathOverride(dataDir_);
-        tolvane::PlayOptions options;
-        options.headless = true;
-        options.seed = 7;
-        run_ = std::make_unique<tolvane::GameRun>(options, std::make_unique<eng::SilentAudioBackend>());
-        for (int i = 0; i < 120; ++i) run_->frame(1.f / 60.f);  // tables fetched, map built, room shown
-        rc_ = run_->world().findObjectOfType<RoomController>();
-    }
-    ~BenchRun() {
-        run_.reset();
-        std::filesystem::remove_all(dataDir_);
-    }
-    eng::World& world() { return run_->world(); }
+    BenchRun() : game_("tolvane-room-change-bench") { rc_ = world().findObjectOfType<RoomController>(); }
+    eng::World& world() { return (*game_).world(); }
     RoomController* rc() { return rc_; }
 
 private:
-    std::filesystem::path dataDir_;
-    std::unique_ptr<tolvane::GameRun> run_;
+    bench_support::BenchRun game_;
     RoomController* rc_ = nullptr;
 };
 
@@ -71,14 +58,15 @@ struct RoomResult {
     double ms = 0;  // per change
     Steps steps;    // per change
 };
-std::map<std::string, RoomResult> results;
+std::map<std::string, RoomResult> results;       // repeated visits
+std::map<std::string, RoomResult> firstVisits;   // rooms with walkers, mesh baked each time
 
 using Clock = std::chrono::steady_clock;
 double msBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-void BM_RoomChange(benchmark::State& state, std::string name, int column, int row) {
+void BM_RoomChange(benchmark::State& state, std::string name, int column, int row, bool firstVisit) {
     BenchRun& b = bench();
     RoomController& rc = *b.rc();
     eng::World& w = b.world();
@@ -93,6 +81,7 @@ void BM_RoomChange(benchmark::State& state, std::string name, int column, int ro
 
     Steps sum;
     for (auto _ : state) {
+        if (firstVisit) rc.ForgetWalkableMeshes();
         const auto t0 = Clock::now();
         rc.ChangeRoom(0);
         const auto t1 = Clock::now();
@@ -115,41 +104,70 @@ void BM_RoomChange(benchmark::State& state, std::string name, int column, int ro
     for (double* v : {&per.instance, &per.walling, &per.navMesh, &per.snapshot, &per.restOfChange,
                       &per.reapplication, &per.firstRunAndOldRoom})
         *v /= n;
-    results[name] = {per.total(), per};
+    (firstVisit ? firstVisits : results)[name] = {per.total(), per};
     state.counters["navmesh_us"] = per.navMesh * 1000.0;
     state.counters["instance_us"] = per.instance * 1000.0;
     state.counters["objects"] = static_cast<double>(w.allObjects().size());
 }
 
+void registerRoom(const std::string& name, int column, int row, bool walkers) {
+    benchmark::RegisterBenchmark(("BM_RoomChange/" + name).c_str(), BM_RoomChange, name, column, row, false)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    if (walkers)
+        benchmark::RegisterBenchmark(("BM_FirstRoomChange/" + name).c_str(), BM_RoomChange, name, column, row, true)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+}
+
 void registerRooms() {
     BenchRun& b = bench();
     if (!b.rc()) return;
-    std::set<const eng::Template*> seen;
+    RoomController& rc = *b.rc();
+    std::set<std::string> placed;
+    std::vector<std::pair<int, int>> emptyCells;
     for (int c = 0; c < RoomController::kColumns; ++c)
         for (int r = 0; r < RoomController::kRows; ++r) {
-            const auto& room = b.rc()->map[c][r];
-            if (!room || !room->dekosetprefab || !seen.insert(room->dekosetprefab.get()).second) continue;
+            const auto& room = rc.map[c][r];
+            if (!room || !room->dekosetprefab) {
+                emptyCells.emplace_back(c, r);
+                continue;
+            }
             const std::string name = room->dekosetprefab->root().name();
-            benchmark::RegisterBenchmark(("BM_RoomChange/" + name).c_str(), BM_RoomChange, name, c, r)
-                ->UseManualTime()
-                ->Unit(benchmark::kMicrosecond);
+            if (placed.insert(name).second)
+                registerRoom(name, c, r, eng::NavSurface::HasAgents(room->dekosetprefab->root()));
         }
+    const RoomLists lists = loadRoomLists(roomsFolder(), nullptr);
+    for (const eng::TemplatePtr& set : lists.distinct()) {
+        if (!placed.insert(set->root().name()).second || emptyCells.empty()) continue;
+        const auto [c, r] = emptyCells.back();
+        emptyCells.pop_back();
+        rc.map[c][r] = std::make_shared<Room>(Room{set, nullptr, mapbuild::maskOf(set)});
+        registerRoom(set->root().name(), c, r, eng::NavSurface::HasAgents(set->root()));
+    }
+}
+
+void printShares(const char* label, const Steps& s) {
+    const double t = s.total() > 0 ? s.total() : 1.0;
+    std::printf("%s: instance %.0f %%, walling up %.0f %%, nav mesh %.0f %%, snapshot %.0f %%, "
+                "rest of the call %.0f %%, reapplication %.0f %%, first run and the room before %.0f %%\n",
+                label, 100 * s.instance / t, 100 * s.walling / t, 100 * s.navMesh / t, 100 * s.snapshot / t,
+                100 * s.restOfChange / t, 100 * s.reapplication / t, 100 * s.firstRunAndOldRoom / t);
+}
+
+void printWorst(const char* label, const std::map<std::string, RoomResult>& rooms) {
+    if (rooms.empty()) return;
+    const auto worst = std::max_element(rooms.begin(), rooms.end(),
+                                        [](const auto& a, const auto& b) { return a.second.ms < b.second.ms; });
+    std::printf("%s, worst room %s: %.3f ms (target at most %.1f ms)\n", label, worst->first.c_str(),
+                worst->second.ms, kTargetMs);
+    printShares("  its steps", worst->second.steps);
 }
 
 void printSummary() {
+    printWorst("room change", results);
+    printWorst("first visit of a room with walkers", firstVisits);
     if (results.empty()) return;
-    const auto worst = std::max_element(results.begin(), results.end(),
-                                        [](const auto& a, const auto& b) { return a.second.ms < b.second.ms; });
-    std::printf("room change, worst room %s: %.3f ms (target at most %.1f ms)\n", worst->first.c_str(),
-                worst->second.ms, kTargetMs);
-    auto printShares = [](const char* label, const Steps& s) {
-        const double t = s.total() > 0 ? s.total() : 1.0;
-        std::printf("%s: instance %.0f %%, walling up %.0f %%, nav mesh %.0f %%, snapshot %.0f %%, rest of the call %.0f %%, "
-                    "reapplication %.0f %%, first run and the room before %.0f %%\n",
-                    label, 100 * s.instance / t, 100 * s.walling / t, 100 * s.navMesh / t, 100 * s.snapshot / t,
-                    100 * s.restOfChange / t, 100 * s.reapplication / t, 100 * s.firstRunAndOldRoom / t);
-    };
-    printShares("  worst room's steps", worst->second.steps);
     Steps all;
     for (const auto& [name, r] : results) {
         all.instance += r.steps.instance;
@@ -160,7 +178,7 @@ void printSummary() {
         all.reapplication += r.steps.reapplication;
         all.firstRunAndOldRoom += r.steps.firstRunAndOldRoom;
     }
-    printShares("  all rooms' steps", all);
+    printShares("every room's steps together", all);
 }
 
 }  // namespace

@@ -31,33 +31,23 @@ public:
 
     void text(const char* name, std::string_view value) {
         indent();
-        out_ += '<';
-        out_ += name;
-        out_ += '>';
+        tag("<", name, ">");
         out_ += value;
-        out_ += "</";
-        out_ += name;
-        out_ += ">\n";
+        tag("</", name, ">\n");
     }
     void open(const char* name) {
         indent();
-        out_ += '<';
-        out_ += name;
-        out_ += ">\n";
+        tag("<", name, ">\n");
         ++depth_;
     }
     void close(const char* name) {
         --depth_;
         indent();
-        out_ += "</";
-        out_ += name;
-        out_ += ">\n";
+        tag("</", name, ">\n");
     }
     void empty(const char* name) {
         indent();
-        out_ += '<';
-        out_ += name;
-        out_ += " />\n";
+        tag("<", name, " />\n");
     }
 
     void value(const char* name, int32_t v) {
@@ -117,6 +107,11 @@ public:
 
 private:
     void indent() { out_.append(2 * static_cast<size_t>(depth_), ' '); }
+    void tag(const char* before, const char* name, const char* after) {
+        out_ += before;
+        out_ += name;
+        out_ += after;
+    }
 
     std::string& out_;
     int depth_;

@@ -162,7 +162,7 @@ void RoomController::LoadRoom(const Room& _room) {
     }
     instance.setActive(true);
     lastChangeSteps.walling = msSince(clock);
-    BuildWalkableMesh(instance);
+    BuildWalkableMesh(instance, _room);
     lastChangeSteps.navMesh = msSince(clock);
     UpdateAmbience();
     // Traced once the fresh room has first run and reapplied its state
@@ -189,15 +189,23 @@ bool RoomController::MovesWithoutABody(const eng::Object& o) {
     return o.compareTag("Enemy") || o.compareTag("Dog") || o.compareTag("Ball") || o.compareTag("Skellet");
 }
 
-// Rooms with walkers get their mesh once the doors are walled up.
-void RoomController::BuildWalkableMesh(eng::Object& room) {
+// Rooms with walkers get their mesh once the doors are walled up. A fresh
+// instance stands as its set and its walled doors make it (what it first
+// runs into, the recorded state and the box, comes after), so the mesh of
+// the first visit serves every later one of the same set and door value.
+void RoomController::BuildWalkableMesh(eng::Object& room, const Room& cell) {
     if (!eng::NavSurface::HasAgents(room)) return;
     auto* surface = room.getComponent<eng::NavSurface>();
     if (!surface) {
         surface = &room.addComponent<eng::NavSurface>();
         surface->leaveOut = &RoomController::MovesWithoutABody;
     }
-    if (!surface->build()) eng::log::error("Room \"" + room.name() + "\" has no walkable floor for its walkers");
+    std::shared_ptr<eng::NavMesh>& baked = walkableMeshes_[{cell.dekosetprefab, cell.DoorMask}];
+    if (baked) return surface->use(baked);
+    if (surface->build())
+        baked = surface->sharedMesh();
+    else
+        eng::log::error("Room \"" + room.name() + "\" has no walkable floor for its walkers");
 }
 
 bool RoomController::RoomStateReapplied() const {
