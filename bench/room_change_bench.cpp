@@ -1,6 +1,9 @@
 // The cost of a room change as the game makes one: the door's call, then the
 // rest of that frame (the fresh room's first run with its state reapplied,
-// the room before it going away), less a frame without a change. One
+// its colliders entering the physics step, the room before it going away),
+// less a frame without a change. Each frame is one physics step long, as the
+// game's frames are about: frames without a step would leave the colliders
+// of every room gone by waiting for one. One
 // benchmark per shipped room set, entered where the map of seed 7 first
 // places it (a set the map leaves out gets an empty cell with all its
 // doors); rooms with walkers also on a first visit, their mesh baked anew.
@@ -21,6 +24,7 @@
 #include "content/rooms.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav_surface.h"
+#include "player/PlayerController.h"
 #include "world/MapBuilder.h"
 #include "world/RoomController.h"
 
@@ -31,13 +35,22 @@ constexpr double kTargetMs = 1.0;
 // The seed-7 game and its room controller.
 class BenchRun {
 public:
-    BenchRun() : game_("tolvane-room-change-bench") { rc_ = world().findObjectOfType<RoomController>(); }
+    BenchRun() : game_("tolvane-room-change-bench") {
+        rc_ = world().findObjectOfType<RoomController>();
+        player_ = world().findObjectOfType<PlayerController>();
+    }
+    // One physics step of game time; the detective is kept alive.
+    void frame() {
+        if (player_) player_->PlayerCurrHP = player_->PlayerMaxHP;
+        world().frame(world().time().fixedDeltaTime);
+    }
     eng::World& world() { return (*game_).world(); }
     RoomController* rc() { return rc_; }
 
 private:
     bench_support::BenchRun game_;
     RoomController* rc_ = nullptr;
+    PlayerController* player_ = nullptr;
 };
 
 BenchRun& bench() {
@@ -48,9 +61,9 @@ BenchRun& bench() {
 // Milliseconds per change, summed over a benchmark's iterations.
 struct Steps {
     double instance = 0, walling = 0, navMesh = 0, snapshot = 0, restOfChange = 0, reapplication = 0,
-           firstRunAndOldRoom = 0;
+           restOfFrame = 0;
     double total() const {
-        return instance + walling + navMesh + snapshot + restOfChange + reapplication + firstRunAndOldRoom;
+        return instance + walling + navMesh + snapshot + restOfChange + reapplication + restOfFrame;
     }
 };
 
@@ -73,10 +86,10 @@ void BM_RoomChange(benchmark::State& state, std::string name, int column, int ro
     rc.currRoom = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{column, row});
     // A frame of the room without a change, to take off the change's frame.
     rc.ChangeRoom(0);
-    w.frame(0.f);
+    b.frame();
     constexpr int kQuietFrames = 50;
     const auto q0 = Clock::now();
-    for (int i = 0; i < kQuietFrames; ++i) w.frame(0.f);
+    for (int i = 0; i < kQuietFrames; ++i) b.frame();
     const double quietMs = msBetween(q0, Clock::now()) / kQuietFrames;
 
     Steps sum;
@@ -85,7 +98,7 @@ void BM_RoomChange(benchmark::State& state, std::string name, int column, int ro
         const auto t0 = Clock::now();
         rc.ChangeRoom(0);
         const auto t1 = Clock::now();
-        w.frame(0.f);
+        b.frame();
         const auto t2 = Clock::now();
         const RoomController::ChangeSteps& s = rc.lastChangeSteps;
         const double change = msBetween(t0, t1);
@@ -96,13 +109,13 @@ void BM_RoomChange(benchmark::State& state, std::string name, int column, int ro
         sum.snapshot += s.snapshot;
         sum.restOfChange += std::max(0.0, change - s.instance - s.walling - s.navMesh - s.snapshot);
         sum.reapplication += s.reapplication;
-        sum.firstRunAndOldRoom += std::max(0.0, frame - s.reapplication);
+        sum.restOfFrame += std::max(0.0, frame - s.reapplication);
         state.SetIterationTime((change + frame) / 1000.0);
     }
     const double n = static_cast<double>(state.iterations());
     Steps per = sum;
     for (double* v : {&per.instance, &per.walling, &per.navMesh, &per.snapshot, &per.restOfChange,
-                      &per.reapplication, &per.firstRunAndOldRoom})
+                      &per.reapplication, &per.restOfFrame})
         *v /= n;
     (firstVisit ? firstVisits : results)[name] = {per.total(), per};
     state.counters["navmesh_us"] = per.navMesh * 1000.0;
@@ -150,9 +163,9 @@ void registerRooms() {
 void printShares(const char* label, const Steps& s) {
     const double t = s.total() > 0 ? s.total() : 1.0;
     std::printf("%s: instance %.0f %%, walling up %.0f %%, nav mesh %.0f %%, snapshot %.0f %%, "
-                "rest of the call %.0f %%, reapplication %.0f %%, first run and the room before %.0f %%\n",
+                "rest of the call %.0f %%, reapplication %.0f %%, rest of the frame %.0f %%\n",
                 label, 100 * s.instance / t, 100 * s.walling / t, 100 * s.navMesh / t, 100 * s.snapshot / t,
-                100 * s.restOfChange / t, 100 * s.reapplication / t, 100 * s.firstRunAndOldRoom / t);
+                100 * s.restOfChange / t, 100 * s.reapplication / t, 100 * s.restOfFrame / t);
 }
 
 void printWorst(const char* label, const std::map<std::string, RoomResult>& rooms) {
@@ -176,7 +189,7 @@ void printSummary() {
         all.snapshot += r.steps.snapshot;
         all.restOfChange += r.steps.restOfChange;
         all.reapplication += r.steps.reapplication;
-        all.firstRunAndOldRoom += r.steps.firstRunAndOldRoom;
+        all.restOfFrame += r.steps.restOfFrame;
     }
     printShares("every room's steps together", all);
 }
