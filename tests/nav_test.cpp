@@ -377,6 +377,13 @@ TEST(NavAgent, DrivesARigidbodyThroughItsVelocity) {
     EXPECT_LT(glm::length(rb->velocity() * Vec3(1, 0, 1)), 0.05f) << "stands once there";
 }
 
+// The walker gets to `target` within 300 steps.
+void expectWalksTo(SceneDriver& driver, NavAgent& walker, Vec3 target) {
+    ASSERT_TRUE(walker.setDestination(target));
+    ASSERT_TRUE(driver.runUntil([&] { return walker.arrived(); }, 300));
+    EXPECT_LT(glm::distance(walker.object().position(), target), 0.2f);
+}
+
 // A room template with a surface, an 8 x 8 floor and one walker.
 void furnishWalkersRoom(eng::Template& room) {
     room.root().addComponent<eng::NavSurface>().settings.agentRadius = kRadius;
@@ -418,9 +425,7 @@ TEST(NavSurface, EachCopyOfARoomBakesItsOwnMeshForItsOwnWalkers) {
     // One room gone with its mesh, the other's walker walks on.
     w.destroy(here);
     driver.step();
-    ASSERT_TRUE(thereWalker.setDestination({22.f, 0.f, 2.f}));
-    ASSERT_TRUE(driver.runUntil([&] { return thereWalker.arrived(); }, 300));
-    EXPECT_LT(glm::distance(thereWalker.object().position(), Vec3(22.f, 0.f, 2.f)), 0.2f);
+    expectWalksTo(driver, thereWalker, {22.f, 0.f, 2.f});
 }
 
 }  // namespace
@@ -460,7 +465,5 @@ TEST(NavSurface, ASharedMeshOutlivesItsBakerAndIsNeverRebakedUnderAnother) {
     w.destroy(table);
     w.destroy(first);
     driver.step();
-    ASSERT_TRUE(walker.setDestination({2.f, 0.f, 2.f}));
-    ASSERT_TRUE(driver.runUntil([&] { return walker.arrived(); }, 300));
-    EXPECT_LT(glm::distance(walker.object().position(), Vec3(2.f, 0.f, 2.f)), 0.2f);
+    expectWalksTo(driver, walker, {2.f, 0.f, 2.f});
 }
