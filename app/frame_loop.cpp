@@ -87,6 +87,7 @@ int FrameLoop::run(GameHost& host, const LoopOptions& options) {
         host.frame(options.fixedStep ? options.frameTime : std::clamp(real, 0.f, kLongestRealFrame));
         applyDisplayRequest(host);
         drawFrame(host.world());
+        host.frameDrawn();
     }
     if (!options.screenshot.empty() && !window_.writeScreenshot(options.screenshot)) {
         std::cerr << "tolvane: could not write the screenshot " << options.screenshot << "\n";

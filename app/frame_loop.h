@@ -25,6 +25,8 @@ public:
     virtual bool finished() const = 0;
     // The run ends as closing the window does: the quit notification, once.
     virtual void quit() = 0;
+    // A frame of it is on the screen.
+    virtual void frameDrawn() {}
 };
 
 struct LoopOptions {

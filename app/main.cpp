@@ -1,68 +1,48 @@
-// The windowed program: the command line, then the game's run in a window.
-#include <iostream>
-#include <memory>
+// The program: the command line, headless play and the tools; play in a
+// window goes through the window module, loaded only then.
+#include <dlfcn.h>
 
-#include "app/openal_backend.h"
-#include "app/play_windowed.h"
+#include <filesystem>
+#include <iostream>
+
 #include "app/session/cli.h"
-#include "app/session/game_run.h"
-#include "engine/core/world.h"
-#include "ui/GameSettings.h"
+#include "app/window_module.h"
+#include "engine/io/folders.h"
 
 namespace {
 
-using tolvane::app::GameHost;
+namespace fs = std::filesystem;
+using tolvane::app::WindowModuleEntry;
 
-class GameRunHost final : public GameHost {
-public:
-    explicit GameRunHost(const tolvane::PlayOptions& options) : run_(options, makeOpenALBackendOrSilent()) {}
-
-    bool ok() const { return run_.ok(); }
-    const std::string& error() const { return run_.error(); }
-
-    eng::World& world() override { return run_.world(); }
-    void frame(float dt) override { run_.frame(dt); }
-    bool finished() const override { return run_.finished(); }
-    void quit() override { run_.quit(); }
-
-    void keyDown(const std::string& key) override { run_.keyDown(key); }
-    void keyUp(const std::string& key) override { run_.keyUp(key); }
-    void mouseMove(eng::Vec2 p) override {
-        pointer_ = p;
-        run_.mouseMove(p.x, p.y);
-    }
-    void mouseButton(int button, bool down) override {
-        if (button == 0) {
-            run_.mouseButton(down, pointer_.x, pointer_.y);
-        } else if (down) {
-            run_.input().mouseButtonDown(button);
-        } else {
-            run_.input().mouseButtonUp(button);
-        }
-    }
-    void screenResized(int width, int height) override { run_.input().setScreenSize(width, height); }
-    void focusLost() override {
-        run_.input().releaseAll();
-        pause_.focusLost(run_.world());
-    }
-    void focusGained() override { pause_.focusGained(run_.world()); }
-    void paused(bool minimized) override { pause_.minimized(run_.world(), minimized); }
-
-private:
-    tolvane::GameRun run_;
-    WindowPause pause_;
-    eng::Vec2 pointer_{0.f};
-};
-
-int playWindowed(const tolvane::PlayOptions& options) {
-    return tolvane::app::playInWindow(options, [](const tolvane::PlayOptions& o) -> std::unique_ptr<GameHost> {
-        auto host = std::make_unique<GameRunHost>(o);
-        if (!host->ok()) {
-            std::cerr << "tolvane: " << host->error() << "\n";
+// Beside the program in a build folder; under lib/tolvane when installed.
+WindowModuleEntry loadWindowModule(std::string& why) {
+    const fs::path exe = eng::io::executableDir();
+    for (const fs::path& file : {exe / tolvane::app::kWindowModuleFile,
+                                 exe / ".." / "lib" / "tolvane" / tolvane::app::kWindowModuleFile}) {
+        if (!fs::exists(file)) continue;
+        void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            why = dlerror();
             return nullptr;
         }
-        return host;
-    });
+        if (auto entry = reinterpret_cast<WindowModuleEntry>(dlsym(module, tolvane::app::kWindowModuleEntry)))
+            return entry;
+        why = file.string() + " has no entry " + tolvane::app::kWindowModuleEntry;
+        return nullptr;
+    }
+    why = std::string("no ") + tolvane::app::kWindowModuleFile + " in " + exe.string() + " or " +
+          (exe / ".." / "lib" / "tolvane").string();
+    return nullptr;
+}
+
+int playWindowed(const tolvane::PlayOptions& options) {
+    std::string why;
+    const WindowModuleEntry play = loadWindowModule(why);
+    if (!play) {
+        std::cerr << "tolvane: cannot load the window (" << why << "); --headless plays without one\n";
+        return 1;
+    }
+    return play(&options);
 }
 
 }  // namespace

@@ -228,6 +228,7 @@ RoomLists loadRoomLists(const std::string& roomsDir, std::vector<std::string>* e
     };
 
     auto finish = [&]() {
+        eng::log::info("Room sets: read " + std::to_string(loaded.size()) + " files from " + roomsDir);
         if (errorsOut)
             errorsOut->insert(errorsOut->end(), errors.begin(), errors.end());
         else
@@ -301,6 +302,11 @@ RoomLists loadRoomLists(const std::string& roomsDir, std::vector<std::string>* e
     else
         lists.BoxPrefab = load(box->get<std::string>());
     return finish();
+}
+
+const RoomLists& RoomListCache::lists() {
+    if (!lists_) lists_ = loadRoomLists(dir_.empty() ? roomsFolder() : dir_, nullptr);
+    return *lists_;
 }
 
 void assignRoomLists(RoomController& rc, const RoomLists& lists) {

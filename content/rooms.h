@@ -11,6 +11,7 @@
 // quaternion [x, y, z, w]), scale (number or [x, y, z]), components,
 // children, and "note" for the author. Components are given by kind (see
 // component_registry.h); references to objects are their names in the file.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,23 @@ eng::TemplatePtr loadSetFile(const std::string& dir, const std::string& name, st
 // by every list that names it). The Empty, Enemy and NPC lists leave out sets
 // that failed; SpecialDekosets (20 entries) and SpezailRooms (11) keep their
 // indices with a null entry instead. Problems go to `errors`, or to the error
-// log when it is null.
+// log when it is null. Each read is one line in the log.
 RoomLists loadRoomLists(const std::string& roomsDir, std::vector<std::string>* errors);
+
+// The lists of one rooms folder, read on first use and kept: a game scene
+// built again (a new game after a return to the menu) takes the same sets
+// instead of reading and building every file once more. The sets are
+// templates, which building a room only copies from.
+class RoomListCache {
+public:
+    // Empty: the shipped sets, roomsFolder() as it is at the first use.
+    explicit RoomListCache(std::string roomsDir = {}) : dir_(std::move(roomsDir)) {}
+    // Problems of the one read go to the error log.
+    const RoomLists& lists();
+
+private:
+    std::string dir_;
+    std::optional<RoomLists> lists_;
+};
 
 void assignRoomLists(RoomController& controller, const RoomLists& lists);

@@ -1,5 +1,7 @@
 #include "content/scene_tolvane.h"
 
+#include <memory>
+
 #include "content/bullet.h"
 #include "content/hud.h"
 #include "content/map_defaults.h"
@@ -91,7 +93,7 @@ void buildMovementButtons(eng::World& w, PlayerController& pc) {
     }
 }
 
-void buildGameScene(eng::World& w, const SceneSettings& settings) {
+void buildGameScene(eng::World& w, const SceneSettings& settings, const RoomLists& rooms) {
     auto* audio = w.system<eng::AudioSystem>();
 
     // Continuing is the menu's choice; without a menu it comes from the settings.
@@ -118,7 +120,7 @@ void buildGameScene(eng::World& w, const SceneSettings& settings) {
     // The controller comes first: the player looks it up when it is created.
     eng::Object& controller = w.createObject("GameController");
     auto& rc = controller.addComponent<RoomController>();
-    assignRoomLists(rc, loadRoomLists(roomsFolder(), nullptr));  // problems go to the error log
+    assignRoomLists(rc, rooms);
     rc.RNGSeed = settings.seed;
     rc.currRoom = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{kStartColumn, kStartRow});
     auto& ambience = controller.addComponent<eng::AudioSource>();
@@ -175,7 +177,10 @@ eng::Object& addDetectiveBody(eng::World& w) {
 
 void registerScenes(eng::World& world, const SceneSettings& settings) {
     world.registerScene(kMenuScene, buildMenuScene);
-    world.registerScene(kGameScene, [settings](eng::World& w) { buildGameScene(w, settings); });
+    // The sets are read when the game scene is first built, and once per run.
+    auto rooms = std::make_shared<RoomListCache>();
+    world.registerScene(kGameScene,
+                        [settings, rooms](eng::World& w) { buildGameScene(w, settings, rooms->lists()); });
 }
 
 }  // namespace tolvane

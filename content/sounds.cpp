@@ -1,12 +1,15 @@
 #include "content/sounds.h"
 
+#include <filesystem>
 #include <functional>
 #include <tuple>
 #include <utility>
 
 #include "engine/audio/audio.h"
+#include "engine/audio/clip_file.h"
 #include "engine/audio/synth.h"
 #include "engine/core/log.h"
+#include "engine/io/folders.h"
 
 using namespace eng::synth;
 using eng::SeededRandom;
@@ -307,6 +310,9 @@ Signal door() {
     return finish(std::move(s), 0.8f);
 }
 
+// Long enough that a footstep of silence does not restart every frame.
+constexpr float kSilentStandIn = 0.3f;
+
 using Recipe = Signal (*)();
 
 const std::vector<std::pair<std::string, Recipe>>& recipes() {
@@ -338,6 +344,37 @@ eng::AudioClip makeGameSound(std::string_view name) {
     return eng::AudioClip(std::string(name), {});
 }
 
-void registerGameSounds(eng::AudioSystem& audio) {
-    for (const auto& [name, recipe] : recipes()) audio.addClip(toClip(name, recipe()));
+std::string soundsFolder() { return eng::io::joinPath(eng::io::dataPath(), "sounds"); }
+
+std::string gameSoundFile(const std::string& dir, std::string_view name) {
+    return eng::io::joinPath(dir, std::string(name) + ".wav");
+}
+
+void loadGameSounds(eng::AudioSystem& audio, const std::string& dir) {
+    for (const std::string& name : gameSoundNames()) {
+        const std::string file = gameSoundFile(dir, name);
+        std::string why;
+        if (auto clip = eng::readClipFile(file, name, &why)) {
+            audio.addClip(std::move(*clip));
+            continue;
+        }
+        // The game plays on without it; a clip of silence keeps the sources
+        // that wait for their sound to end from waiting on nothing.
+        eng::log::problem(eng::log::Channel::Error,
+                          "Sound \"" + name + "\" cannot be read from " + file + " (" + why + "); it stays silent");
+        audio.addClip(eng::AudioClip::silence(name, kSilentStandIn));
+    }
+}
+
+bool renderGameSounds(const std::string& dir, std::string* why) {
+    std::error_code made;
+    std::filesystem::create_directories(dir, made);
+    for (const auto& [name, recipe] : recipes()) {
+        const std::string file = gameSoundFile(dir, name);
+        if (std::string reason; !eng::writeClipFile(file, toClip(name, recipe()), &reason)) {
+            if (why) *why = "cannot write " + file + " (" + reason + ")";
+            return false;
+        }
+    }
+    return true;
 }

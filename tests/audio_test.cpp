@@ -390,7 +390,7 @@ TEST_F(AudioScene, AMissingClipIsReportedOnceAndReadsAsNull) {
 }
 
 TEST_F(AudioScene, TheGameSoundsAreRegisteredByName) {
-    registerGameSounds(*audio);
+    loadGameSounds(*audio, std::string(TOLVANE_SOURCE_DIR) + "/assets/sounds");
     EXPECT_EQ(audio->clipNames().size(), gameSoundNames().size());
     for (const std::string& name : gameSoundNames()) {
         auto c = audio->clip(name);

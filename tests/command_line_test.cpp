@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "app/session/cli.h"
+#include "content/sounds.h"
 #include "engine/core/log.h"
+#include "engine/core/program_clock.h"
 #include "engine/io/folders.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/trace_events.h"
 
 namespace {
 
@@ -104,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"ScriptOutOfOrder", {"--input-script", "{dir}/backwards.txt", "--frames", "5"}, 2,
                 "backwards.txt line 2: time 1 comes before 2"},
         Refused{"UnknownOption", {"--bogus"}, 2, "--bogus"},
+        Refused{"StartupWithoutTrace", {"--headless", "--frames", "1", "--trace-startup"}, 2,
+                "--trace-startup wants --trace FILE"},
         Refused{"NoGameDataHeadless", {"--headless", "--frames", "5"}, 1,
                 "the game data is missing: cannot read /nonexistent/StreamingAssets/Map1_Raeume.csv"},
         Refused{"NoGameDataWindowed", {"--frames", "5"}, 1, "the game data is missing"}),
@@ -115,6 +120,47 @@ TEST_F(CommandLine, AGoodHeadlessLinePlaysAndSaves) {
     const Outcome r = run({"--headless", "--seed", "5", "--frames", "3"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(saved());
+}
+
+// The start-up's end is traced only when asked: its seconds differ from run
+// to run, and a trace is otherwise the same for the same input.
+TEST_F(CommandLine, TheStartupIsTracedOnceAfterTheFirstFrameWhenAsked) {
+    const double before = eng::unixSeconds();
+    ASSERT_EQ(run({"--headless", "--seed", "5", "--frames", "3", "--trace", "{dir}/asked.jsonl", "--trace-startup"})
+                  .status,
+              0);
+    const auto startup = testing_support::traceEvents(dir / "asked.jsonl", "startup");
+    ASSERT_EQ(startup.size(), 1u);
+    EXPECT_EQ(startup[0]["frame"], 1);
+    EXPECT_GT(startup[0]["seconds"].get<double>(), 0.0);
+    EXPECT_LT(startup[0]["seconds"].get<double>(), eng::secondsSinceProgramStart());
+    EXPECT_GE(startup[0]["unix"].get<double>(), before - 1e-3);
+    EXPECT_LE(startup[0]["unix"].get<double>(), eng::unixSeconds());
+
+    ASSERT_EQ(run({"--headless", "--seed", "5", "--frames", "3", "--trace", "{dir}/plain.jsonl"}).status, 0);
+    EXPECT_TRUE(testing_support::traceEvents(dir / "plain.jsonl", "startup").empty());
+    EXPECT_FALSE(testing_support::traceEvents(dir / "plain.jsonl", "start").empty());
+}
+
+TEST_F(CommandLine, SoundsRenderWritesEveryClipIntoTheFolderGiven) {
+    auto sounds = [](std::vector<std::string> args) {
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return tolvane::runCommandLine(static_cast<int>(args.size()), argv.data(), {});
+    };
+    const std::string out = (dir / "sounds").string();
+    ::testing::internal::CaptureStdout();
+    const int status = sounds({"tolvane", "sounds", "render", "--out", out});
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(said.find("rendered 13 sounds into " + out), std::string::npos) << said;
+    for (const std::string& name : gameSoundNames())
+        EXPECT_TRUE(std::filesystem::exists(gameSoundFile(out, name))) << name;
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(sounds({"tolvane", "sounds", "render"}), 2) << "the folder is never guessed";
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("--out"), std::string::npos);
 }
 
 TEST_F(CommandLine, TheWindowGetsTheOptionsAsGiven) {

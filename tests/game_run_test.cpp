@@ -201,6 +201,31 @@ TEST_F(Runs, TwoRunsInOneProcessDrawFromTheirOwnGenerators) {
     EXPECT_EQ(b, alone);
 }
 
+// The sets are read and built once a run: a second game after a return to
+// the menu is built from the very same templates.
+TEST_F(Runs, ANewGameAfterAReturnToTheMenuReadsNoRoomSetAgain) {
+    eng::log::Capture log;
+    tolvane::PlayOptions o;
+    o.headless = true;
+    tolvane::GameRun s(o, std::make_unique<eng::SilentAudioBackend>());
+    ASSERT_TRUE(s.ok()) << s.error();
+    EXPECT_EQ(log.count("Room sets: read"), 0) << "the menu needs none of them";
+    startNewGameFromTheMenu(s);
+    const auto first = s.world().findObjectOfType<RoomController>()->EmptyDekosets;
+    ASSERT_FALSE(first.empty());
+
+    s.keyDown("Escape");
+    s.frame(1.f / 60.f);
+    s.keyUp("Escape");
+    for (int i = 0; i < 5 && s.world().sceneName() != tolvane::kMenuScene; ++i) s.frame(1.f / 60.f);
+    ASSERT_EQ(s.world().sceneName(), tolvane::kMenuScene);
+    s.world().loadSceneNow(tolvane::kGameScene);
+    s.frame(1.f / 60.f);
+
+    EXPECT_EQ(s.world().findObjectOfType<RoomController>()->EmptyDekosets, first);
+    EXPECT_EQ(log.count("Room sets: read"), 1);
+}
+
 TEST_F(Runs, HoldingAnOnScreenArrowWalksLikeTheKey) {
     // The right arrow: 72 px square, its bottom left corner 190 px in and 110 px up.
     const auto button = run(write("button.txt", "0.5 press 226 574\n1.5 release 226 574\n"));

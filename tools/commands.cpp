@@ -4,6 +4,7 @@
 #include "tools/events_commands.h"
 #include "tools/map_commands.h"
 #include "tools/save_commands.h"
+#include "tools/sounds_commands.h"
 
 namespace tolvane {
 
@@ -12,6 +13,7 @@ void addToolCommands(CLI::App& app, int& exitCode) {
     addMapCommands(app, exitCode);
     addCastCommands(app, exitCode);
     addEventsCommands(app, exitCode);
+    addSoundsCommands(app, exitCode);
 }
 
 }  // namespace tolvane

@@ -4,7 +4,7 @@
 
 namespace tolvane {
 
-// Registers every tool subcommand (save, map, cast, events) on `app`; the exit status of
+// Registers every tool subcommand (save, map, cast, events, sounds) on `app`; the exit status of
 // the one that runs goes to `exitCode`.
 void addToolCommands(CLI::App& app, int& exitCode);
 

@@ -42,6 +42,7 @@ std::string refusal(const PlayOptions& play, bool hasWindow, bool headlessAsked)
         return "--seed wants a whole number from 1 to 999, not " + std::to_string(*play.seed);
     if (play.frames && *play.frames < 0) return "--frames wants a number of frames, not " + std::to_string(*play.frames);
     if (play.benchRenderFrames && *play.benchRenderFrames < 1) return "--bench-render wants 1 or more frames";
+    if (play.traceStartup && play.trace.empty()) return "--trace-startup wants --trace FILE to write to";
     const std::pair<const char*, bool> windowOnly[] = {{"--screenshot", !play.screenshot.empty()},
                                                        {"--bench-render", play.benchRenderFrames.has_value()}};
     for (const auto& [option, given] : windowOnly) {
@@ -120,6 +121,7 @@ int runCommandLine(int argc, char** argv, const PlayFunction& windowed) {
             ->expected(0, 1)
             ->default_str(std::to_string(kDefaultBenchFrames))
             ->group("");
+        cmd.add_flag("--trace-startup", play.traceStartup)->group("");
     };
     addPlayOptions(app);
     CLI::App* playCmd = app.add_subcommand("play", "play the game (the default)");

@@ -31,6 +31,9 @@ struct PlayOptions {
     // For our own measurements, off the help users see (--bench-render[=N]):
     // after the run, time this many frames of the scene and of an empty one.
     std::optional<int> benchRenderFrames;
+    // Also for our measurements (--trace-startup): a `startup` line in the
+    // trace once the first frame is shown.
+    bool traceStartup = false;
 };
 
 using PlayFunction = std::function<int(const PlayOptions&)>;

@@ -14,6 +14,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/display.h"
 #include "engine/core/log.h"
+#include "engine/core/program_clock.h"
 #include "engine/core/random.h"
 #include "engine/core/trace.h"
 #include "engine/io/files.h"
@@ -137,7 +138,7 @@ GameRun::GameRun(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> 
     world_.addSystem<eng::PhysicsWorld>();
     world_.addSystem<eng::ObjectPointer>();  // presses on objects: after Input and the physics
     audio_ = &world_.addSystem<eng::AudioSystem>(std::move(audio));
-    registerGameSounds(*audio_);
+    loadGameSounds(*audio_);
     world_.addSystem<eng::DisplayRequest>();
     ApplyMasterVolume(*audio_);  // the ambience is the game scene's, set as it is built
 
@@ -211,6 +212,14 @@ void GameRun::frame(float dt) {
     ++frames_;
 }
 
+void GameRun::frameShown() {
+    if (shownOne_) return;
+    shownOne_ = true;
+    if (!options_.traceStartup) return;
+    if (auto* trace = eng::traceOf(world_))
+        trace->emit("startup", {{"seconds", eng::secondsSinceProgramStart()}, {"unix", eng::unixSeconds()}});
+}
+
 bool GameRun::finished() const {
     if (world_.quitRequested()) return true;
     return options_.frames && frames_ >= *options_.frames;
@@ -229,7 +238,10 @@ int playHeadless(const PlayOptions& options) {
         std::cerr << "tolvane: " << run.error() << "\n";
         return 1;
     }
-    while (!run.finished()) run.frame(options.frameTime);
+    while (!run.finished()) {
+        run.frame(options.frameTime);
+        run.frameShown();
+    }
     // Escape has saved already; a run cut off by --frames ends as a closed window does.
     if (!run.world().quitRequested()) run.quit();
     return 0;

@@ -69,6 +69,9 @@ public:
     // One frame of `dt` seconds; scripted events due by then are fed first.
     void frame(float dt);
     long framesRun() const { return frames_; }
+    // The front end has shown a frame: drawn it in a window, or, headless,
+    // run it. The first one is the end of the start-up.
+    void frameShown();
     // The run is over: the frame limit was reached or the game asked to quit.
     bool finished() const;
     // Ends the run as closing the window does: the quit notification first.
@@ -86,6 +89,7 @@ private:
     std::ofstream record_;
     long frames_ = 0;
     bool quitNotified_ = false;
+    bool shownOne_ = false;
     std::string error_;
     float pendingDt_ = 1.f / 60.f;
 };

@@ -32,6 +32,8 @@ declare -A PROVIDER=(
   [library:Recast]=librecast-dev
   [library:Detour]=librecast-dev
   [library:DetourCrowd]=librecast-dev
+  [file:sndfile.h]=libsndfile1-dev
+  [library:sndfile]=libsndfile1-dev
 )
 
 installed=" $(sed -n '/^PACKAGES=(/,/^)/p' "$SRC/scripts/install-deps.sh" | sed '1d;$d' | tr -s ' \n' ' ') "

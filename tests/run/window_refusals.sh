@@ -34,4 +34,10 @@ expect 2 "a 1281x720 window does not fit the 1280x720 screen" screen "$BIN" --fu
 expect 1 "there is no screen to open a window on" env -u DISPLAY -u WAYLAND_DISPLAY "$BIN"
 expect 1 "the game data is missing: cannot read /nonexistent/StreamingAssets/Map1_Raeume.csv" \
   screen env TOLVANE_ASSETS_DIR=/nonexistent "$BIN"
+# The program without its window module, as a broken install leaves it: headless still plays.
+mkdir -p "$work/alone"
+cp "$BIN" "$work/alone/tolvane"
+expect 1 "cannot load the window (no tolvane-window.so in $work/alone" screen "$work/alone/tolvane"
+"$work/alone/tolvane" --headless --seed 5 --frames 3 --data-dir "$work/data" || {
+  echo "FAILED: headless play without the window module"; failed=1; }
 exit "$failed"
