@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/session/game_run.h"
+#include "bench/bench_run.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -27,29 +28,7 @@ namespace {
 constexpr double kBusiestRoomTargetUs = 20.0;
 constexpr double kRealTimeFrameUs = 1e6 / 60.0;
 
-// A headless game of seed 7 whose map is built and first room shown, with a
-// data folder of its own that goes with it.
-class BenchRun {
-public:
-    explicit BenchRun(const char* folder) : dataDir_(std::filesystem::temp_directory_path() / folder) {
-        eng::log::setQuiet(true);
-        eng::io::setPersistentDataPathOverride(dataDir_);
-        tolvane::PlayOptions options;
-        options.headless = true;
-        options.seed = 7;
-        run_ = std::make_unique<tolvane::GameRun>(options, std::make_unique<eng::SilentAudioBackend>());
-        for (int i = 0; i < 120; ++i) run_->frame(1.f / 60.f);  // tables fetched, map built, room shown
-    }
-    ~BenchRun() {
-        run_.reset();
-        std::filesystem::remove_all(dataDir_);
-    }
-    tolvane::GameRun& operator*() { return *run_; }
-
-private:
-    std::filesystem::path dataDir_;
-    std::unique_ptr<tolvane::GameRun> run_;
-};
+using bench_support::BenchRun;
 
 void BM_HeadlessFrame(benchmark::State& state) {
     BenchRun bench("tolvane-frame-bench");

@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <set>
 
 #include "content/rooms.h"
 #include "engine/core/log.h"
@@ -75,14 +74,9 @@ void BM_BuildShippedRoom(benchmark::State& state, eng::TemplatePtr set) {
 void registerShippedRooms() {
     eng::log::setQuiet(true);
     const RoomLists lists = loadRoomLists(roomsFolder(), nullptr);
-    std::set<const eng::Template*> seen;
-    for (const auto* list :
-         {&lists.EmptyDekosets, &lists.EnemyDekosets, &lists.SpecialDekosets, &lists.NPCDekosets, &lists.SpezailRooms})
-        for (const eng::TemplatePtr& set : *list)
-            if (set && seen.insert(set.get()).second)
-                benchmark::RegisterBenchmark(("BM_BuildShippedRoom/" + set->root().name()).c_str(),
-                                             BM_BuildShippedRoom, set)
-                    ->Unit(benchmark::kMicrosecond);
+    for (const eng::TemplatePtr& set : lists.distinct())
+        benchmark::RegisterBenchmark(("BM_BuildShippedRoom/" + set->root().name()).c_str(), BM_BuildShippedRoom, set)
+            ->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace

@@ -15,67 +15,108 @@
 
 namespace {
 
-constexpr const char* kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
-constexpr const char* kXsdNamespace = "http://www.w3.org/2001/XMLSchema";
+// The root with the two schema namespaces, as every save has had it.
+constexpr std::string_view kRootStartTag =
+    "<GameData xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">";
 
 // ---- writing ----
 
-struct StringWriter : pugi::xml_writer {
-    std::string out;
-    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
-};
+// The document as a tree printer would indent it (two spaces a level, a
+// value on its element's line, "<name />" for an element without content),
+// written straight into one string: building a tree first cost twice the
+// printing itself.
+class Writer {
+public:
+    Writer(std::string& out, int depth) : out_(out), depth_(depth) {}
 
-void addText(pugi::xml_node parent, const char* name, const char* text) {
-    parent.append_child(name).append_child(pugi::node_pcdata).set_value(text);
-}
-
-void addInt(pugi::xml_node parent, const char* name, int32_t value) {
-    char buf[16];
-    auto res = std::to_chars(buf, buf + sizeof buf - 1, value);
-    *res.ptr = '\0';
-    addText(parent, name, buf);
-}
-
-void addFloat(pugi::xml_node parent, const char* name, float value) {
-    addText(parent, name, GameDataFloatText(value).c_str());
-}
-
-void addValue(pugi::xml_node parent, const char* name, int32_t value) { addInt(parent, name, value); }
-
-void addValue(pugi::xml_node parent, const char* name, bool value) {
-    addText(parent, name, value ? "true" : "false");
-}
-
-void addValue(pugi::xml_node parent, const char* name, const GameData::IntArray& values) {
-    if (!values) return;
-    pugi::xml_node node = parent.append_child(name);
-    for (int32_t v : *values) addInt(node, "int", v);
-}
-
-void addValue(pugi::xml_node parent, const char* name, const glm::vec3& p) {
-    pugi::xml_node node = parent.append_child(name);
-    addFloat(node, "x", p.x);
-    addFloat(node, "y", p.y);
-    addFloat(node, "z", p.z);
-}
-
-void addValue(pugi::xml_node parent, const char* name, const GameData::ItemList& items) {
-    if (!items) return;
-    pugi::xml_node list = parent.append_child(name);
-    for (Items item : *items) {
-        std::string_view itemName = ItemName(item);
-        // Never write a file that could not be read back.
-        if (itemName.empty())
-            throw std::invalid_argument("the inventory holds an unknown item (" +
-                                        std::to_string(static_cast<int>(item)) + ")");
-        addText(list, "Items", std::string(itemName).c_str());
+    void text(const char* name, std::string_view value) {
+        indent();
+        tag("<", name, ">");
+        out_ += value;
+        tag("</", name, ">\n");
     }
-}
+    void open(const char* name) {
+        indent();
+        tag("<", name, ">\n");
+        ++depth_;
+    }
+    void close(const char* name) {
+        --depth_;
+        indent();
+        tag("</", name, ">\n");
+    }
+    void empty(const char* name) {
+        indent();
+        tag("<", name, " />\n");
+    }
 
-void addValue(pugi::xml_node parent, const char* name, const GameData::Facts& facts) {
-    pugi::xml_node node = parent.append_child(name);
-    std::apply([&](const auto&... fact) { (addValue(node, fact.first, facts.*fact.second), ...); }, kStoryFactFields);
-}
+    void value(const char* name, int32_t v) {
+        char buf[16];
+        text(name, std::string_view(buf, static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf)));
+    }
+    void value(const char* name, float v) {
+        char buf[64];
+        text(name, floatText(v, buf));
+    }
+    void value(const char* name, bool v) { text(name, v ? "true" : "false"); }
+
+    void value(const char* name, const GameData::IntArray& values) {
+        if (!values) return;
+        if (values->empty()) return empty(name);
+        open(name);
+        for (int32_t v : *values) value("int", v);
+        close(name);
+    }
+    void value(const char* name, const glm::vec3& p) {
+        open(name);
+        value("x", p.x);
+        value("y", p.y);
+        value("z", p.z);
+        close(name);
+    }
+    void value(const char* name, const GameData::ItemList& items) {
+        if (!items) return;
+        if (items->empty()) return empty(name);
+        open(name);
+        for (Items item : *items) {
+            std::string_view itemName = ItemName(item);
+            // Never write a file that could not be read back.
+            if (itemName.empty())
+                throw std::invalid_argument("the inventory holds an unknown item (" +
+                                            std::to_string(static_cast<int>(item)) + ")");
+            text("Items", itemName);
+        }
+        close(name);
+    }
+    void value(const char* name, const GameData::Facts& facts) {
+        open(name);
+        std::apply([&](const auto&... fact) { (value(fact.first, facts.*fact.second), ...); }, kStoryFactFields);
+        close(name);
+    }
+
+    // Shortest text that reads back to the same float, in `buf` (64 bytes).
+    static std::string_view floatText(float value, char* buf) {
+        const float magnitude = std::fabs(value);
+        // Fixed notation reads better in a save file; past these magnitudes it
+        // would only pile up zeros, so the shortest form (with exponent) is used.
+        const bool plain = value == 0.0f || (magnitude >= 1e-5f && magnitude < 1e15f);
+        auto res = plain ? std::to_chars(buf, buf + 64, value, std::chars_format::fixed)
+                         : std::to_chars(buf, buf + 64, value);
+        return std::string_view(buf, static_cast<size_t>(res.ptr - buf));
+    }
+
+private:
+    void indent() { out_.append(2 * static_cast<size_t>(depth_), ' '); }
+    void tag(const char* before, const char* name, const char* after) {
+        out_ += before;
+        out_ += name;
+        out_ += after;
+    }
+
+    std::string& out_;
+    int depth_;
+};
 
 // ---- reading ----
 
@@ -121,6 +162,168 @@ bool parseNumber(std::string_view s, T& out) {
     return res.ec == std::errc() && res.ptr == s.data() + s.size();
 }
 
+// As XML Schema writes a boolean.
+bool parseFlag(std::string_view t, bool& out) {
+    if (t == "true" || t == "1") out = true;
+    else if (t == "false" || t == "0") out = false;
+    else return false;
+    return true;
+}
+
+// Our own files without building a tree: the layout the writer makes, with
+// any white space between elements and in the values. It declines (false)
+// everything else (a comment, an entity, an attribute, an unknown element,
+// another encoding, a bad value), which the tree reader then reads or
+// explains; what it accepts is well-formed XML that the tree reader would
+// read to the same record.
+class QuickReader {
+public:
+    explicit QuickReader(std::string_view xml) : p_(xml.data()), end_(xml.data() + xml.size()) {}
+
+    bool read(GameData& out) {
+        literal("\xEF\xBB\xBF");
+        literal("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+        skipSpace();
+        if (!literal(kRootStartTag) && !literal("<GameData>")) return false;
+        GameData g;
+        const bool ok = children([&](std::string_view name, bool empty) {
+            bool known = false, read = false;
+            ForEachGameDataField([&](const auto& field) {
+                if (!known && name == field.name) {
+                    known = true;
+                    read = content(empty, g.*field.member);
+                }
+            });
+            return read;
+        });
+        if (!ok || !endTag("GameData")) return false;
+        skipSpace();
+        if (p_ != end_) return false;
+        out = std::move(g);
+        return true;
+    }
+
+private:
+    void skipSpace() {
+        while (p_ < end_ && isXmlSpace(*p_)) ++p_;
+    }
+    bool literal(std::string_view s) {
+        if (static_cast<size_t>(end_ - p_) < s.size() || std::memcmp(p_, s.data(), s.size()) != 0) return false;
+        p_ += s.size();
+        return true;
+    }
+    static bool nameChar(char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    }
+    // What numbers, flags and item names are made of.
+    static bool plainChar(char c) { return nameChar(c) || c == '+' || c == '-' || c == '.' || isXmlSpace(c); }
+
+    // "<name>", "<name/>" or "<name />"; `empty` for the last two.
+    bool startTag(std::string_view& name, bool& empty) {
+        if (p_ == end_ || *p_ != '<') return false;
+        const char* first = ++p_;
+        while (p_ < end_ && nameChar(*p_)) ++p_;
+        name = std::string_view(first, static_cast<size_t>(p_ - first));
+        if (name.empty()) return false;
+        skipSpace();
+        empty = literal("/>");
+        return empty || literal(">");
+    }
+    bool endTag(std::string_view name) {
+        if (!literal("</") || !literal(name)) return false;
+        skipSpace();
+        return literal(">");
+    }
+    // The character data up to the next tag, trimmed.
+    bool text(std::string_view& out) {
+        const char* first = p_;
+        while (p_ < end_ && *p_ != '<')
+            if (!plainChar(*p_++)) return false;
+        out = trimmed(std::string_view(first, static_cast<size_t>(p_ - first)));
+        return true;
+    }
+    // Child elements up to the parent's end tag, each given to f(name, empty)
+    // right after its start tag; f reads its content.
+    template <class F>
+    bool children(F&& f) {
+        for (;;) {
+            skipSpace();
+            if (end_ - p_ >= 2 && p_[0] == '<' && p_[1] == '/') return true;
+            std::string_view name;
+            bool empty = false;
+            if (!startTag(name, empty) || !f(name, empty)) return false;
+            if (!empty && !endTag(name)) return false;
+        }
+    }
+
+    // One overload per value kind of kGameDataFields.
+    template <class T>
+    bool number(bool empty, T& out) {
+        std::string_view t;
+        return !empty && text(t) && parseNumber(t, out);
+    }
+    bool content(bool empty, int32_t& out) { return number(empty, out); }
+    bool content(bool empty, float& out) { return number(empty, out); }
+    bool content(bool empty, bool& out) {
+        std::string_view t;
+        return !empty && text(t) && parseFlag(t, out);
+    }
+    bool content(bool empty, GameData::IntArray& out) {
+        auto values = std::make_shared<std::vector<int32_t>>();
+        values->reserve(16);
+        if (!empty && !children([&](std::string_view name, bool e) {
+                int32_t v = 0;
+                if (name != "int" || !content(e, v)) return false;
+                values->push_back(v);
+                return true;
+            }))
+            return false;
+        out = std::move(values);
+        return true;
+    }
+    bool content(bool empty, glm::vec3& out) {
+        glm::vec3 p{0.0f};
+        if (!empty && !children([&](std::string_view name, bool e) {
+                if (name == "x") return content(e, p.x);
+                if (name == "y") return content(e, p.y);
+                if (name == "z") return content(e, p.z);
+                return false;
+            }))
+            return false;
+        out = p;
+        return true;
+    }
+    bool content(bool empty, GameData::ItemList& out) {
+        auto items = std::make_shared<std::vector<Items>>();
+        if (!empty && !children([&](std::string_view name, bool e) {
+                std::string_view t;
+                if (name != "Items" || e || !text(t)) return false;
+                const auto item = ItemFromName(t);
+                if (item) items->push_back(*item);
+                return item.has_value();
+            }))
+            return false;
+        out = std::move(items);
+        return true;
+    }
+    bool content(bool empty, GameData::Facts& out) {
+        GameData::Facts facts;
+        if (!empty && !children([&](std::string_view name, bool e) {
+                bool read = false;
+                std::apply([&](const auto&... fact) {
+                    ((name == fact.first && !read ? (read = content(e, facts.*fact.second), void()) : void()), ...);
+                }, kStoryFactFields);
+                return read;
+            }))
+            return false;
+        out = facts;
+        return true;
+    }
+
+    const char* p_;
+    const char* end_;
+};
+
 struct Reader {
     Source src;
     std::string scratch;
@@ -147,9 +350,8 @@ struct Reader {
 
     void read(pugi::xml_node node, bool& out) {
         std::string_view t = textOf(node, scratch);
-        if (t == "true" || t == "1") out = true;
-        else if (t == "false" || t == "0") out = false;
-        else src.fail(node, std::string("<") + node.name() + "> holds " + quotedText(t) + ", not true or false");
+        if (!parseFlag(t, out))
+            src.fail(node, std::string("<") + node.name() + "> holds " + quotedText(t) + ", not true or false");
     }
 
     void read(pugi::xml_node node, GameData::IntArray& out) {
@@ -218,33 +420,30 @@ bool sameValue(const std::shared_ptr<std::vector<T>>& a, const std::shared_ptr<s
 
 std::string GameDataFloatText(float value) {
     char buf[64];
-    const float magnitude = std::fabs(value);
-    // Fixed notation reads better in a save file; past these magnitudes it
-    // would only pile up zeros, so the shortest form (with exponent) is used.
-    const bool plain = value == 0.0f || (magnitude >= 1e-5f && magnitude < 1e15f);
-    auto res = plain ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed)
-                     : std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, res.ptr);
+    return std::string(Writer::floatText(value, buf));
 }
 
 std::string GameData::ToXmlString() const {
-    pugi::xml_document doc;
-    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
-    decl.append_attribute("encoding") = "utf-8";
-
-    pugi::xml_node root = doc.append_child("GameData");
-    root.append_attribute("xmlns:xsi") = kXsiNamespace;
-    root.append_attribute("xmlns:xsd") = kXsdNamespace;
-    ForEachGameDataField([&](const auto& field) { addValue(root, field.name, this->*field.member); });
-
-    StringWriter writer;
-    writer.out.reserve(rooms ? 12000 : 1024);
-    doc.save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
-    return std::move(writer.out);
+    std::string out;
+    out.reserve(rooms ? 16384 : 1024);
+    out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    out += kRootStartTag;
+    out += '\n';
+    Writer w(out, 1);  // the root's children, one level in
+    ForEachGameDataField([&](const auto& field) { w.value(field.name, this->*field.member); });
+    out += "</GameData>\n";
+    return out;
 }
 
 GameData GameData::FromXmlString(std::string_view xml) {
+    GameData quick;
+    if (gamedata::ReadOwnLayout(xml, quick)) return quick;
+    return gamedata::ReadAnyLayout(xml);
+}
+
+bool gamedata::ReadOwnLayout(std::string_view xml, GameData& out) { return QuickReader(xml).read(out); }
+
+GameData gamedata::ReadAnyLayout(std::string_view xml) {
     Reader r{Source{xml}, {}};
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto);

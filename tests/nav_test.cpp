@@ -377,16 +377,28 @@ TEST(NavAgent, DrivesARigidbodyThroughItsVelocity) {
     EXPECT_LT(glm::length(rb->velocity() * Vec3(1, 0, 1)), 0.05f) << "stands once there";
 }
 
-// Rooms are copies of one template: each copy bakes its own mesh, over its
-// own floor, for the walkers under it.
-TEST(NavSurface, EachCopyOfARoomBakesItsOwnMeshForItsOwnWalkers) {
-    SceneDriver driver;
-    eng::Template room("room");
+// The walker gets to `target` within 300 steps.
+void expectWalksTo(SceneDriver& driver, NavAgent& walker, Vec3 target) {
+    ASSERT_TRUE(walker.setDestination(target));
+    ASSERT_TRUE(driver.runUntil([&] { return walker.arrived(); }, 300));
+    EXPECT_LT(glm::distance(walker.object().position(), target), 0.2f);
+}
+
+// A room template with a surface, an 8 x 8 floor and one walker.
+void furnishWalkersRoom(eng::Template& room) {
     room.root().addComponent<eng::NavSurface>().settings.agentRadius = kRadius;
     Object& floor = room.create("floor");
     floor.setLocalPosition({0.f, -0.5f, 0.f});
     floor.addComponent<BoxCollider>().size = {8.f, 1.f, 8.f};
     room.create("walker").addComponent<NavAgent>();
+}
+
+// Rooms are copies of one template: each copy bakes its own mesh, over its
+// own floor, for the walkers under it.
+TEST(NavSurface, EachCopyOfARoomBakesItsOwnMeshForItsOwnWalkers) {
+    SceneDriver driver;
+    eng::Template room("room");
+    furnishWalkersRoom(room);
 
     auto& w = driver.world();
     Object& here = w.instantiate(room, {0.f, 0.f, 0.f}, eng::identityRotation());
@@ -413,9 +425,45 @@ TEST(NavSurface, EachCopyOfARoomBakesItsOwnMeshForItsOwnWalkers) {
     // One room gone with its mesh, the other's walker walks on.
     w.destroy(here);
     driver.step();
-    ASSERT_TRUE(thereWalker.setDestination({22.f, 0.f, 2.f}));
-    ASSERT_TRUE(driver.runUntil([&] { return thereWalker.arrived(); }, 300));
-    EXPECT_LT(glm::distance(thereWalker.object().position(), Vec3(22.f, 0.f, 2.f)), 0.2f);
+    expectWalksTo(driver, thereWalker, {22.f, 0.f, 2.f});
 }
 
 }  // namespace
+
+// Two copies of one room standing alike can walk on one mesh: it outlives
+// the copy that baked it, and a copy that bakes again gets a mesh of its own
+// rather than changing the one its twin walks on.
+TEST(NavSurface, ASharedMeshOutlivesItsBakerAndIsNeverRebakedUnderAnother) {
+    SceneDriver driver;
+    eng::Template room("room");
+    furnishWalkersRoom(room);
+
+    auto& w = driver.world();
+    Object& first = w.instantiate(room);
+    Object& second = w.instantiate(room);
+    auto& firstSurface = *first.getComponent<eng::NavSurface>();
+    auto& secondSurface = *second.getComponent<eng::NavSurface>();
+    ASSERT_TRUE(firstSurface.build());
+    secondSurface.use(firstSurface.sharedMesh());
+    NavAgent& walker = *second.findChild("walker")->getComponent<NavAgent>();
+    EXPECT_EQ(walker.mesh, firstSurface.mesh());
+    const uint64_t version = firstSurface.mesh()->version();
+
+    // The second copy gets a table in the middle and bakes again: its twin's mesh stays.
+    Object& table = w.createObject("table", &second);
+    table.addComponent<BoxCollider>().size = {1.f, 1.f, 1.f};
+    table.setLocalPosition({0.f, 0.5f, 0.f});
+    ASSERT_TRUE(secondSurface.build());
+    EXPECT_NE(secondSurface.mesh(), firstSurface.mesh());
+    EXPECT_EQ(walker.mesh, secondSurface.mesh());
+    EXPECT_EQ(firstSurface.mesh()->version(), version);
+    EXPECT_TRUE(firstSurface.mesh()->onMesh({0.f, 0.f, 0.f}));
+    EXPECT_FALSE(secondSurface.mesh()->onMesh({0.f, 0.f, 0.f}));
+
+    // Shared again, then the baker goes: the walker walks on.
+    secondSurface.use(firstSurface.sharedMesh());
+    w.destroy(table);
+    w.destroy(first);
+    driver.step();
+    expectWalksTo(driver, walker, {2.f, 0.f, 2.f});
+}

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -445,6 +446,107 @@ INSTANTIATE_TEST_SUITE_P(
                               "Pistol"},
                       BadCase{"ItemCase", "<GameData><inventory><Items>vinyl</Items></inventory></GameData>",
                               "vinyl"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---- the quick reader of the game's own layout ----
+
+// Saves of several shapes: every field set, the new record, empty arrays and lists.
+std::vector<GameData> recordShapes() {
+    GameData small;
+    small.HP = -3;
+    small.currRoom = ints({0, 19});
+    GameData empties;
+    empties.rooms = ints({});
+    empties.boxRoom = ints({});
+    empties.inventory = items({});
+    return {fullRecord(), GameData{}, small, empties};
+}
+
+std::string replaced(std::string s, const std::string& from, const std::string& to) {
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+// The text is what a tree printer makes of the same document, byte for byte:
+// the writer keeps the layout a tree would give without building one.
+TEST(saveWrite, TextIsWhatATreePrinterMakesOfIt) {
+    for (const GameData& g : recordShapes()) {
+        const std::string xml = g.ToXmlString();
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(xml.c_str(), pugi::parse_default | pugi::parse_declaration));
+        std::ostringstream printed;
+        doc.save(printed, "  ", pugi::format_indent, pugi::encoding_utf8);
+        EXPECT_EQ(xml, printed.str());
+    }
+}
+
+TEST(saveRead, QuickReaderTakesTheOwnLayoutInAnySpacingAndAgreesWithTheTreeReader) {
+    for (const GameData& g : recordShapes()) {
+        const std::string xml = g.ToXmlString();
+        const std::string variants[] = {
+            xml,
+            "\xEF\xBB\xBF" + xml,
+            replaced(replaced(xml, "\n", "\r\n"), "  ", "\t"),
+            replaced(replaced(xml, "\n", ""), "  ", ""),
+            replaced(replaced(replaced(xml, "<int>", "<int >\n "), "</int>", " \n</int >"), " />", "/>"),
+        };
+        for (const std::string& v : variants) {
+            GameData quick;
+            ASSERT_TRUE(gamedata::ReadOwnLayout(v, quick)) << v.substr(0, 200);
+            EXPECT_EQ(quick, g);
+            EXPECT_EQ(quick, gamedata::ReadAnyLayout(v));
+        }
+    }
+}
+
+struct DeclinedCase {
+    const char* label;
+    std::string xml;
+};
+
+void PrintTo(const DeclinedCase& c, std::ostream* os) { *os << c.label; }
+
+class saveQuickReaderDeclines : public ::testing::TestWithParam<DeclinedCase> {};
+
+// What the quick reader does not know goes to the tree reader, which reads
+// it (or rejects it) as it always has.
+TEST_P(saveQuickReaderDeclines, AndTheTreeReaderDecides) {
+    GameData quick;
+    EXPECT_FALSE(gamedata::ReadOwnLayout(GetParam().xml, quick));
+    std::optional<GameData> tree;
+    try {
+        tree = gamedata::ReadAnyLayout(GetParam().xml);
+    } catch (const GameDataReadError&) {
+    }
+    if (tree) {
+        EXPECT_EQ(GameData::FromXmlString(GetParam().xml), *tree);
+    } else {
+        EXPECT_THROW(GameData::FromXmlString(GetParam().xml), GameDataReadError);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    saveRead, saveQuickReaderDeclines,
+    ::testing::Values(
+        DeclinedCase{"Entity", "<GameData><HP>5&#48;</HP></GameData>"},
+        DeclinedCase{"Comment", "<GameData><!-- c --><HP>5</HP></GameData>"},
+        DeclinedCase{"CommentAfterRoot", "<GameData><HP>5</HP></GameData><!-- c -->"},
+        DeclinedCase{"Cdata", "<GameData><inventory><Items><![CDATA[Vinyl]]></Items></inventory></GameData>"},
+        DeclinedCase{"UnknownElement", "<GameData><difficulty>hard</difficulty></GameData>"},
+        DeclinedCase{"UnknownChild", "<GameData><rooms><int>1</int><long>5</long></rooms></GameData>"},
+        DeclinedCase{"ElementAttribute", "<GameData><HP unit=\"hp\">5</HP></GameData>"},
+        DeclinedCase{"OtherRootAttributes", "<GameData version=\"9\"><HP>5</HP></GameData>"},
+        DeclinedCase{"OtherDeclaration", "<?xml version=\"1.0\"?><GameData><HP>5</HP></GameData>"},
+        DeclinedCase{"Utf16", std::string("\xFF\xFE<\0G\0", 6)},
+        DeclinedCase{"WrongRoot", "<SaveData><HP>5</HP></SaveData>"},
+        DeclinedCase{"Truncated", "<GameData><HP>5</HP>"},
+        DeclinedCase{"Mismatched", "<GameData><HP>5</Money></GameData>"},
+        DeclinedCase{"TrailingText", "<GameData><HP>5</HP></GameData>x"},
+        DeclinedCase{"MixedText", "<GameData><rooms>x<int>1</int></rooms></GameData>"},
+        DeclinedCase{"BadValue", "<GameData><HP>abc</HP></GameData>"},
+        DeclinedCase{"EmptyValue", "<GameData><HP/></GameData>"},
+        DeclinedCase{"UnknownItem", "<GameData><inventory><Items>Pistol</Items></inventory></GameData>"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---- files ----

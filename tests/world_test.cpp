@@ -16,6 +16,8 @@
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/io/folders.h"
+#include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_mesh.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -523,6 +525,50 @@ TEST_F(MapScene, AFixedRoomKeepsEveryDoor) {
     build(gridText(0), gridText(0, {{2, 2, 20}}));
     auto* d = shown()->getComponent<Dekoset>();
     for (int side = 0; side < 4; ++side) EXPECT_TRUE(d->Doors[static_cast<size_t>(side)]->activeSelf());
+}
+
+// A room with a walker bakes its mesh once per set and door value: a later
+// fresh room of the same cell walks on the first one's mesh, which is what
+// it would have baked itself; another door value, whose wall stands in the
+// doorway, has its own.
+TEST_F(MapScene, RoomsWithWalkersBakeOneMeshPerSetAndDoorValue) {
+    eng::TemplatePtr set = makeSet("Walkers15", 15);
+    eng::Object& floor = set->create("floor");
+    floor.setLocalPosition({0.f, -0.5f, 0.f});
+    floor.addComponent<eng::BoxCollider>().size = {8.f, 1.f, 8.f};
+    set->create("walker").addComponent<eng::NavAgent>();
+    eng::Object& wall = *set->root().getComponent<Dekoset>()->Walls[0];
+    wall.setLocalPosition({3.f, 1.5f, 0.f});
+    wall.addComponent<eng::BoxCollider>().size = {0.4f, 3.f, 8.f};
+    rc->EmptyDekosets = {set};
+    // (1,1) and (2,1) keep the +x door open, (3,1) walls it up.
+    build(gridText(1), gridText(0, {{1, 1, 1}, {2, 1, 5}, {3, 1, 4}}));
+
+    auto walkersMesh = [&] { return shown()->findChild("walker")->getComponent<eng::NavAgent>()->mesh; };
+    const eng::NavMesh* firstMesh = walkersMesh();
+    ASSERT_NE(firstMesh, nullptr);
+    EXPECT_TRUE(firstMesh->onMesh({3.f, 0.f, 0.f}));
+    rc->ChangeRoom(1);
+    const eng::NavMesh* secondMesh = walkersMesh();
+    EXPECT_NE(secondMesh, firstMesh) << "another door value";
+    rc->ChangeRoom(1);
+    EXPECT_FALSE(walkersMesh()->onMesh({3.f, 0.f, 0.f})) << "the wall stands in the doorway";
+    rc->ChangeRoom(4);  // the kept room
+    EXPECT_EQ(walkersMesh(), secondMesh);
+    rc->ChangeRoom(4);  // a fresh room of the first cell, its first instance gone
+    driver.step();
+    ASSERT_EQ(walkersMesh(), firstMesh);
+
+    eng::NavMesh baked;
+    ASSERT_TRUE(baked.build(*shown(), &RoomController::MovesWithoutABody));
+    EXPECT_EQ(baked.stats().polygons, firstMesh->stats().polygons);
+    EXPECT_EQ(baked.stats().colliders, firstMesh->stats().colliders);
+    for (float x = -3.9f; x < 4.f; x += 0.3f)
+        for (float z = -3.9f; z < 4.f; z += 0.3f)
+            ASSERT_EQ(baked.onMesh({x, 0.f, z}), firstMesh->onMesh({x, 0.f, z})) << x << " " << z;
+    const eng::NavPath a = baked.findPath({-3.f, 0.f, -3.f}, {3.5f, 0.f, 3.f});
+    const eng::NavPath b = firstMesh->findPath({-3.f, 0.f, -3.f}, {3.5f, 0.f, 3.f});
+    EXPECT_EQ(a.corners, b.corners);
 }
 
 TEST_F(MapScene, SteppingStraightBackReusesTheKeptRoom) {

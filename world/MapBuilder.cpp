@@ -1,5 +1,7 @@
 #include "world/MapBuilder.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "world/Dekoset.h"
 #include "world/Direction.h"
@@ -147,6 +149,14 @@ std::vector<eng::TemplatePtr> sourceFor(const Sets& sets, int32_t id) {
     if (auto index = specialIndex(id); index && *index < sets.SpecialDekosets.size())
         return {sets.SpecialDekosets[*index]};
     return {};
+}
+
+std::vector<eng::TemplatePtr> Sets::distinct() const {
+    std::vector<eng::TemplatePtr> out;
+    for (const auto* list : {&EmptyDekosets, &EnemyDekosets, &SpecialDekosets, &NPCDekosets, &SpezailRooms})
+        for (const eng::TemplatePtr& set : *list)
+            if (set && std::find(out.begin(), out.end(), set) == out.end()) out.push_back(set);
+    return out;
 }
 
 int32_t maskOf(const eng::TemplatePtr& set) {

@@ -28,6 +28,8 @@ constexpr bool insideGrid(int column, int row) { return column >= 0 && column < 
 // SpecialDekosets and SpezailRooms are addressed by index; an entry may be null.
 struct Sets {
     std::vector<eng::TemplatePtr> EmptyDekosets, EnemyDekosets, SpecialDekosets, NPCDekosets, SpezailRooms;
+    // Every set of the five lists once, in list order, empty entries left out.
+    std::vector<eng::TemplatePtr> distinct() const;
 };
 
 // The thinned ids, in the order they are thinned, with how many cells keep each.

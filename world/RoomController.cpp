@@ -1,5 +1,6 @@
 #include "world/RoomController.h"
 
+#include <chrono>
 #include <optional>
 
 #include "dialogue/Cast.h"
@@ -114,6 +115,19 @@ void RoomController::loadMap() {
 
 // --- showing rooms ---------------------------------------------------------------
 
+namespace {
+
+using StepClock = std::chrono::steady_clock;
+
+double msSince(StepClock::time_point& since) {
+    const StepClock::time_point now = StepClock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - since).count();
+    since = now;
+    return ms;
+}
+
+}  // namespace
+
 void RoomController::LoadRoom(const Room& _room) {
     if (!_room.dekosetprefab) return;
     if (roomTraceDoor_) TraceRoom();
@@ -123,9 +137,11 @@ void RoomController::LoadRoom(const Room& _room) {
         lastRoom = activeRoom;
         lastRoomCell_ = activeRoomCell_;
     }
+    auto clock = StepClock::now();
     eng::Object& instance = world().instantiate(*_room.dekosetprefab);
     activeRoom = &instance;
     activeRoomCell_ = currRoom;
+    lastChangeSteps.instance = msSince(clock);
 
     if (auto* d = instance.getComponent<Dekoset>()) {
         auto close = [d](int side) {
@@ -145,7 +161,9 @@ void RoomController::LoadRoom(const Room& _room) {
         if (m <= 0) close(0);
     }
     instance.setActive(true);
-    BuildWalkableMesh(instance);
+    lastChangeSteps.walling = msSince(clock);
+    BuildWalkableMesh(instance, _room);
+    lastChangeSteps.navMesh = msSince(clock);
     UpdateAmbience();
     // Traced once the fresh room has first run and reapplied its state
     // (its Dekoset calls RoomStateApplied); a room without one, at once.
@@ -171,15 +189,23 @@ bool RoomController::MovesWithoutABody(const eng::Object& o) {
     return o.compareTag("Enemy") || o.compareTag("Dog") || o.compareTag("Ball") || o.compareTag("Skellet");
 }
 
-// Rooms with walkers get their mesh once the doors are walled up.
-void RoomController::BuildWalkableMesh(eng::Object& room) {
+// Rooms with walkers get their mesh once the doors are walled up. A fresh
+// instance stands as its set and its walled doors make it (what it first
+// runs into, the recorded state and the box, comes after), so the mesh of
+// the first visit serves every later one of the same set and door value.
+void RoomController::BuildWalkableMesh(eng::Object& room, const Room& cell) {
     if (!eng::NavSurface::HasAgents(room)) return;
     auto* surface = room.getComponent<eng::NavSurface>();
     if (!surface) {
         surface = &room.addComponent<eng::NavSurface>();
         surface->leaveOut = &RoomController::MovesWithoutABody;
     }
-    if (!surface->build()) eng::log::error("Room \"" + room.name() + "\" has no walkable floor for its walkers");
+    std::shared_ptr<eng::NavMesh>& baked = walkableMeshes_[{cell.dekosetprefab, cell.DoorMask}];
+    if (baked) return surface->use(baked);
+    if (surface->build())
+        baked = surface->sharedMesh();
+    else
+        eng::log::error("Room \"" + room.name() + "\" has no walkable floor for its walkers");
 }
 
 bool RoomController::RoomStateReapplied() const {
@@ -238,10 +264,18 @@ void RoomController::ChangeRoom(int _direction) {
     }
 
     if (player && way) player->setPosition(way->arrival());
+    auto clock = StepClock::now();
     if (Data) Data->SaveCurrRoomStats();
+    lastChangeSteps.snapshot = msSince(clock);
 }
 
 void RoomController::ApplyGameDataToRoom(eng::Object& R, bool _lastRoom) {
+    auto clock = StepClock::now();
+    ReapplyRoomState(R, _lastRoom);
+    if (!_lastRoom) lastChangeSteps.reapplication = msSince(clock);
+}
+
+void RoomController::ReapplyRoomState(eng::Object& R, bool _lastRoom) {
     if (!Data) return;
     auto& w = world();
     const int32_t v = Data->CurrentRoomValue();

@@ -4,8 +4,10 @@
 // doors.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -17,6 +19,7 @@
 
 namespace eng {
 class AudioSource;
+class NavMesh;
 class UiText;
 }  // namespace eng
 class Game;
@@ -93,6 +96,21 @@ public:
 
     bool MapBuilt() const { return built_; }
 
+    // What the steps of the last room change cost, in milliseconds, for the
+    // room change benchmark; a few clock reads per change.
+    struct ChangeSteps {
+        double instance = 0;  // the set's copy with its awake and enable hooks
+        double walling = 0;   // the missing doors walled up, the room shown
+        double navMesh = 0;   // the walkers' mesh
+        double reapplication = 0;  // the cell's recorded state, when the room first runs
+        double snapshot = 0;
+    };
+    ChangeSteps lastChangeSteps;
+    // The walkers' meshes are baked once per set and door value (a fresh
+    // room's mesh depends on nothing else); forgetting them makes the next
+    // room bake its own again, as the first visit of each does.
+    void ForgetWalkableMeshes() { walkableMeshes_.clear(); }
+
     // Opponents and the sliding bouncer: no scenery for a room's walkable
     // mesh, even where they carry no body.
     static bool MovesWithoutABody(const eng::Object& o);
@@ -108,6 +126,8 @@ private:
     // set while it waits, holding the door code it was entered by.
     std::optional<int32_t> roomTraceDoor_;  // a fresh room waits to be traced
     bool RoomStateReapplied() const;
-    void BuildWalkableMesh(eng::Object& room);
+    void BuildWalkableMesh(eng::Object& room, const Room& cell);
+    std::map<std::pair<eng::TemplatePtr, int32_t>, std::shared_ptr<eng::NavMesh>> walkableMeshes_;
+    void ReapplyRoomState(eng::Object& R, bool _lastRoom);
     void TraceRoom();
 };

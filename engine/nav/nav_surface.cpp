@@ -16,11 +16,20 @@ void eachAgent(const Object& o, F&& f) {
 }  // namespace
 
 bool NavSurface::build() {
-    if (!mesh_) mesh_ = std::make_unique<NavMesh>();
+    if (!mesh_ || mesh_.use_count() > 1) mesh_ = std::make_shared<NavMesh>();
     mesh_->settings = settings;
     const bool ok = mesh_->build(object(), leaveOut);
-    eachAgent(object(), [this](NavAgent& a) { a.mesh = mesh_.get(); });
+    handToAgents();
     return ok;
+}
+
+void NavSurface::use(std::shared_ptr<NavMesh> mesh) {
+    mesh_ = std::move(mesh);
+    handToAgents();
+}
+
+void NavSurface::handToAgents() {
+    eachAgent(object(), [this](NavAgent& a) { a.mesh = mesh_.get(); });
 }
 
 bool NavSurface::HasAgents(const Object& root) {

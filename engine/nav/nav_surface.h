@@ -1,8 +1,10 @@
 #pragma once
-// The walkable mesh of one hierarchy (a room), owned by a component on its
-// root so that it lives exactly as long as the agents under it. build()
+// The walkable mesh of one hierarchy (a room), held by a component on its
+// root so that it lives at least as long as the agents under it. build()
 // bakes the mesh from the root's colliders as they stand and hands it to
-// every NavAgent below. A copy keeps the settings, never the mesh.
+// every NavAgent below; use() hands them one baked before for an identical
+// hierarchy instead, shared with whoever else holds it. A copy keeps the
+// settings, never the mesh.
 #include <memory>
 
 #include "engine/core/component.h"
@@ -19,14 +21,18 @@ public:
     NavSurface(const NavSurface& o) : ComponentOf(o), settings(o.settings), leaveOut(o.leaveOut) {}
 
     // False when nothing walkable is left; the agents then find no paths.
+    // A mesh shared with others is left to them: this surface gets a new one.
     bool build();
+    void use(std::shared_ptr<NavMesh> mesh);
     const NavMesh* mesh() const { return mesh_.get(); }
+    const std::shared_ptr<NavMesh>& sharedMesh() const { return mesh_; }
 
     // True when any agent stands under `root`: only such rooms need a mesh.
     static bool HasAgents(const Object& root);
 
 private:
-    std::unique_ptr<NavMesh> mesh_;
+    void handToAgents();
+    std::shared_ptr<NavMesh> mesh_;
 };
 
 }  // namespace eng
