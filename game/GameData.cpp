@@ -260,7 +260,10 @@ private:
     template <class T>
     bool number(bool empty, T& out) {
         std::string_view t;
-        return !empty && text(t) && parseNumber(t, out);
+        if (empty || !text(t) || !parseNumber(t, out)) return false;
+        // Not a finite number: the tree reader refuses it and says why.
+        if constexpr (std::is_floating_point_v<T>) return std::isfinite(out);
+        return true;
     }
     bool content(bool empty, int32_t& out) { return number(empty, out); }
     bool content(bool empty, float& out) { return number(empty, out); }
