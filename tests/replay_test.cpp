@@ -14,6 +14,7 @@
 #include "app/session/cli.h"
 #include "app/session/game_run.h"
 #include "engine/io/folders.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/read_lines.h"
 #include "tests/support/temp_dir.h"
 
@@ -61,6 +62,11 @@ TEST_P(Replays, TheRecordedRunGivesItsTraceLineForLine) {
     ASSERT_FALSE(want.empty());
 
     TempDir dir;
+    // Settings of a fresh player, as the recording had: the shared test
+    // folders hold whatever other tests stored (the sound switched off ...).
+    testing_support::EnvGuard env;
+    env.set("TOLVANE_CONFIG_DIR", (dir.path() / "config").string());
+    env.set("TOLVANE_STATE_DIR", (dir.path() / "state").string());
     const std::string trace = (dir.path() / "replay.jsonl").string();
     // The run quits by the menu's exit button; the frame limit only stops a
     // run that no longer gets there.
