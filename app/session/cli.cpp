@@ -140,6 +140,8 @@ int runCommandLine(int argc, char** argv, const PlayFunction& windowed) {
     soakCmd->add_option("--warm-up", soak.warmUpMinutes, "minutes before memory must stay flat (default 5)")
         ->check(CLI::PositiveNumber);
     soakCmd->add_option("--growth", soak.growthPercent, "allowed RSS growth after the warm-up, percent");
+    bool randomOnly = false;
+    soakCmd->add_flag("--random-only", randomOnly, "no run walked to an ending first, random input alone");
     soakCmd->add_option("--dir", soakDir, "folder for the save, settings and log (default: a new scratch folder)");
 
     SolveOptions solve;
@@ -168,7 +170,10 @@ int runCommandLine(int argc, char** argv, const PlayFunction& windowed) {
         return refuse(std::string(e.what()) + " (see --help)");
     }
     if (!dataDir.empty()) eng::io::setPersistentDataPathOverride(dataDir);
-    if (soakCmd->parsed()) return soakInFolder(soak, soakDir);
+    if (soakCmd->parsed()) {
+        soak.walks = !randomOnly;
+        return soakInFolder(soak, soakDir);
+    }
     if (solveCmd->parsed()) {
         if (solveSeed.has_value() == !solveSeeds.empty()) return refuse("solve wants --seed N or --seeds A-B");
         std::string why;

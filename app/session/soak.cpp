@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <iomanip>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "app/session/game_run.h"
 #include "app/session/key_names.h"
+#include "app/session/story_walker.h"
 #include "content/scene_tolvane.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
@@ -151,6 +153,45 @@ private:
 
 }  // namespace
 
+// Random input alone seldom gets hit, killed or to an ending, so every other
+// run is first walked to one of them through the game's own input, and random
+// input takes over from the end screen.
+class GuidedWalks {
+public:
+    enum Walk { Guard, Twin, Case, MenuAndBack, kWalks };
+
+    explicit GuidedWalks(uint64_t seed) : seed_(seed) {}
+    // The run that starts now: walked first, or random input from the menu.
+    bool nextIsWalked() const { return runs_ % 2 == 0; }
+    int mapSeed() const { return static_cast<int>(1 + (seed_ * 131 + static_cast<uint64_t>(runs_)) % 999); }
+    // Plays the walk on a run that has not yet run a frame, up to `limit`
+    // seconds of its game time; the game time it took.
+    double walk(GameRun& run, double limit) {
+        const Walk kind = static_cast<Walk>((runs_ / 2) % kWalks);
+        StoryWalker walker(run, {.gameSeconds = limit});
+        switch (kind) {
+            case Case: walker.playStory(); break;
+            case Guard: walker.dieByGuard(); break;
+            case Twin: walker.shootGoodTwin(); break;
+            default: walker.playStory(3); break;
+        }
+        ++walked_;
+        // A walk the map does not allow is no fault of the game; random input goes on from there.
+        if (walker.failed()) ++unfinished_;
+        return walker.gameSeconds();
+    }
+    void ended() { ++runs_; }
+    void print(std::ostream& out) const { out << "walks " << walked_ << " (" << unfinished_ << " cut short)"; }
+
+private:
+    uint64_t seed_;
+    int runs_ = 0, walked_ = 0, unfinished_ = 0;
+};
+
+// Random input after a walk, and a whole random run, end at this game time,
+// so that the runs take turns.
+constexpr double kRandomRunSeconds = 240.0;
+
 int runSoak(const SoakOptions& options, std::ostream& out) {
     out << std::fixed << std::setprecision(1);
     eng::log::Capture log;  // cleared every minute, so it stays small
@@ -160,7 +201,23 @@ int runSoak(const SoakOptions& options, std::ostream& out) {
     play.runSeed = options.seed;
     play.trace = options.trace;
     Tally tally(options.trace);
-    auto start = [&] { return std::make_unique<GameRun>(play, std::make_unique<eng::SilentAudioBackend>()); };
+    GuidedWalks walks(options.seed);
+    double time = 0.0, runStart = 0.0;
+    long frames = 0;
+    auto start = [&] {
+        PlayOptions these = play;
+        if (options.walks && walks.nextIsWalked()) these.seed = walks.mapSeed();
+        auto next = std::make_unique<GameRun>(these, std::make_unique<eng::SilentAudioBackend>());
+        runStart = time;
+        if (next->ok() && these.seed) {
+            const double walked = walks.walk(*next, std::max(1.0, options.seconds - time));
+            time += walked;
+            frames += std::lround(walked / options.frameTime);
+        }
+        return next;
+    };
+    const long rssStart = residentBytes();
+    const auto wallStart = std::chrono::steady_clock::now();
     auto run = start();
     if (!run->ok()) {
         out << "soak: the run cannot start: " << run->error() << "\n";
@@ -168,15 +225,12 @@ int runSoak(const SoakOptions& options, std::ostream& out) {
     }
     RandomPlayer player(options.seed, static_cast<float>(play.width), static_cast<float>(play.height));
 
-    const auto wallStart = std::chrono::steady_clock::now();
-    const long rssStart = residentBytes();
     long rssWarm = 0;  // the peak of the warm-up minutes
     long minutePeak = rssStart, lastPeak = 0;
     double nextSample = 1.0;
-    double time = 0.0;
-    long frames = 0;
     int restarts = 0, menus = 0, games = 0;
     std::string scene = run->world().sceneName();
+    if (!scene.empty() && scene != kMenuScene) ++games;
     int minute = 0;
     out << "soak: seed " << options.seed << ", " << options.seconds << " s of game time, RSS at start "
         << mib(rssStart) << " MiB\n";
@@ -196,25 +250,29 @@ int runSoak(const SoakOptions& options, std::ostream& out) {
             scene = now;
             ++(scene == kMenuScene ? menus : games);
         }
-        // The menu's exit button quits; the player starts the game again.
-        if (run->finished()) {
+        // The menu's exit button quits, or the run has had its turn; the player starts the game again.
+        if (run->finished() || (options.walks && time - runStart >= kRandomRunSeconds)) {
             run->quit();
             tally.read(true);
             player.forget();
+            walks.ended();
+            run.reset();
             run = start();
             ++restarts;
             scene = run->world().sceneName();
+            if (!scene.empty() && scene != kMenuScene) ++games;  // a walked run is in the game already
         }
         // The size swings with the scene, so each minute is judged by its peak, sampled every second.
         if (time >= nextSample) {
-            nextSample += 1.0;
+            nextSample = std::floor(time) + 1.0;
             minutePeak = std::max(minutePeak, residentBytes());
         }
-        if (time >= (minute + 1) * kMinute) {
+        // A walk plays minutes at once: each minute it covered gets its line, at the size after it.
+        if (time >= (minute + 1) * kMinute) minutePeak = std::max(minutePeak, residentBytes());
+        while (time >= (minute + 1) * kMinute) {
             ++minute;
             const long rss = minutePeak;
             lastPeak = minutePeak;
-            minutePeak = 0;
             if (minute <= options.warmUpMinutes) rssWarm = std::max(rssWarm, rss);
             tally.read();
             out << "soak minute " << minute << ": RSS peak " << mib(rss) << " MiB, now " << mib(residentBytes())
@@ -223,6 +281,7 @@ int runSoak(const SoakOptions& options, std::ostream& out) {
             out << "\n";
             out.flush();
             if (problems()) return 1;
+            minutePeak = residentBytes();
         }
     }
     // Measured with the run alive, as every minute's figure is.
@@ -235,6 +294,8 @@ int runSoak(const SoakOptions& options, std::ostream& out) {
     out << "soak: " << time << " s of game time (" << frames << " frames) in " << wall << " s; RSS start "
         << mib(rssStart) << " MiB, end " << mib(rssEnd) << " MiB, growth " << mib(rssEnd - rssStart)
         << " MiB; scenes opened: game " << games << ", menu " << menus << "; restarts " << restarts << "; ";
+    walks.print(out);
+    out << "; ";
     tally.print(out);
     out << "\n";
     if (failed) return 1;

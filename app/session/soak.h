@@ -20,6 +20,9 @@ struct SoakOptions {
     // room sets and the allocator's pools fill, and is flat after that.
     int warmUpMinutes = 5;
     double growthPercent = 10.0;
+    // Every other run is first walked to an ending (the case, a death, the
+    // twin shot, the menu and back) before random input takes over.
+    bool walks = true;
     // The runs' trace, read back for the tally of rooms, deaths and endings.
     std::string trace;
 };
