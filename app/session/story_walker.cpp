@@ -415,6 +415,9 @@ struct StoryWalker::Impl {
             const eng::Object* o = hit->object;
             while (o && !shootable(*o) && o != r) o = o->parent();
             if (!o || o == r || !o->activeInHierarchy()) continue;
+            // A line patroller in line has seen him first and fires sooner than
+            // a turn and a shot: walking on out of his line is the safer way.
+            if (o->getComponent<Enemy_Patrouling>()) continue;
             release();
             if (!turnTo(d)) return true;
             // The bullet leaves from the gun, not from the eyes: fire only when it meets him too.
@@ -563,6 +566,15 @@ struct StoryWalker::Impl {
             if (const auto* b = o.getComponent<BallBouncing>()) {
                 const float reach = kHazardReach + clear + kMargin;
                 mark([&](eng::Vec3 p) { return toSegment(p, b->pos1, b->pos2) < reach; });
+            }
+            // A line patroller sees along his line through walls, the whole room
+            // long: cross it, never walk it.
+            if (const auto* e = o.getComponent<Enemy_Patrouling>()) {
+                const float reach = clear + kMargin;
+                const eng::Vec3 a = e->pPoint1, b = e->pPoint2;
+                const float dx = b.x - a.x, dz = b.z - a.z, len = std::hypot(dx, dz);
+                if (len > 0.f)
+                    mark([&](eng::Vec3 p) { return std::abs((p.x - a.x) * dz - (p.z - a.z) * dx) / len < reach; });
             }
             if (o.getComponent<EnemyController>()) {
                 const float reach = 0.6f + clear;
