@@ -99,6 +99,9 @@ void AppWindow::open(const std::function<void()>& fontSetup) {
     cameraNode_ = scene_->getRootSceneNode()->createChildSceneNode("view");
     cameraNode_->attachObject(camera_);
     viewport_ = getRenderWindow()->addViewport(camera_);
+    // Depth and stencil are cleared together: a software rasteriser clears the
+    // depth alone word by word around the stencil's bits, a frame's millisecond.
+    viewport_->setClearEveryFrame(true, Ogre::FBT_COLOUR | Ogre::FBT_DEPTH | Ogre::FBT_STENCIL);
     viewport_->setMaterialScheme(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
 
     auto* overlay = new Ogre::ImGuiOverlay();

@@ -19,7 +19,10 @@ namespace tolvane::app {
 
 namespace {
 
-constexpr int kTextureSize = 256;
+// A unit of floor spans about 60 pixels of the picture, so 64 texels a unit
+// read about one to one: no mipmaps to choose between, a quarter of the bytes
+// of the next size up in the caches, and a sixteenth of the work at start.
+constexpr int kTextureSize = 64;
 constexpr float kTau = 6.2831853f;
 
 struct Rgb {
@@ -245,7 +248,7 @@ void MaterialLibrary::upload(const std::string& name, const std::vector<uint8_t>
         existing->unload();
         existing->loadImage(image);
     } else {
-        textures.loadImage(name, group, image);
+        textures.loadImage(name, group, image, Ogre::TEX_TYPE_2D, 0);
     }
 }
 
@@ -288,9 +291,9 @@ const std::string& MaterialLibrary::materialFor(const std::string& kindName, eng
     }
     if (kind) {
         Ogre::TextureUnitState* tu = pass->createTextureUnitState(textureFor(kind->name, !white));
-        // Bilinear within the nearest mipmap: trilinear reads twice the texels
-        // for a blend between levels that the view's fixed distance hardly needs.
-        tu->setTextureFiltering(Ogre::TFO_BILINEAR);
+        // Bilinear, without mipmaps: at the view's fixed distance a texel is
+        // about a pixel, and a sample then needs no level of detail worked out.
+        tu->setTextureFiltering(Ogre::FO_LINEAR, Ogre::FO_LINEAR, Ogre::FO_NONE);
     }
     useLitPrograms(pass, kind != nullptr, shine > 0.f);
     if (alpha < 0.999f) {
