@@ -237,9 +237,9 @@ void SceneMirror::sync(const eng::World& world) {
     }
     stats_.camera = camera != nullptr;
     const auto* picture = world.system<eng::PictureSettings>();
-    const float gamma = picture && std::isfinite(picture->gamma) && picture->gamma > 0.f ? picture->gamma : 1.f;
-    materials().setGamma(gamma);
-    stats_.gamma = materials().gamma();
+    materials().setGamma(picture ? picture->gamma : 1.f);  // it keeps 1 for a gamma that is no use
+    const float gamma = materials().gamma();
+    stats_.gamma = gamma;
     if (camera) {
         updateCamera(*cameraObject, *camera, gamma);
         viewport_->setVisibilityMask(0xFFFFFFFF);

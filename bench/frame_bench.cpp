@@ -9,15 +9,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <memory>
 
 #include "app/session/game_run.h"
 #include "bench/bench_run.h"
-#include "engine/audio/audio.h"
-#include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/io/folders.h"
 #include "opponents/Patroll.h"
 #include "player/PlayerController.h"
 #include "tests/support/busiest_guard_room.h"

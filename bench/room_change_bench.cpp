@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <set>
 #include <string>
@@ -62,8 +63,19 @@ BenchRun& bench() {
 struct Steps {
     double instance = 0, walling = 0, navMesh = 0, snapshot = 0, restOfChange = 0, reapplication = 0,
            restOfFrame = 0;
+    // Every step, so that sums and means cannot leave one out.
+    auto fields() { return std::tie(instance, walling, navMesh, snapshot, restOfChange, reapplication, restOfFrame); }
     double total() const {
         return instance + walling + navMesh + snapshot + restOfChange + reapplication + restOfFrame;
+    }
+    Steps& operator+=(Steps o) {
+        std::apply([&](auto&... mine) { std::apply([&](auto&... theirs) { ((mine += theirs), ...); }, o.fields()); },
+                   fields());
+        return *this;
+    }
+    Steps& operator/=(double n) {
+        std::apply([n](auto&... v) { ((v /= n), ...); }, fields());
+        return *this;
     }
 };
 
@@ -103,20 +115,18 @@ void BM_RoomChange(benchmark::State& state, std::string name, int column, int ro
         const RoomController::ChangeSteps& s = rc.lastChangeSteps;
         const double change = msBetween(t0, t1);
         const double frame = std::max(0.0, msBetween(t1, t2) - quietMs);
-        sum.instance += s.instance;
-        sum.walling += s.walling;
-        sum.navMesh += s.navMesh;
-        sum.snapshot += s.snapshot;
-        sum.restOfChange += std::max(0.0, change - s.instance - s.walling - s.navMesh - s.snapshot);
-        sum.reapplication += s.reapplication;
-        sum.restOfFrame += std::max(0.0, frame - s.reapplication);
+        sum += Steps{s.instance,
+                     s.walling,
+                     s.navMesh,
+                     s.snapshot,
+                     std::max(0.0, change - s.instance - s.walling - s.navMesh - s.snapshot),
+                     s.reapplication,
+                     std::max(0.0, frame - s.reapplication)};
         state.SetIterationTime((change + frame) / 1000.0);
     }
     const double n = static_cast<double>(state.iterations());
     Steps per = sum;
-    for (double* v : {&per.instance, &per.walling, &per.navMesh, &per.snapshot, &per.restOfChange,
-                      &per.reapplication, &per.restOfFrame})
-        *v /= n;
+    per /= n;
     (firstVisit ? firstVisits : results)[name] = {per.total(), per};
     state.counters["navmesh_us"] = per.navMesh * 1000.0;
     state.counters["instance_us"] = per.instance * 1000.0;
@@ -182,15 +192,7 @@ void printSummary() {
     printWorst("first visit of a room with walkers", firstVisits);
     if (results.empty()) return;
     Steps all;
-    for (const auto& [name, r] : results) {
-        all.instance += r.steps.instance;
-        all.walling += r.steps.walling;
-        all.navMesh += r.steps.navMesh;
-        all.snapshot += r.steps.snapshot;
-        all.restOfChange += r.steps.restOfChange;
-        all.reapplication += r.steps.reapplication;
-        all.restOfFrame += r.steps.restOfFrame;
-    }
+    for (const auto& [name, r] : results) all += r.steps;
     printShares("every room's steps together", all);
 }
 

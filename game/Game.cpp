@@ -41,7 +41,7 @@ void Game::start() {
     const UIMain* menu = world().findObjectOfType<UIMain>();
     if (menu && menu->LoadGame) {
         if (eng::World::isEditor()) {
-            CurrRoom = LoadSavedRecord(eng::io::dataPath() + "/StreamingAssets/GameData.xml");
+            CurrRoom = LoadSavedRecord(SaveFilePath());
         } else {
             CurrRoom = LoadSavedRecord(path);
             eng::log::error("Lade SPIELSTAND MOBILE");
@@ -51,6 +51,11 @@ void Game::start() {
         if (CurrRoom) LoadData(*CurrRoom);
     }
     if (rc) rc->StartRoomController();
+}
+
+std::string Game::SaveFilePath() {
+    return eng::World::isEditor() ? eng::io::dataPath() + "/StreamingAssets/GameData.xml"
+                                  : eng::io::joinPath(eng::io::persistentDataPath(), "SaveFile.xml");
 }
 
 // The record to continue from: the save file, else its backup. An unreadable
@@ -159,7 +164,7 @@ bool Game::WriteSaveStats(const GameData& _data) {
     eng::log::error("Start writing save file");
     bool saved = false;
     if (eng::World::isEditor()) {
-        saved = _data.SaveXml(eng::io::dataPath() + "/StreamingAssets/GameData.xml");
+        saved = _data.SaveXml(SaveFilePath());
     } else {
         eng::log::error("IS NOT EDITOR");
         eng::log::error("IS NOT STANDALONE");

@@ -67,6 +67,8 @@ public:
     bool GameSave();
     bool SaveOnDeath();
     bool WriteSaveStats(const GameData& _data);
+    // The slot a save goes to and a continue reads: the editor's file, else the player's.
+    static std::string SaveFilePath();
 
     // The room state value of the current cell (0 outside the grid).
     int32_t CurrentRoomValue() const;

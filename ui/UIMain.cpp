@@ -8,18 +8,13 @@
 #include "engine/io/files.h"
 #include "engine/io/folders.h"
 #include "engine/ui/controls.h"
+#include "game/Game.h"
 #include "ui/ScreenTrace.h"
 #include "ui/Shown.h"
 
 namespace {
 
-eng::UiText* labelOf(const eng::Ref<eng::Object>& o) {
-    if (!o) return nullptr;
-    if (auto* t = o->getComponent<eng::UiText>()) return t;
-    for (eng::Object* child : o->children())
-        if (auto* t = child->getComponent<eng::UiText>()) return t;
-    return nullptr;
-}
+eng::UiText* labelOf(const eng::Ref<eng::Object>& o) { return o ? o->getComponentInChildren<eng::UiText>(true) : nullptr; }
 
 void traceShown(eng::World& w, std::string_view name, const eng::Ref<eng::Object>& panel) {
     if (panel) TraceScreen(w, name, ShownText(*panel));
@@ -27,12 +22,7 @@ void traceShown(eng::World& w, std::string_view name, const eng::Ref<eng::Object
 
 }  // namespace
 
-bool UIMain::SaveFileExists() {
-    const std::string file = eng::World::isEditor()
-                                 ? eng::io::dataPath() + "/StreamingAssets/GameData.xml"
-                                 : eng::io::persistentDataPath() + "/SaveFile.xml";
-    return eng::io::fileExists(file);
-}
+bool UIMain::SaveFileExists() { return eng::io::fileExists(Game::SaveFilePath()); }
 
 void UIMain::awake() {
     SetShown(MainMenu, false);

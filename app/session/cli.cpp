@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "app/session/game_run.h"
+#include "app/session/scratch_folder.h"
 #include "app/session/soak.h"
 #include "app/session/solve.h"
 #include "engine/core/log.h"
@@ -65,13 +66,10 @@ int soakInFolder(const SoakOptions& soak, std::string dir) {
     namespace fs = std::filesystem;
     const bool scratch = dir.empty();
     if (scratch) {
-        std::string pattern = (fs::temp_directory_path() / "tolvane-soak-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return refuse("cannot make a scratch folder for the soak", kCannotPlay);
-        dir = pattern;
+        dir = makeScratchFolder("soak");
+        if (dir.empty()) return refuse("cannot make a scratch folder for the soak", kCannotPlay);
     }
-    eng::io::setPersistentDataPathOverride(fs::path(dir) / "data");
-    setenv("TOLVANE_CONFIG_DIR", (fs::path(dir) / "config").c_str(), 1);
-    setenv("TOLVANE_STATE_DIR", (fs::path(dir) / "state").c_str(), 1);
+    keepRunFilesIn(dir);
     std::error_code made;
     fs::create_directories(fs::path(dir) / "state", made);
     if (std::string why; !eng::log::openFile(fs::path(dir) / "state" / "tolvane.log", &why))

@@ -50,8 +50,8 @@ GameRun::GameRun(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> 
     audio_ = &world_.addSystem<eng::AudioSystem>(std::move(audio));
     loadGameSounds(*audio_);
     world_.addSystem<eng::DisplayRequest>();
-    world_.addSystem<eng::PictureSettings>().gamma = Brightness();
-    ApplyMasterVolume(*audio_);  // the ambience is the game scene's, set as it is built
+    world_.addSystem<eng::PictureSettings>();
+    ApplyGameSettings(world_);  // the ambience is the game scene's, set as it is built
 
     if (!options.inputScript.empty()) {
         if (auto events = loadInputScript(options.inputScript, &error_)) script_ = std::move(*events);

@@ -134,21 +134,25 @@ public:
         std::string line;
         while (std::getline(in, line)) {
             for (auto& [event, count] : counts_)
-                if (line.find("\"event\":\"" + event + "\"") != std::string::npos) ++count;
+                if (line.find(event) != std::string::npos) ++count;
             offset_ += static_cast<std::streamoff>(line.size() + 1);
         }
         if (restart) offset_ = 0;
     }
     void print(std::ostream& out) const {
         for (size_t i = 0; i < counts_.size(); ++i)
-            out << (i ? ", " : "") << counts_[i].first << " " << counts_[i].second;
+            out << (i ? ", " : "") << nameOf(counts_[i].first) << " " << counts_[i].second;
     }
 
 private:
     std::string file_;
     std::streamoff offset_ = 0;
-    std::vector<std::pair<std::string, int>> counts_{{"start", 0}, {"room", 0}, {"save", 0}, {"hit", 0},
-                                                     {"death", 0}, {"end", 0}, {"dialogue", 0}};
+    // Each event as a trace line holds it, made once.
+    static std::string member(const char* event) { return std::string("\"event\":\"") + event + "\""; }
+    static std::string_view nameOf(std::string_view member) { return member.substr(9, member.size() - 10); }
+    std::vector<std::pair<std::string, int>> counts_{
+        {member("start"), 0}, {member("room"), 0}, {member("save"), 0},    {member("hit"), 0},
+        {member("death"), 0}, {member("end"), 0},  {member("dialogue"), 0}};
 };
 
 }  // namespace
@@ -268,20 +272,19 @@ int runSoak(const SoakOptions& options, std::ostream& out) {
             minutePeak = std::max(minutePeak, residentBytes());
         }
         // A walk plays minutes at once: each minute it covered gets its line, at the size after it.
-        if (time >= (minute + 1) * kMinute) minutePeak = std::max(minutePeak, residentBytes());
         while (time >= (minute + 1) * kMinute) {
             ++minute;
-            const long rss = minutePeak;
+            const long rss = minutePeak, now = residentBytes();
             lastPeak = minutePeak;
             if (minute <= options.warmUpMinutes) rssWarm = std::max(rssWarm, rss);
             tally.read();
-            out << "soak minute " << minute << ": RSS peak " << mib(rss) << " MiB, now " << mib(residentBytes())
+            out << "soak minute " << minute << ": RSS peak " << mib(rss) << " MiB, now " << mib(now)
                 << " MiB, scene " << scene << "; ";
             tally.print(out);
             out << "\n";
             out.flush();
             if (problems()) return 1;
-            minutePeak = residentBytes();
+            minutePeak = now;
         }
     }
     // Measured with the run alive, as every minute's figure is.

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/session/game_run.h"
+#include "app/session/scratch_folder.h"
 #include "app/session/story_walker.h"
 #include "content/map_check.h"
 #include "content/map_defaults.h"
@@ -66,14 +67,8 @@ std::vector<std::string> mapFaultsOf(int seed) {
 // at every ending, and seeds played at once must not share a slot.
 class ScratchFolder {
 public:
-    ScratchFolder() {
-        namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "tolvane-solve-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return;
-        dir_ = pattern;
-        eng::io::setPersistentDataPathOverride(fs::path(dir_) / "data");
-        setenv("TOLVANE_CONFIG_DIR", (fs::path(dir_) / "config").c_str(), 1);
-        setenv("TOLVANE_STATE_DIR", (fs::path(dir_) / "state").c_str(), 1);
+    ScratchFolder() : dir_(makeScratchFolder("solve")) {
+        if (!dir_.empty()) keepRunFilesIn(dir_);
     }
     ~ScratchFolder() {
         if (dir_.empty()) return;

@@ -1486,7 +1486,6 @@ StoryWalker::~StoryWalker() = default;
 bool StoryWalker::playStory(int menuAfter) {
     return impl_->guarded([&] { impl_->playStory(menuAfter); });
 }
-int StoryWalker::storySteps() { return 9; }
 void StoryWalker::onStep(StepHook hook) { impl_->stepHook = std::move(hook); }
 bool StoryWalker::backToMenuAndContinue() {
     return impl_->guarded([&] { impl_->backToMenuAndContinue(); });

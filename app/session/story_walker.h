@@ -62,8 +62,6 @@ public:
     // With `menuAfter` steps done, Escape to the menu and continue the saved
     // game from there, then the rest.
     bool playStory(int menuAfter = -1);
-    // The number of steps playStory takes.
-    static int storySteps();
     // Called as each step of the story is done: the game time and its name.
     using StepHook = std::function<void(double seconds, const std::string& step)>;
     void onStep(StepHook hook);

@@ -120,6 +120,16 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Calls f on each component there now that is still alive, active and
+    // enabled when its turn comes: a hook may add or remove components.
+    template <class F>
+    void forEachLiveComponent(F&& f) const {
+        std::vector<Ref<Component>> now;
+        now.reserve(components_.size());
+        for (const auto& c : components_) now.emplace_back(c.get());
+        for (const auto& ref : now)
+            if (Component* c = ref.get(); c && c->isActiveAndEnabled()) f(*c);
+    }
     // Removes a component at once (its disable and destroy hooks run).
     void removeComponent(Component& component);
 

@@ -16,18 +16,13 @@ enum class Hook { Down, Drag, Up };
 
 void send(Object* object, Hook hook) {
     if (!object || !object->activeInHierarchy()) return;
-    // A hook may add or remove components: call the ones there now, while they last.
-    std::vector<Ref<Component>> targets;
-    for (const auto& c : object->components()) targets.emplace_back(c.get());
-    for (const auto& ref : targets) {
-        Component* c = ref.get();
-        if (!c || !c->isActiveAndEnabled()) continue;
+    object->forEachLiveComponent([hook](Component& c) {
         switch (hook) {
-            case Hook::Down: c->onMouseDown(); break;
-            case Hook::Drag: c->onMouseDrag(); break;
-            case Hook::Up: c->onMouseUp(); break;
+            case Hook::Down: c.onMouseDown(); break;
+            case Hook::Drag: c.onMouseDrag(); break;
+            case Hook::Up: c.onMouseUp(); break;
         }
-    }
+    });
 }
 
 bool overControl(const World& world, Vec2 screen) {

@@ -665,20 +665,15 @@ enum class ContactEvent { CollisionEnter, CollisionStay, CollisionExit, TriggerE
 void sendTo(const Ref<Object>& recipient, Object& other, ContactEvent event) {
     Object* o = recipient.get();
     if (!usable(o)) return;
-    std::vector<Ref<Component>> components;
-    components.reserve(o->components().size());
-    for (const auto& c : o->components()) components.emplace_back(c.get());
-    for (const auto& r : components) {
-        Component* c = r.get();
-        if (!c || !c->isActiveAndEnabled()) continue;
+    o->forEachLiveComponent([&](Component& c) {
         switch (event) {
-            case ContactEvent::CollisionEnter: c->onCollisionEnter(other); break;
-            case ContactEvent::CollisionStay: c->onCollisionStay(other); break;
-            case ContactEvent::CollisionExit: c->onCollisionExit(other); break;
-            case ContactEvent::TriggerEnter: c->onTriggerEnter(other); break;
-            case ContactEvent::TriggerExit: c->onTriggerExit(other); break;
+            case ContactEvent::CollisionEnter: c.onCollisionEnter(other); break;
+            case ContactEvent::CollisionStay: c.onCollisionStay(other); break;
+            case ContactEvent::CollisionExit: c.onCollisionExit(other); break;
+            case ContactEvent::TriggerEnter: c.onTriggerEnter(other); break;
+            case ContactEvent::TriggerExit: c.onTriggerExit(other); break;
         }
-    }
+    });
 }
 
 void deliver(const TouchingPair& pair, ContactEvent event) {
