@@ -25,18 +25,6 @@ namespace {
 using eng::Anchor;
 using eng::UiRect;
 
-// A picture; one that lets presses through (`blocks` off) leaves them to
-// what lies below it.
-eng::Object& image(eng::World& w, const char* name, eng::Object* parent, UiRect rect, const char* picture,
-                   bool blocks = true) {
-    eng::Object& o = w.createObject(name, parent);
-    auto& i = o.addComponent<eng::UiImage>();
-    i.rect = rect;
-    i.picture = picture;
-    i.blocksPointer = blocks;
-    return o;
-}
-
 // The on-screen buttons that stand for keys hold the key while pressed, so
 // they take the same way through the player's controls as the keyboard
 // (the gates of a dialogue, the end screen, the open inventory).
@@ -218,7 +206,7 @@ void buildDialoguePanel(eng::World& w, PlayerController& pc) {
         auto& number = label(w, "Key", select, {Anchor::TopLeft, at + eng::Vec2{0.f, 3.f}, {kBadge, kBadge}},
                              std::to_string(i + 1), 30.f);
         number.style = eng::FontStyle::Bold;
-        number.color = {0.98f, 0.84f, 0.52f, 1.f};
+        number.color = kBrassText;
     }
 
     auto& debug = label(w, "debugText", ui.object(), {Anchor::TopLeft, {24.f, 120.f}, {400.f, 30.f}}, "", 18.f,
@@ -281,7 +269,6 @@ eng::Object& clickScreen(eng::World& w, const char* name, std::function<void()> 
     return screen;
 }
 
-constexpr eng::Color kBrassText{0.98f, 0.84f, 0.52f, 1.f};
 constexpr eng::Color kInk{0.17f, 0.11f, 0.07f, 1.f};
 
 // The story: a typed letter on old paper, stamped, over the darkened street.

@@ -21,15 +21,10 @@ namespace {
 using eng::Anchor;
 using eng::UiRect;
 
-const eng::Color kBrassText{0.98f, 0.84f, 0.52f, 1.f};
 const eng::Color kDimText{0.8f, 0.7f, 0.52f, 1.f};
 
 eng::Object& panel(eng::World& w, const char* name, eng::Object& parent, UiRect rect) {
-    eng::Object& o = w.createObject(name, &parent);
-    auto& i = o.addComponent<eng::UiImage>();
-    i.rect = rect;
-    i.picture = "panel";
-    return o;
+    return image(w, name, &parent, rect, "panel", false);  // lets presses through
 }
 
 // The menu's labels may wrap and take a style; otherwise as the HUD's.

@@ -8,6 +8,21 @@
 
 namespace tolvane {
 
+// The brass of headings and key names on the dark panels.
+inline constexpr eng::Color kBrassText{0.98f, 0.84f, 0.52f, 1.f};
+
+// A picture; one that lets presses through (`blocks` off) leaves them to
+// what lies below it.
+inline eng::Object& image(eng::World& w, const char* name, eng::Object* parent, eng::UiRect rect,
+                          const char* picture, bool blocks = true) {
+    eng::Object& o = w.createObject(name, parent);
+    auto& i = o.addComponent<eng::UiImage>();
+    i.rect = rect;
+    i.picture = picture;
+    i.blocksPointer = blocks;
+    return o;
+}
+
 // A one-line label under `parent`.
 inline eng::UiText& label(eng::World& w, const char* name, eng::Object& parent, eng::UiRect rect, std::string text,
                           float size, eng::Anchor align = eng::Anchor::Center) {
