@@ -3,6 +3,7 @@
 #include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreLight.h>
+#include <OgreManualObject.h>
 #include <OgreMesh.h>
 #include <OgreRenderQueue.h>
 #include <OgreSceneManager.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/lit_programs.h"
 #include "app/procedural_materials.h"
@@ -50,6 +52,11 @@ constexpr float kLampGain = 4.6f;
 // Above this bounding radius (units) a shape counts as a floor or a wall.
 constexpr float kLargeSurfaceRadius = 2.5f;
 
+// Frames a shape must stand still before it joins a batch; a shape that
+// keeps stopping and starting waits longer each time, up to the longest.
+constexpr int kFirstSettle = 10;
+constexpr int kLongestSettle = 600;
+
 // Centimetres are as fine as a size needs to be told apart.
 long centi(float v) { return std::lround(std::abs(v) * 100.f); }
 
@@ -57,19 +64,28 @@ long centi(float v) { return std::lround(std::abs(v) * 100.f); }
 
 SceneMirror::SceneMirror(Ogre::SceneManager* scene, Ogre::Camera* camera, Ogre::SceneNode* cameraNode,
                          Ogre::Viewport* viewport)
-    : scene_(scene), camera_(camera), cameraNode_(cameraNode), viewport_(viewport) {}
+    : scene_(scene),
+      camera_(camera),
+      cameraNode_(cameraNode),
+      viewport_(viewport),
+      // Every shape on its own, to compare a batched picture against.
+      batching_(std::getenv("TOLVANE_UNBATCHED") == nullptr) {}
 
 SceneMirror::~SceneMirror() { clear(); }
 
 void SceneMirror::clear() {
     for (auto& [key, item] : meshes_) destroy(item);
     for (auto& [key, item] : lights_) destroy(item);
+    for (auto& [key, batch] : batches_)
+        if (batch.object) scene_->destroyManualObject(batch.object);
     meshes_.clear();
     lights_.clear();
+    batches_.clear();
     stats_ = {};
 }
 
 void SceneMirror::destroy(MeshItem& item) {
+    leaveBatch(item);
     if (item.entity) scene_->destroyEntity(item.entity);
     if (item.node) scene_->destroySceneNode(item.node);
     item = {};
@@ -99,9 +115,17 @@ const std::string& SceneMirror::materialFor(const eng::MeshRenderer& r) {
 void SceneMirror::updateMesh(MeshItem& item, const eng::Object& obj, const eng::MeshRenderer& r) {
     const bool visible = obj.activeInHierarchy() && r.enabled();
     if (!item.node) item.node = scene_->getRootSceneNode()->createChildSceneNode();
-    item.node->setVisible(visible);
-    if (!visible) return;
+    if (!visible) {
+        leaveBatch(item);
+        item.still = 0;
+        item.visible = false;
+        if (item.shown) item.node->setVisible(false);
+        item.shown = false;
+        return;
+    }
 
+    bool changed = !item.visible;
+    item.visible = true;
     const std::string& mesh = meshFor(r);
     if (item.mesh != mesh) {
         if (item.entity) {
@@ -112,31 +136,128 @@ void SceneMirror::updateMesh(MeshItem& item, const eng::Object& obj, const eng::
         item.node->attachObject(item.entity);
         item.mesh = mesh;
         item.material.clear();
+        changed = true;
     }
     const std::string& material = materialFor(r);
     if (item.material != material) {
         item.entity->setMaterialName(material, Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME);
         item.material = material;
         item.queue = 0;
+        changed = true;
     }
     item.entity->setCastShadows(r.castShadows);
-    item.node->setPosition(toOgre(obj.transformPoint(r.offset)));
-    item.node->setOrientation(toOgre(obj.rotation()));
+    const Ogre::Vector3 position = toOgre(obj.transformPoint(r.offset));
+    const Ogre::Quaternion orientation = toOgre(obj.rotation());
     const eng::Vec3 s = obj.lossyScale();
-    item.node->setScale(std::abs(s.x), std::abs(s.y), std::abs(s.z));
+    const Ogre::Vector3 scale(std::abs(s.x), std::abs(s.y), std::abs(s.z));
+    if (changed || position != item.position || orientation != item.orientation || scale != item.scale) {
+        item.node->setPosition(position);
+        item.node->setOrientation(orientation);
+        item.node->setScale(scale);
+        item.position = position;
+        item.orientation = orientation;
+        item.scale = scale;
+        changed = true;
+    }
     // Floors and walls go after what stands on and before them, so that the
     // depth test turns away their hidden pixels before they are shaded;
     // whatever blends goes after every opaque surface.
-    const float radius = item.entity->getMesh()->getBoundingSphereRadius() *
-                         std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+    const float radius = item.entity->getMesh()->getBoundingSphereRadius() * std::max({scale.x, scale.y, scale.z});
     const uint8_t queue = materials().blends(material) ? kBlendingQueue
                           : radius > kLargeSurfaceRadius ? kLargeSurfaceQueue
                                                          : static_cast<uint8_t>(Ogre::RENDER_QUEUE_MAIN);
     if (item.queue != queue) {
         item.entity->setRenderQueueGroup(queue);
         item.queue = queue;
+        changed = true;
     }
+
+    if (changed) {
+        leaveBatch(item);
+        item.still = 0;
+    } else if (++item.still >= item.settle && !item.batched && queue != kBlendingQueue && batching_) {
+        joinBatch(item);
+    }
+    // Blended shapes stay apart: they must be sorted back to front.
+    const bool show = !item.batched;
+    if (item.shown != show) item.node->setVisible(show);
+    item.shown = show;
     ++stats_.drawn;
+    if (item.batched) ++stats_.batched;
+}
+
+std::string SceneMirror::batchKey(const MeshItem& item) { return item.material + '#' + std::to_string(item.queue); }
+
+void SceneMirror::joinBatch(MeshItem& item) {
+    Batch& batch = batches_[batchKey(item)];
+    batch.material = item.material;
+    batch.queue = item.queue;
+    batch.dirty = true;
+    item.batched = true;
+}
+
+void SceneMirror::leaveBatch(MeshItem& item) {
+    if (item.settle == 0) item.settle = kFirstSettle;
+    if (!item.batched) return;
+    batches_[batchKey(item)].dirty = true;
+    item.batched = false;
+    item.settle = std::min(item.settle * 2, kLongestSettle);
+}
+
+void SceneMirror::rebuildBatches() {
+    for (auto it = batches_.begin(); it != batches_.end();) {
+        Batch& batch = it->second;
+        if (batch.dirty) build(batch);
+        if (batch.object) {
+            ++it;
+            continue;
+        }
+        it = batches_.erase(it);
+    }
+    stats_.batches = static_cast<int>(batches_.size());
+}
+
+void SceneMirror::build(Batch& batch) {
+    batch.dirty = false;
+    size_t vertices = 0, indices = 0;
+    std::vector<std::pair<const MeshItem*, const PrimitiveGeometry*>> members;
+    for (const auto& [k, item] : meshes_) {
+        if (!item.batched || item.material != batch.material || item.queue != batch.queue) continue;
+        const PrimitiveGeometry* g = primitiveGeometry(item.mesh);
+        if (!g) continue;
+        members.emplace_back(&item, g);
+        vertices += g->positions.size();
+        indices += g->indices.size();
+    }
+    if (members.empty()) {
+        if (batch.object) scene_->destroyManualObject(batch.object);
+        batch.object = nullptr;
+        return;
+    }
+    if (!batch.object) {
+        batch.object = scene_->createManualObject();
+        batch.object->setCastShadows(false);
+        scene_->getRootSceneNode()->attachObject(batch.object);
+    }
+    Ogre::ManualObject& mo = *batch.object;
+    mo.clear();
+    mo.estimateVertexCount(vertices);
+    mo.estimateIndexCount(indices);
+    mo.begin(batch.material, Ogre::RenderOperation::OT_TRIANGLE_LIST,
+             Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME);
+    uint32_t base = 0;
+    for (const auto& [item, g] : members) {
+        // The node's own transform, scale first; normals by its inverse transpose.
+        for (size_t v = 0; v < g->positions.size(); ++v) {
+            mo.position(item->position + item->orientation * (item->scale * g->positions[v]));
+            mo.normal((item->orientation * (g->normals[v] / item->scale)).normalisedCopy());
+            mo.textureCoord(g->uvs[v]);
+        }
+        for (const uint32_t i : g->indices) mo.index(base + i);
+        base += static_cast<uint32_t>(g->positions.size());
+    }
+    mo.end();
+    mo.setRenderQueueGroup(batch.queue);
 }
 
 void SceneMirror::updateLight(LightItem& item, const eng::Object& obj, const eng::Light& l) {
@@ -227,6 +348,7 @@ void SceneMirror::sync(const eng::World& world) {
         destroy(it->second);
         it = meshes_.erase(it);
     }
+    rebuildBatches();
     for (auto it = lights_.begin(); it != lights_.end();) {
         if (it->second.seen == frame_) {
             ++it;
