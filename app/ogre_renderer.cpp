@@ -126,7 +126,10 @@ void SceneMirror::updateMesh(MeshItem& item, const eng::Object& obj, const eng::
 
     bool changed = !item.visible;
     item.visible = true;
-    const std::string& mesh = meshFor(r);
+    const bool sameShape = item.entity && r.shape == item.shape && r.size == item.size;
+    const std::string& mesh = sameShape ? item.mesh : meshFor(r);
+    item.shape = r.shape;
+    item.size = r.size;
     if (item.mesh != mesh) {
         if (item.entity) {
             item.node->detachObject(item.entity);
@@ -138,7 +141,12 @@ void SceneMirror::updateMesh(MeshItem& item, const eng::Object& obj, const eng::
         item.material.clear();
         changed = true;
     }
-    const std::string& material = materialFor(r);
+    const bool sameLook = !item.material.empty() && r.material == item.kind && r.color == item.color &&
+                          r.emissive == item.emissive;
+    const std::string& material = sameLook ? item.material : materialFor(r);
+    item.kind = r.material;
+    item.color = r.color;
+    item.emissive = r.emissive;
     if (item.material != material) {
         item.entity->setMaterialName(material, Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME);
         item.material = material;
@@ -146,10 +154,10 @@ void SceneMirror::updateMesh(MeshItem& item, const eng::Object& obj, const eng::
         changed = true;
     }
     item.entity->setCastShadows(r.castShadows);
-    const Ogre::Vector3 position = toOgre(obj.transformPoint(r.offset));
-    const Ogre::Quaternion orientation = toOgre(obj.rotation());
-    const eng::Vec3 s = obj.lossyScale();
-    const Ogre::Vector3 scale(std::abs(s.x), std::abs(s.y), std::abs(s.z));
+    const eng::WorldPose pose = obj.worldPose();
+    const Ogre::Vector3 position = toOgre(pose.transformPoint(r.offset));
+    const Ogre::Quaternion orientation = toOgre(pose.rotation);
+    const Ogre::Vector3 scale(std::abs(pose.scale.x), std::abs(pose.scale.y), std::abs(pose.scale.z));
     if (changed || position != item.position || orientation != item.orientation || scale != item.scale) {
         item.node->setPosition(position);
         item.node->setOrientation(orientation);

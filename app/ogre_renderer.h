@@ -87,6 +87,13 @@ private:
         Ogre::SceneNode* node = nullptr;
         Ogre::Entity* entity = nullptr;
         std::string mesh, material;
+        // What the mesh and material were found for, so that an unchanged
+        // renderer costs no name lookups.
+        eng::Shape shape = eng::Shape::Box;
+        eng::Vec3 size{-1.f};
+        std::string kind;
+        eng::Color color;
+        float emissive = -1.f;
         uint8_t queue = 0;  // render queue group, 0 until set
         uint64_t seen = 0;
         // The pose last given to the node, and for how many frames it held.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 // The largest side of a cell of a tessellated face, and the side below
 // which a face is left whole, in units.
-constexpr float kLightCell = 0.6f;
+const float kLightCell = std::getenv("CELL") ? std::atof(std::getenv("CELL")) : 0.6f;
 constexpr float kWholeFace = 1.5f;
 // The length of an edge round a curved shape, in units (a few pixels at the
 // room's camera), and the fewest and most segments a round shape gets.
@@ -48,7 +49,9 @@ struct Builder {
     void face(Ogre::Vector3 c, Ogre::Vector3 u, Ogre::Vector3 w) {
         const Ogre::Vector3 n = u.crossProduct(w);
         const float lu = u.length() * 2.f, lw = w.length() * 2.f;
-        const int nu = cells(lu), nw = cells(lw);
+        // The underside of a floor or a table is never seen from above.
+        const bool under = n.y < -0.5f * n.length();
+        const int nu = under ? 1 : cells(lu), nw = under ? 1 : cells(lw);
         const uint32_t first = static_cast<uint32_t>(v.size());
         for (int j = 0; j <= nw; ++j)
             for (int k = 0; k <= nu; ++k) {
