@@ -111,6 +111,24 @@ void main() {
 }
 )";
 
+constexpr const char* kDecalVertexSource = R"(#version 150
+in vec4 vertex;
+in vec2 uv0;
+uniform mat4 worldViewProj;
+out vec2 uv;
+void main() {
+    gl_Position = worldViewProj * vertex;
+    uv = uv0;
+}
+)";
+
+constexpr const char* kDecalFragmentSource = R"(#version 150
+in vec2 uv;
+uniform sampler2D tex;
+out vec4 fragColour;
+void main() { fragColour = texture(tex, uv); }
+)";
+
 // Above 1, the ease brightens the dim end more than the bright one.
 constexpr float kExposure = 2.f;
 
@@ -153,7 +171,28 @@ const std::string& program(Ogre::GpuProgramType type, bool textured, bool specul
     return name = candidate;
 }
 
+const std::string& decalProgram(Ogre::GpuProgramType type) {
+    const bool vertex = type == Ogre::GPT_VERTEX_PROGRAM;
+    static const std::string names[2] = {"tolvane/decal/fs", "tolvane/decal/vs"};
+    const std::string& name = names[vertex];
+    auto& hgpm = Ogre::HighLevelGpuProgramManager::getSingleton();
+    if (!hgpm.resourceExists(name, Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME)) {
+        Ogre::HighLevelGpuProgramPtr p =
+            hgpm.createProgram(name, Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME, "glsl", type);
+        p->setSource(vertex ? kDecalVertexSource : kDecalFragmentSource);
+        p->load();
+    }
+    return name;
+}
+
 }  // namespace
+
+void useDecalPrograms(Ogre::Pass* pass) {
+    pass->setVertexProgram(decalProgram(Ogre::GPT_VERTEX_PROGRAM));
+    pass->setFragmentProgram(decalProgram(Ogre::GPT_FRAGMENT_PROGRAM));
+    pass->getVertexProgramParameters()->setNamedAutoConstant("worldViewProj", Params::ACT_WORLDVIEWPROJ_MATRIX);
+    pass->getFragmentProgramParameters()->setNamedConstant("tex", 0);
+}
 
 void useLitPrograms(Ogre::Pass* pass, bool textured, bool specular) {
     sharedLook();

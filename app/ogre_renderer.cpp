@@ -43,14 +43,28 @@ const char* shapeName(eng::Shape s) {
     return "box";
 }
 
-// Render queues after OGRE's main one, where the small opaque shapes go.
+// Render queues after OGRE's main one, where the small opaque shapes go; the
+// contact shadows darken the floors once they are drawn.
 constexpr uint8_t kLargeSurfaceQueue = Ogre::RENDER_QUEUE_MAIN + 1;
-constexpr uint8_t kBlendingQueue = Ogre::RENDER_QUEUE_MAIN + 2;
+constexpr uint8_t kShadowQueue = Ogre::RENDER_QUEUE_MAIN + 2;
+constexpr uint8_t kBlendingQueue = Ogre::RENDER_QUEUE_MAIN + 3;
 // The programs ease strong light (lit_programs.h), so a lamp is given this
 // much more than its intensity says to light its pool as it was meant to.
 constexpr float kLampGain = 4.6f;
 // Above this bounding radius (units) a shape counts as a floor or a wall.
 constexpr float kLargeSurfaceRadius = 2.5f;
+
+// Contact shadows (units): under shapes whose foot is this near the floor,
+// at least this tall and at most this wide (half), laid this far above the
+// floor (over rugs and mats), and wider than the foot by this factor and rim.
+constexpr float kShadowFloorReach = 0.05f;
+constexpr float kShadowLeastHeight = 0.15f;
+constexpr float kShadowLargestHalf = 1.6f;
+constexpr float kShadowLift = 0.03f;
+constexpr float kShadowSpread = 1.15f;
+constexpr float kShadowRim = 0.2f;
+// The key index of an object's shadow; its renderers count from 0.
+constexpr int kShadowIndex = -1;
 
 // Frames a shape must stand still before it joins a batch; a shape that
 // keeps stopping and starting waits longer each time, up to the longest.
@@ -112,16 +126,21 @@ const std::string& SceneMirror::materialFor(const eng::MeshRenderer& r) {
     return materials().materialFor(r.material, r.color, r.emissive);
 }
 
-void SceneMirror::updateMesh(MeshItem& item, const eng::Object& obj, const eng::MeshRenderer& r) {
+void SceneMirror::hide(MeshItem& item) {
+    leaveBatch(item);
+    item.still = 0;
+    item.visible = false;
+    if (item.shown) item.node->setVisible(false);
+    item.shown = false;
+}
+
+bool SceneMirror::updateMesh(MeshItem& item, const eng::Object& obj, const eng::MeshRenderer& r) {
     const bool visible = obj.activeInHierarchy() && r.enabled();
     if (!item.node) item.node = scene_->getRootSceneNode()->createChildSceneNode();
     if (!visible) {
-        leaveBatch(item);
-        item.still = 0;
-        item.visible = false;
-        if (item.shown) item.node->setVisible(false);
-        item.shown = false;
-        return;
+        const bool was = item.visible;
+        hide(item);
+        return was;
     }
 
     bool changed = !item.visible;
@@ -165,6 +184,9 @@ void SceneMirror::updateMesh(MeshItem& item, const eng::Object& obj, const eng::
         item.position = position;
         item.orientation = orientation;
         item.scale = scale;
+        item.box.setNull();
+        for (const Ogre::Vector3& corner : item.entity->getMesh()->getBounds().getAllCorners())
+            item.box.merge(position + orientation * (scale * corner));
         changed = true;
     }
     // Floors and walls go after what stands on and before them, so that the
@@ -180,18 +202,84 @@ void SceneMirror::updateMesh(MeshItem& item, const eng::Object& obj, const eng::
         changed = true;
     }
 
+    settle(item, changed);
+    ++stats_.drawn;
+    if (item.batched) ++stats_.batched;
+    return changed;
+}
+
+void SceneMirror::settle(MeshItem& item, bool changed) {
     if (changed) {
         leaveBatch(item);
         item.still = 0;
-    } else if (++item.still >= item.settle && !item.batched && queue != kBlendingQueue && batching_) {
+    } else if (++item.still >= item.settle && !item.batched && item.queue != kBlendingQueue && batching_) {
+        // Blended shapes stay apart: they must be sorted back to front.
         joinBatch(item);
     }
-    // Blended shapes stay apart: they must be sorted back to front.
     const bool show = !item.batched;
     if (item.shown != show) item.node->setVisible(show);
     item.shown = show;
-    ++stats_.drawn;
-    if (item.batched) ++stats_.batched;
+}
+
+bool SceneMirror::castsShadow(const Ogre::AxisAlignedBox& box) {
+    if (box.isNull()) return false;
+    const Ogre::Vector3 half = box.getHalfSize();
+    // What stands on the floor, is more than a flat mat and smaller than a wall.
+    return box.getMinimum().y < kShadowFloorReach && half.y * 2.f >= kShadowLeastHeight &&
+           std::max(half.x, half.z) <= kShadowLargestHalf;
+}
+
+void SceneMirror::updateShadow(MeshItem& shadow, const Ogre::AxisAlignedBox& box, bool changed) {
+    if (!shadow.node) {
+        shadow.node = scene_->getRootSceneNode()->createChildSceneNode();
+        shadow.mesh = shadowMesh();
+        shadow.entity = scene_->createEntity(shadow.mesh);
+        shadow.material = materials().shadowMaterial();
+        shadow.entity->setMaterialName(shadow.material, Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME);
+        shadow.entity->setCastShadows(false);
+        shadow.queue = kShadowQueue;
+        shadow.entity->setRenderQueueGroup(kShadowQueue);
+        shadow.node->attachObject(shadow.entity);
+        changed = true;
+    }
+    if (changed) {
+        const Ogre::Vector3 centre = box.getCenter(), size = box.getSize();
+        shadow.position = {centre.x, kShadowLift, centre.z};
+        shadow.scale = {size.x * kShadowSpread + kShadowRim, 1.f, size.z * kShadowSpread + kShadowRim};
+        shadow.node->setPosition(shadow.position);
+        shadow.node->setScale(shadow.scale);
+    }
+    shadow.visible = true;
+    settle(shadow, changed);
+    ++stats_.shadows;
+}
+
+void SceneMirror::layShadows() {
+    // Each object's box takes in all of its shapes below it; the shadow goes
+    // under the highest object that still stands on the floor on its own,
+    // so that a chair lays one and not one per leg.
+    groups_.clear();
+    for (const auto& [object, own] : ownBoxes_)
+        for (const eng::Object* o = object; o; o = o->parent()) {
+            Footprint& f = groups_[o];
+            f.box.merge(own.box);
+            f.changed = f.changed || own.changed;
+        }
+    for (const auto& [object, f] : groups_) {
+        if (!castsShadow(f.box)) continue;
+        const auto parent = object->parent() ? groups_.find(object->parent()) : groups_.end();
+        if (parent != groups_.end() && castsShadow(parent->second.box)) continue;
+        MeshItem& shadow = meshes_[{object->id(), kShadowIndex}];
+        shadow.seen = frame_;
+        updateShadow(shadow, f.box, f.changed);
+    }
+    ownBoxes_.clear();
+}
+
+const std::string& SceneMirror::shadowMesh() {
+    static const std::string name = "tolvane/mesh/shadow";
+    buildPrimitiveMesh(scene_, name, eng::Shape::Plane, {1.f, 1.f, 1.f});
+    return name;
 }
 
 std::string SceneMirror::batchKey(const MeshItem& item) { return item.material + '#' + std::to_string(item.queue); }
@@ -331,10 +419,16 @@ void SceneMirror::sync(const eng::World& world) {
         int meshIndex = 0, lightIndex = 0;
         for (const auto& c : obj->components()) {
             if (auto* r = dynamic_cast<const eng::MeshRenderer*>(c.get())) {
-                MeshItem& item = meshes_[{obj->id(), meshIndex++}];
+                const int index = meshIndex++;
+                MeshItem& item = meshes_[{obj->id(), index}];
                 item.seen = frame_;
-                updateMesh(item, *obj, *r);
+                const bool changed = updateMesh(item, *obj, *r);
                 ++stats_.meshes;
+                if (changed || (item.visible && r->castShadows && item.queue != kBlendingQueue)) {
+                    Footprint& own = ownBoxes_[obj];
+                    own.changed = own.changed || changed;
+                    if (item.visible && r->castShadows && item.queue != kBlendingQueue) own.box.merge(item.box);
+                }
             } else if (auto* l = dynamic_cast<const eng::Light*>(c.get())) {
                 LightItem& item = lights_[{obj->id(), lightIndex++}];
                 item.seen = frame_;
@@ -347,6 +441,7 @@ void SceneMirror::sync(const eng::World& world) {
             }
         }
     }
+    layShadows();
     // What was not seen belongs to objects that are gone.
     for (auto it = meshes_.begin(); it != meshes_.end();) {
         if (it->second.seen == frame_) {

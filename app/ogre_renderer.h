@@ -22,8 +22,10 @@
 // Shapes that have stood still a while are merged, one batch per material,
 // and drawn in one call: a software rasteriser pays for every draw call and
 // state change on the main thread before a single pixel is drawn. A shape
-// that moves or changes leaves its batch again at once. TOLVANE_UNBATCHED=1
+// that moves or changes leaves its batch again at once. Shapes that stand on
+// the floor lay a soft contact shadow, itself a shape that can be batched. TOLVANE_UNBATCHED=1
 // in the environment draws every shape on its own.
+#include <OgreAxisAlignedBox.h>
 #include <OgreColourValue.h>
 #include <OgreMaterial.h>
 #include <OgreQuaternion.h>
@@ -64,6 +66,7 @@ struct MirrorStats {
     int drawn = 0;   // of those, visible
     int batched = 0;  // of those drawn, in a batch of still shapes
     int batches = 0;
+    int shadows = 0;  // contact shadows laid
     int lights = 0;  // visible lights
     bool camera = false;
     float gamma = 1.f;  // the picture's, as applied
@@ -104,6 +107,7 @@ private:
         int still = 0;
         int settle = 0;  // frames still before it joins a batch; doubles each time it leaves one
         bool batched = false;
+        Ogre::AxisAlignedBox box;  // in the world, as last posed
     };
     struct Batch {
         Ogre::ManualObject* object = nullptr;
@@ -121,7 +125,20 @@ private:
 
     const std::string& meshFor(const eng::MeshRenderer& r);
     const std::string& materialFor(const eng::MeshRenderer& r);
-    void updateMesh(MeshItem& item, const eng::Object& obj, const eng::MeshRenderer& r);
+    // Whether the shape moved or changed since the last frame.
+    bool updateMesh(MeshItem& item, const eng::Object& obj, const eng::MeshRenderer& r);
+    // What stands on the floor lays a soft dark patch under it.
+    struct Footprint {
+        Ogre::AxisAlignedBox box;  // in the world
+        bool changed = false;      // this frame
+    };
+    static bool castsShadow(const Ogre::AxisAlignedBox& box);
+    void layShadows();
+    void updateShadow(MeshItem& shadow, const Ogre::AxisAlignedBox& box, bool changed);
+    const std::string& shadowMesh();
+    void hide(MeshItem& item);
+    // Counts the frames an item holds still, and moves it into or out of its batch.
+    void settle(MeshItem& item, bool changed);
     void updateLight(LightItem& item, const eng::Object& obj, const eng::Light& l);
     void updateCamera(const eng::Object& obj, const eng::Camera& c, float gamma);
     void destroy(MeshItem& item);
@@ -139,6 +156,8 @@ private:
     std::map<Key, MeshItem> meshes_;
     std::map<Key, LightItem> lights_;
     std::map<std::string, Batch> batches_;  // material and queue -> batch
+    std::unordered_map<const eng::Object*, Footprint> ownBoxes_;  // this frame's, of each object's own shapes
+    std::unordered_map<const eng::Object*, Footprint> groups_;    // and of all shapes below each object
     std::unordered_map<std::string, std::string> meshNames_;      // shape and size -> mesh
     std::unordered_map<std::string, std::string> materialNames_;  // look -> material
     bool batching_;

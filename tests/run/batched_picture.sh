@@ -2,7 +2,8 @@
 # Shapes that stand still are drawn merged into batches. The picture must be
 # the one every shape drawn on its own gives (TOLVANE_UNBATCHED=1): with the
 # detective walking off after everything settled, stopped again, and in the
-# next room after a door.
+# next room after a door. The start room's furniture is batched and lays its
+# contact shadows.
 set -euo pipefail
 BIN="$1"
 SRC="$2"
@@ -25,6 +26,16 @@ for scene in "walking still_walk.txt 78" "stopped still_walk.txt 150" "next_room
   shot "$name" "$script" "$frames" TOLVANE_BATCHED=1
   shot "$name-alone" "$script" "$frames" TOLVANE_UNBATCHED=1
 done
+
+rm -rf "$work/data"
+TOLVANE_CONFIG_DIR="$work/config" LP_NUM_THREADS=2 ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" \
+  "$BIN" --seed 5 --data-dir "$work/data" --bench-render=5 > "$work/bench" 2>&1 || { cat "$work/bench"; exit 1; }
+grep 'scene "' "$work/bench"
+read -r batched batches shadows < <(sed -n 's/.* \([0-9]*\) of them in \([0-9]*\) batches, \([0-9]*\) contact shadows.*/\1 \2 \3/p' "$work/bench")
+if [ "${batched:-0}" -lt 100 ] || [ "${batches:-0}" -lt 10 ] || [ "${shadows:-0}" -lt 5 ]; then
+  echo "FAILED: the start room's still shapes were not batched, or it lays no contact shadows"
+  exit 1
+fi
 
 python3 - "$work" "$SRC/tests/run" <<'CHECK'
 import sys
