@@ -137,8 +137,10 @@ void FrameLoop::benchmark(GameHost& host, int frames, float dt) {
     const double ratio = emptyFps > 0.0 ? sceneFps / emptyFps : 0.0;
     auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
     std::printf("render bench %dx%d, %d frames each\n", window_.width(), window_.height(), frames);
-    std::printf("  scene \"%s\": %.1f frames/s (%d shapes drawn of %d, %d lights), target >= 60: %s\n",
-                sceneName.c_str(), sceneFps, scene.drawn, scene.meshes, scene.lights, verdict(sceneFps >= 60.0));
+    std::printf("  scene \"%s\": %.1f frames/s (%d shapes drawn of %d, %d of them in %d batches, %d contact "
+                "shadows, %d lights), target >= 60: %s\n",
+                sceneName.c_str(), sceneFps, scene.drawn, scene.meshes, scene.batched, scene.batches, scene.shadows,
+                scene.lights, verdict(sceneFps >= 60.0));
     std::printf("  empty scene: %.1f frames/s\n", emptyFps);
     std::printf("  scene / empty: %.2f, target >= 0.70: %s\n", ratio, verdict(ratio >= 0.7));
     std::fflush(stdout);

@@ -42,10 +42,10 @@ uniform vec4 emissive;
 uniform vec4 specular;
 uniform float shininess;
 uniform vec4 look;  // exponent 1/gamma, fog start, 1/(fog end - start), fog on
+uniform vec4 fogColour;
 out vec2 uv;
 out vec4 colour;
-out vec3 shine;
-out float fog;
+out vec3 added;  // the highlight and the fog, both added after the texture
 void main() {
     vec4 wp = world * vertex;
     gl_Position = worldViewProj * vertex;
@@ -83,38 +83,50 @@ void main() {
     vec2 edge = min(vec2(1.0) - abs(gl_Position.xy / max(gl_Position.w, 1e-4)), vec2(1.0));
     vec2 dark = 0.45 * clamp(vec2(1.0) - edge / vec2(0.32, 0.4), 0.0, 1.0);
     float keep = (1.0 - dark.x) * (1.0 - dark.y);
-    // The fog's share and the edges are folded in here, so that a pixel only
-    // adds the fog's colour by its weight.
+    // The fog and the edges are folded in here, so that a pixel only
+    // multiplies by the texture and adds.
     float clear = look.w > 0.0 ? clamp(1.0 - (dist - look.y) * look.z, 0.0, 1.0) : 1.0;
     colour = vec4(pow(max(c, vec3(0.0)), vec3(look.x)) * (clear * keep), diffuse.a);
-    shine = pow(spec * specular.rgb, vec3(look.x)) * (clear * keep);
+    added = fogColour.rgb * ((1.0 - clear) * keep);
+#ifdef SPECULAR
+    added += pow(spec * specular.rgb, vec3(look.x)) * (clear * keep);
+#endif
     uv = uv0;
-    fog = (1.0 - clear) * keep;
 }
 )";
 
 constexpr const char* kFragmentSource = R"(
 in vec2 uv;
 in vec4 colour;
-in vec3 shine;
-in float fog;
+in vec3 added;
 uniform sampler2D tex;
-uniform vec4 fogColour;
 out vec4 fragColour;
 void main() {
 #ifdef TEXTURED
     vec4 t = texture(tex, uv);
-    vec3 c = t.rgb * colour.rgb;
-    float a = t.a * colour.a;
+    fragColour = vec4(t.rgb * colour.rgb + added, t.a * colour.a);
 #else
-    vec3 c = colour.rgb;
-    float a = colour.a;
+    fragColour = vec4(colour.rgb + added, colour.a);
 #endif
-#ifdef SPECULAR
-    c += shine;
-#endif
-    fragColour = vec4(c + fogColour.rgb * fog, a);
 }
+)";
+
+constexpr const char* kDecalVertexSource = R"(#version 150
+in vec4 vertex;
+in vec2 uv0;
+uniform mat4 worldViewProj;
+out vec2 uv;
+void main() {
+    gl_Position = worldViewProj * vertex;
+    uv = uv0;
+}
+)";
+
+constexpr const char* kDecalFragmentSource = R"(#version 150
+in vec2 uv;
+uniform sampler2D tex;
+out vec4 fragColour;
+void main() { fragColour = texture(tex, uv); }
 )";
 
 // Above 1, the ease brightens the dim end more than the bright one.
@@ -159,7 +171,28 @@ const std::string& program(Ogre::GpuProgramType type, bool textured, bool specul
     return name = candidate;
 }
 
+const std::string& decalProgram(Ogre::GpuProgramType type) {
+    const bool vertex = type == Ogre::GPT_VERTEX_PROGRAM;
+    static const std::string names[2] = {"tolvane/decal/fs", "tolvane/decal/vs"};
+    const std::string& name = names[vertex];
+    auto& hgpm = Ogre::HighLevelGpuProgramManager::getSingleton();
+    if (!hgpm.resourceExists(name, Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME)) {
+        Ogre::HighLevelGpuProgramPtr p =
+            hgpm.createProgram(name, Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME, "glsl", type);
+        p->setSource(vertex ? kDecalVertexSource : kDecalFragmentSource);
+        p->load();
+    }
+    return name;
+}
+
 }  // namespace
+
+void useDecalPrograms(Ogre::Pass* pass) {
+    pass->setVertexProgram(decalProgram(Ogre::GPT_VERTEX_PROGRAM));
+    pass->setFragmentProgram(decalProgram(Ogre::GPT_FRAGMENT_PROGRAM));
+    pass->getVertexProgramParameters()->setNamedAutoConstant("worldViewProj", Params::ACT_WORLDVIEWPROJ_MATRIX);
+    pass->getFragmentProgramParameters()->setNamedConstant("tex", 0);
+}
 
 void useLitPrograms(Ogre::Pass* pass, bool textured, bool specular) {
     sharedLook();
@@ -191,7 +224,6 @@ void useLitPrograms(Ogre::Pass* pass, bool textured, bool specular) {
     const Ogre::GpuProgramParametersSharedPtr fp = pass->getFragmentProgramParameters();
     fp->setIgnoreMissingParams(true);
     if (textured) fp->setNamedConstant("tex", 0);
-    fp->addSharedParameters(kLookParams);
 }
 
 void setSceneLook(const SceneLook& look) {

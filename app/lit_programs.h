@@ -30,6 +30,10 @@ struct SceneLook {
 // with or without a specular highlight.
 void useLitPrograms(Ogre::Pass* pass, bool textured, bool specular);
 
+// Draws `pass` as a decal: the texture in unit 0 as it is, unlit, for a
+// pass that multiplies what lies beneath by it (the contact shadows).
+void useDecalPrograms(Ogre::Pass* pass);
+
 // What every surface shares this frame.
 void setSceneLook(const SceneLook& look);
 

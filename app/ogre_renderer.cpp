@@ -3,6 +3,7 @@
 #include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreLight.h>
+#include <OgreManualObject.h>
 #include <OgreMesh.h>
 #include <OgreRenderQueue.h>
 #include <OgreSceneManager.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/lit_programs.h"
 #include "app/procedural_materials.h"
@@ -41,14 +43,33 @@ const char* shapeName(eng::Shape s) {
     return "box";
 }
 
-// Render queues after OGRE's main one, where the small opaque shapes go.
+// Render queues after OGRE's main one, where the small opaque shapes go; the
+// contact shadows darken the floors once they are drawn.
 constexpr uint8_t kLargeSurfaceQueue = Ogre::RENDER_QUEUE_MAIN + 1;
-constexpr uint8_t kBlendingQueue = Ogre::RENDER_QUEUE_MAIN + 2;
+constexpr uint8_t kShadowQueue = Ogre::RENDER_QUEUE_MAIN + 2;
+constexpr uint8_t kBlendingQueue = Ogre::RENDER_QUEUE_MAIN + 3;
 // The programs ease strong light (lit_programs.h), so a lamp is given this
 // much more than its intensity says to light its pool as it was meant to.
 constexpr float kLampGain = 4.6f;
 // Above this bounding radius (units) a shape counts as a floor or a wall.
 constexpr float kLargeSurfaceRadius = 2.5f;
+
+// Contact shadows (units): under shapes whose foot is this near the floor,
+// at least this tall and at most this wide (half), laid this far above the
+// floor (over rugs and mats), and wider than the foot by this factor and rim.
+constexpr float kShadowFloorReach = 0.05f;
+constexpr float kShadowLeastHeight = 0.15f;
+constexpr float kShadowLargestHalf = 1.6f;
+constexpr float kShadowLift = 0.03f;
+constexpr float kShadowSpread = 1.15f;
+constexpr float kShadowRim = 0.2f;
+// The key index of an object's shadow; its renderers count from 0.
+constexpr int kShadowIndex = -1;
+
+// Frames a shape must stand still before it joins a batch; a shape that
+// keeps stopping and starting waits longer each time, up to the longest.
+constexpr int kFirstSettle = 10;
+constexpr int kLongestSettle = 600;
 
 // Centimetres are as fine as a size needs to be told apart.
 long centi(float v) { return std::lround(std::abs(v) * 100.f); }
@@ -57,19 +78,28 @@ long centi(float v) { return std::lround(std::abs(v) * 100.f); }
 
 SceneMirror::SceneMirror(Ogre::SceneManager* scene, Ogre::Camera* camera, Ogre::SceneNode* cameraNode,
                          Ogre::Viewport* viewport)
-    : scene_(scene), camera_(camera), cameraNode_(cameraNode), viewport_(viewport) {}
+    : scene_(scene),
+      camera_(camera),
+      cameraNode_(cameraNode),
+      viewport_(viewport),
+      // Every shape on its own, to compare a batched picture against.
+      batching_(std::getenv("TOLVANE_UNBATCHED") == nullptr) {}
 
 SceneMirror::~SceneMirror() { clear(); }
 
 void SceneMirror::clear() {
     for (auto& [key, item] : meshes_) destroy(item);
     for (auto& [key, item] : lights_) destroy(item);
+    for (auto& [key, batch] : batches_)
+        if (batch.object) scene_->destroyManualObject(batch.object);
     meshes_.clear();
     lights_.clear();
+    batches_.clear();
     stats_ = {};
 }
 
 void SceneMirror::destroy(MeshItem& item) {
+    leaveBatch(item);
     if (item.entity) scene_->destroyEntity(item.entity);
     if (item.node) scene_->destroySceneNode(item.node);
     item = {};
@@ -96,13 +126,29 @@ const std::string& SceneMirror::materialFor(const eng::MeshRenderer& r) {
     return materials().materialFor(r.material, r.color, r.emissive);
 }
 
-void SceneMirror::updateMesh(MeshItem& item, const eng::Object& obj, const eng::MeshRenderer& r) {
+void SceneMirror::hide(MeshItem& item) {
+    leaveBatch(item);
+    item.still = 0;
+    item.visible = false;
+    if (item.shown) item.node->setVisible(false);
+    item.shown = false;
+}
+
+bool SceneMirror::updateMesh(MeshItem& item, const eng::Object& obj, const eng::MeshRenderer& r) {
     const bool visible = obj.activeInHierarchy() && r.enabled();
     if (!item.node) item.node = scene_->getRootSceneNode()->createChildSceneNode();
-    item.node->setVisible(visible);
-    if (!visible) return;
+    if (!visible) {
+        const bool was = item.visible;
+        hide(item);
+        return was;
+    }
 
-    const std::string& mesh = meshFor(r);
+    bool changed = !item.visible;
+    item.visible = true;
+    const bool sameShape = item.entity && r.shape == item.shape && r.size == item.size;
+    const std::string& mesh = sameShape ? item.mesh : meshFor(r);
+    item.shape = r.shape;
+    item.size = r.size;
     if (item.mesh != mesh) {
         if (item.entity) {
             item.node->detachObject(item.entity);
@@ -112,31 +158,202 @@ void SceneMirror::updateMesh(MeshItem& item, const eng::Object& obj, const eng::
         item.node->attachObject(item.entity);
         item.mesh = mesh;
         item.material.clear();
+        changed = true;
     }
-    const std::string& material = materialFor(r);
+    const bool sameLook = !item.material.empty() && r.material == item.kind && r.color == item.color &&
+                          r.emissive == item.emissive;
+    const std::string& material = sameLook ? item.material : materialFor(r);
+    item.kind = r.material;
+    item.color = r.color;
+    item.emissive = r.emissive;
     if (item.material != material) {
         item.entity->setMaterialName(material, Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME);
         item.material = material;
         item.queue = 0;
+        changed = true;
     }
     item.entity->setCastShadows(r.castShadows);
-    item.node->setPosition(toOgre(obj.transformPoint(r.offset)));
-    item.node->setOrientation(toOgre(obj.rotation()));
-    const eng::Vec3 s = obj.lossyScale();
-    item.node->setScale(std::abs(s.x), std::abs(s.y), std::abs(s.z));
+    const eng::WorldPose pose = obj.worldPose();
+    const Ogre::Vector3 position = toOgre(pose.transformPoint(r.offset));
+    const Ogre::Quaternion orientation = toOgre(pose.rotation);
+    const Ogre::Vector3 scale(std::abs(pose.scale.x), std::abs(pose.scale.y), std::abs(pose.scale.z));
+    if (changed || position != item.position || orientation != item.orientation || scale != item.scale) {
+        item.node->setPosition(position);
+        item.node->setOrientation(orientation);
+        item.node->setScale(scale);
+        item.position = position;
+        item.orientation = orientation;
+        item.scale = scale;
+        item.box.setNull();
+        for (const Ogre::Vector3& corner : item.entity->getMesh()->getBounds().getAllCorners())
+            item.box.merge(position + orientation * (scale * corner));
+        changed = true;
+    }
     // Floors and walls go after what stands on and before them, so that the
     // depth test turns away their hidden pixels before they are shaded;
     // whatever blends goes after every opaque surface.
-    const float radius = item.entity->getMesh()->getBoundingSphereRadius() *
-                         std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+    const float radius = item.entity->getMesh()->getBoundingSphereRadius() * std::max({scale.x, scale.y, scale.z});
     const uint8_t queue = materials().blends(material) ? kBlendingQueue
                           : radius > kLargeSurfaceRadius ? kLargeSurfaceQueue
                                                          : static_cast<uint8_t>(Ogre::RENDER_QUEUE_MAIN);
     if (item.queue != queue) {
         item.entity->setRenderQueueGroup(queue);
         item.queue = queue;
+        changed = true;
     }
+
+    settle(item, changed);
     ++stats_.drawn;
+    if (item.batched) ++stats_.batched;
+    return changed;
+}
+
+void SceneMirror::settle(MeshItem& item, bool changed) {
+    if (changed) {
+        leaveBatch(item);
+        item.still = 0;
+    } else if (++item.still >= item.settle && !item.batched && item.queue != kBlendingQueue && batching_) {
+        // Blended shapes stay apart: they must be sorted back to front.
+        joinBatch(item);
+    }
+    const bool show = !item.batched;
+    if (item.shown != show) item.node->setVisible(show);
+    item.shown = show;
+}
+
+bool SceneMirror::castsShadow(const Ogre::AxisAlignedBox& box) {
+    if (box.isNull()) return false;
+    const Ogre::Vector3 half = box.getHalfSize();
+    // What stands on the floor, is more than a flat mat and smaller than a wall.
+    return box.getMinimum().y < kShadowFloorReach && half.y * 2.f >= kShadowLeastHeight &&
+           std::max(half.x, half.z) <= kShadowLargestHalf;
+}
+
+void SceneMirror::updateShadow(MeshItem& shadow, const Ogre::AxisAlignedBox& box, bool changed) {
+    if (!shadow.node) {
+        shadow.node = scene_->getRootSceneNode()->createChildSceneNode();
+        shadow.mesh = shadowMesh();
+        shadow.entity = scene_->createEntity(shadow.mesh);
+        shadow.material = materials().shadowMaterial();
+        shadow.entity->setMaterialName(shadow.material, Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME);
+        shadow.entity->setCastShadows(false);
+        shadow.queue = kShadowQueue;
+        shadow.entity->setRenderQueueGroup(kShadowQueue);
+        shadow.node->attachObject(shadow.entity);
+        changed = true;
+    }
+    if (changed) {
+        const Ogre::Vector3 centre = box.getCenter(), size = box.getSize();
+        shadow.position = {centre.x, kShadowLift, centre.z};
+        shadow.scale = {size.x * kShadowSpread + kShadowRim, 1.f, size.z * kShadowSpread + kShadowRim};
+        shadow.node->setPosition(shadow.position);
+        shadow.node->setScale(shadow.scale);
+    }
+    shadow.visible = true;
+    settle(shadow, changed);
+    ++stats_.shadows;
+}
+
+void SceneMirror::layShadows() {
+    // Each object's box takes in all of its shapes below it; the shadow goes
+    // under the highest object that still stands on the floor on its own,
+    // so that a chair lays one and not one per leg.
+    groups_.clear();
+    for (const auto& [object, own] : ownBoxes_)
+        for (const eng::Object* o = object; o; o = o->parent()) {
+            Footprint& f = groups_[o];
+            f.box.merge(own.box);
+            f.changed = f.changed || own.changed;
+        }
+    for (const auto& [object, f] : groups_) {
+        if (!castsShadow(f.box)) continue;
+        const auto parent = object->parent() ? groups_.find(object->parent()) : groups_.end();
+        if (parent != groups_.end() && castsShadow(parent->second.box)) continue;
+        MeshItem& shadow = meshes_[{object->id(), kShadowIndex}];
+        shadow.seen = frame_;
+        updateShadow(shadow, f.box, f.changed);
+    }
+    ownBoxes_.clear();
+}
+
+const std::string& SceneMirror::shadowMesh() {
+    static const std::string name = "tolvane/mesh/shadow";
+    buildPrimitiveMesh(scene_, name, eng::Shape::Plane, {1.f, 1.f, 1.f});
+    return name;
+}
+
+std::string SceneMirror::batchKey(const MeshItem& item) { return item.material + '#' + std::to_string(item.queue); }
+
+void SceneMirror::joinBatch(MeshItem& item) {
+    Batch& batch = batches_[batchKey(item)];
+    batch.material = item.material;
+    batch.queue = item.queue;
+    batch.dirty = true;
+    item.batched = true;
+}
+
+void SceneMirror::leaveBatch(MeshItem& item) {
+    if (item.settle == 0) item.settle = kFirstSettle;
+    if (!item.batched) return;
+    batches_[batchKey(item)].dirty = true;
+    item.batched = false;
+    item.settle = std::min(item.settle * 2, kLongestSettle);
+}
+
+void SceneMirror::rebuildBatches() {
+    for (auto it = batches_.begin(); it != batches_.end();) {
+        Batch& batch = it->second;
+        if (batch.dirty) build(batch);
+        if (batch.object) {
+            ++it;
+            continue;
+        }
+        it = batches_.erase(it);
+    }
+    stats_.batches = static_cast<int>(batches_.size());
+}
+
+void SceneMirror::build(Batch& batch) {
+    batch.dirty = false;
+    size_t vertices = 0, indices = 0;
+    std::vector<std::pair<const MeshItem*, const PrimitiveGeometry*>> members;
+    for (const auto& [k, item] : meshes_) {
+        if (!item.batched || item.material != batch.material || item.queue != batch.queue) continue;
+        const PrimitiveGeometry* g = primitiveGeometry(item.mesh);
+        if (!g) continue;
+        members.emplace_back(&item, g);
+        vertices += g->positions.size();
+        indices += g->indices.size();
+    }
+    if (members.empty()) {
+        if (batch.object) scene_->destroyManualObject(batch.object);
+        batch.object = nullptr;
+        return;
+    }
+    if (!batch.object) {
+        batch.object = scene_->createManualObject();
+        batch.object->setCastShadows(false);
+        scene_->getRootSceneNode()->attachObject(batch.object);
+    }
+    Ogre::ManualObject& mo = *batch.object;
+    mo.clear();
+    mo.estimateVertexCount(vertices);
+    mo.estimateIndexCount(indices);
+    mo.begin(batch.material, Ogre::RenderOperation::OT_TRIANGLE_LIST,
+             Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME);
+    uint32_t base = 0;
+    for (const auto& [item, g] : members) {
+        // The node's own transform, scale first; normals by its inverse transpose.
+        for (size_t v = 0; v < g->positions.size(); ++v) {
+            mo.position(item->position + item->orientation * (item->scale * g->positions[v]));
+            mo.normal((item->orientation * (g->normals[v] / item->scale)).normalisedCopy());
+            mo.textureCoord(g->uvs[v]);
+        }
+        for (const uint32_t i : g->indices) mo.index(base + i);
+        base += static_cast<uint32_t>(g->positions.size());
+    }
+    mo.end();
+    mo.setRenderQueueGroup(batch.queue);
 }
 
 void SceneMirror::updateLight(LightItem& item, const eng::Object& obj, const eng::Light& l) {
@@ -202,10 +419,16 @@ void SceneMirror::sync(const eng::World& world) {
         int meshIndex = 0, lightIndex = 0;
         for (const auto& c : obj->components()) {
             if (auto* r = dynamic_cast<const eng::MeshRenderer*>(c.get())) {
-                MeshItem& item = meshes_[{obj->id(), meshIndex++}];
+                const int index = meshIndex++;
+                MeshItem& item = meshes_[{obj->id(), index}];
                 item.seen = frame_;
-                updateMesh(item, *obj, *r);
+                const bool changed = updateMesh(item, *obj, *r);
                 ++stats_.meshes;
+                if (changed || (item.visible && r->castShadows && item.queue != kBlendingQueue)) {
+                    Footprint& own = ownBoxes_[obj];
+                    own.changed = own.changed || changed;
+                    if (item.visible && r->castShadows && item.queue != kBlendingQueue) own.box.merge(item.box);
+                }
             } else if (auto* l = dynamic_cast<const eng::Light*>(c.get())) {
                 LightItem& item = lights_[{obj->id(), lightIndex++}];
                 item.seen = frame_;
@@ -218,6 +441,7 @@ void SceneMirror::sync(const eng::World& world) {
             }
         }
     }
+    layShadows();
     // What was not seen belongs to objects that are gone.
     for (auto it = meshes_.begin(); it != meshes_.end();) {
         if (it->second.seen == frame_) {
@@ -227,6 +451,7 @@ void SceneMirror::sync(const eng::World& world) {
         destroy(it->second);
         it = meshes_.erase(it);
     }
+    rebuildBatches();
     for (auto it = lights_.begin(); it != lights_.end();) {
         if (it->second.seen == frame_) {
             ++it;

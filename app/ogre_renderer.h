@@ -18,6 +18,14 @@
 // eng::kMaterials (others read as plain). A white colour shows the surface
 // in its own hue; any other colour replaces the hue and keeps the pattern.
 // Alpha below 1 blends.
+//
+// Shapes that have stood still a while are merged, one batch per material,
+// and drawn in one call: a software rasteriser pays for every draw call and
+// state change on the main thread before a single pixel is drawn. A shape
+// that moves or changes leaves its batch again at once. Shapes that stand on
+// the floor lay a soft contact shadow, itself a shape that can be batched. TOLVANE_UNBATCHED=1
+// in the environment draws every shape on its own.
+#include <OgreAxisAlignedBox.h>
 #include <OgreColourValue.h>
 #include <OgreMaterial.h>
 #include <OgreQuaternion.h>
@@ -37,6 +45,7 @@ namespace Ogre {
 class Camera;
 class Entity;
 class Light;
+class ManualObject;
 class SceneManager;
 class SceneNode;
 class Viewport;
@@ -55,6 +64,9 @@ inline Ogre::ColourValue toOgre(eng::Color c) { return Ogre::ColourValue(c.r, c.
 struct MirrorStats {
     int meshes = 0;  // mirrored renderers
     int drawn = 0;   // of those, visible
+    int batched = 0;  // of those drawn, in a batch of still shapes
+    int batches = 0;
+    int shadows = 0;  // contact shadows laid
     int lights = 0;  // visible lights
     bool camera = false;
     float gamma = 1.f;  // the picture's, as applied
@@ -78,8 +90,30 @@ private:
         Ogre::SceneNode* node = nullptr;
         Ogre::Entity* entity = nullptr;
         std::string mesh, material;
+        // What the mesh and material were found for, so that an unchanged
+        // renderer costs no name lookups.
+        eng::Shape shape = eng::Shape::Box;
+        eng::Vec3 size{-1.f};
+        std::string kind;
+        eng::Color color;
+        float emissive = -1.f;
         uint8_t queue = 0;  // render queue group, 0 until set
         uint64_t seen = 0;
+        // The pose last given to the node, and for how many frames it held.
+        Ogre::Vector3 position = Ogre::Vector3::ZERO, scale = Ogre::Vector3::UNIT_SCALE;
+        Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
+        bool visible = false;  // the renderer's, last frame
+        bool shown = true;     // the node's own
+        int still = 0;
+        int settle = 0;  // frames still before it joins a batch; doubles each time it leaves one
+        bool batched = false;
+        Ogre::AxisAlignedBox box;  // in the world, as last posed
+    };
+    struct Batch {
+        Ogre::ManualObject* object = nullptr;
+        std::string material;
+        uint8_t queue = 0;
+        bool dirty = false;
     };
     struct LightItem {
         Ogre::SceneNode* node = nullptr;
@@ -91,11 +125,29 @@ private:
 
     const std::string& meshFor(const eng::MeshRenderer& r);
     const std::string& materialFor(const eng::MeshRenderer& r);
-    void updateMesh(MeshItem& item, const eng::Object& obj, const eng::MeshRenderer& r);
+    // Whether the shape moved or changed since the last frame.
+    bool updateMesh(MeshItem& item, const eng::Object& obj, const eng::MeshRenderer& r);
+    // What stands on the floor lays a soft dark patch under it.
+    struct Footprint {
+        Ogre::AxisAlignedBox box;  // in the world
+        bool changed = false;      // this frame
+    };
+    static bool castsShadow(const Ogre::AxisAlignedBox& box);
+    void layShadows();
+    void updateShadow(MeshItem& shadow, const Ogre::AxisAlignedBox& box, bool changed);
+    const std::string& shadowMesh();
+    void hide(MeshItem& item);
+    // Counts the frames an item holds still, and moves it into or out of its batch.
+    void settle(MeshItem& item, bool changed);
     void updateLight(LightItem& item, const eng::Object& obj, const eng::Light& l);
     void updateCamera(const eng::Object& obj, const eng::Camera& c, float gamma);
     void destroy(MeshItem& item);
     void destroy(LightItem& item);
+    static std::string batchKey(const MeshItem& item);
+    void joinBatch(MeshItem& item);
+    void leaveBatch(MeshItem& item);
+    void rebuildBatches();
+    void build(Batch& batch);
 
     Ogre::SceneManager* scene_;
     Ogre::Camera* camera_;
@@ -103,8 +155,12 @@ private:
     Ogre::Viewport* viewport_;
     std::map<Key, MeshItem> meshes_;
     std::map<Key, LightItem> lights_;
+    std::map<std::string, Batch> batches_;  // material and queue -> batch
+    std::unordered_map<const eng::Object*, Footprint> ownBoxes_;  // this frame's, of each object's own shapes
+    std::unordered_map<const eng::Object*, Footprint> groups_;    // and of all shapes below each object
     std::unordered_map<std::string, std::string> meshNames_;      // shape and size -> mesh
     std::unordered_map<std::string, std::string> materialNames_;  // look -> material
+    bool batching_;
     uint64_t frame_ = 0;
     uint64_t nextName_ = 0;
     MirrorStats stats_;

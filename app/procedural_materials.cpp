@@ -24,6 +24,8 @@ namespace {
 // of the next size up in the caches, and a sixteenth of the work at start.
 constexpr int kTextureSize = 64;
 constexpr float kTau = 6.2831853f;
+// What a contact shadow leaves of the light at its middle.
+constexpr float kShadowCore = 0.55f;
 
 struct Rgb {
     float r, g, b;
@@ -302,6 +304,40 @@ const std::string& MaterialLibrary::materialFor(const std::string& kindName, eng
         blending_.insert(key);
     }
     return materials_[key] = key;
+}
+
+const std::string& MaterialLibrary::shadowMaterial() {
+    if (!shadow_.empty()) return shadow_;
+    const std::string& group = Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME;
+    const std::string texture = "tolvane/tex/shadow";
+    auto* data = new uint8_t[pixelCount() * 4];  // the image owns it (autoDelete)
+    for (int y = 0; y < kTextureSize; ++y)
+        for (int x = 0; x < kTextureSize; ++x) {
+            // Darkest under the middle, eased out to nothing at the rim, so
+            // that the disc's edge never shows; the texture's border is white.
+            const float dx = (static_cast<float>(x) + 0.5f) / kTextureSize * 2.f - 1.f;
+            const float dy = (static_cast<float>(y) + 0.5f) / kTextureSize * 2.f - 1.f;
+            const float t = std::clamp((std::sqrt(dx * dx + dy * dy) - 0.55f) / 0.42f, 0.f, 1.f);
+            const uint8_t v = toByte(1.f - (1.f - kShadowCore) * (1.f - t * t * (3.f - 2.f * t)));
+            uint8_t* px = data + 4 * (static_cast<size_t>(y) * kTextureSize + x);
+            px[0] = px[1] = px[2] = v;
+            px[3] = 255;
+        }
+    Ogre::Image image;
+    image.loadDynamicImage(data, kTextureSize, kTextureSize, 1, Ogre::PF_BYTE_RGBA, true);
+    Ogre::TextureManager::getSingleton().loadImage(texture, group, image, Ogre::TEX_TYPE_2D, 0);
+
+    shadow_ = "tolvane/mat/shadow";
+    auto material = Ogre::MaterialManager::getSingleton().create(shadow_, group);
+    Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+    pass->setLightingEnabled(false);
+    pass->setSceneBlending(Ogre::SBT_MODULATE);
+    pass->setDepthWriteEnabled(false);
+    Ogre::TextureUnitState* tu = pass->createTextureUnitState(texture);
+    tu->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+    tu->setTextureFiltering(Ogre::FO_LINEAR, Ogre::FO_LINEAR, Ogre::FO_NONE);
+    useDecalPrograms(pass);
+    return shadow_;
 }
 
 }  // namespace tolvane::app

@@ -18,6 +18,9 @@ class MaterialLibrary {
 public:
     // The OGRE material for this look, created on first use.
     const std::string& materialFor(const std::string& kind, eng::Color color, float emissive);
+    // The soft dark patch laid on the floor under a shape: it multiplies the
+    // floor by a disc that fades out to its edge.
+    const std::string& shadowMaterial();
     // Whether a material made here blends with what lies behind it.
     bool blends(const std::string& material) const { return blending_.count(material) > 0; }
     // The picture's gamma [> 0], applied to every texture made and to be made.
@@ -34,6 +37,7 @@ private:
     std::unordered_map<std::string, std::string> materials_;
     std::unordered_map<std::string, std::vector<uint8_t>> textures_;  // name -> RGB bytes before the gamma
     std::unordered_set<std::string> blending_;
+    std::string shadow_;
     float gamma_ = 1.f;
 };
 

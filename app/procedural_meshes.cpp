@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 namespace tolvane::app {
@@ -15,8 +17,13 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 // The largest side of a cell of a tessellated face, and the side below
 // which a face is left whole, in units.
-constexpr float kLightCell = 0.6f;
+const float kLightCell = std::getenv("CELL") ? std::atof(std::getenv("CELL")) : 0.6f;
 constexpr float kWholeFace = 1.5f;
+// The length of an edge round a curved shape, in units (a few pixels at the
+// room's camera), and the fewest and most segments a round shape gets.
+constexpr float kRoundEdge = 0.07f;
+constexpr int kFewestSegments = 8;
+constexpr int kMostSegments = 24;
 
 struct Vertex {
     Ogre::Vector3 p, n;
@@ -42,7 +49,9 @@ struct Builder {
     void face(Ogre::Vector3 c, Ogre::Vector3 u, Ogre::Vector3 w) {
         const Ogre::Vector3 n = u.crossProduct(w);
         const float lu = u.length() * 2.f, lw = w.length() * 2.f;
-        const int nu = cells(lu), nw = cells(lw);
+        // The underside of a floor or a table is never seen from above.
+        const bool under = n.y < -0.5f * n.length();
+        const int nu = under ? 1 : cells(lu), nw = under ? 1 : cells(lw);
         const uint32_t first = static_cast<uint32_t>(v.size());
         for (int j = 0; j <= nw; ++j)
             for (int k = 0; k <= nu; ++k) {
@@ -124,49 +133,69 @@ void box(Builder& b, Ogre::Vector3 h) {
 }
 
 void ellipsoid(Builder& b, Ogre::Vector3 h) {
-    constexpr int kRings = 14;
+    const int segments = roundSegments(std::max({h.x, h.y, h.z}));
+    const int bands = segments / 2 + 1;
     std::vector<Builder::Ring> rings;
-    for (int k = 0; k <= kRings; ++k) {
-        const float t = -kPi / 2.f + kPi * static_cast<float>(k) / kRings;
+    for (int k = 0; k <= bands; ++k) {
+        const float t = -kPi / 2.f + kPi * static_cast<float>(k) / static_cast<float>(bands);
         rings.push_back({std::cos(t), h.y * std::sin(t), std::cos(t) / std::max(h.y, 1e-4f) * h.y,
                          std::sin(t) / std::max(h.y, 1e-4f) * std::max(h.x, h.z)});
     }
-    b.lathe(rings, h.x, h.z, 24);
+    b.lathe(rings, h.x, h.z, segments);
 }
 
 void capsule(Builder& b, Ogre::Vector3 h) {
     const float cap = std::min({h.x, h.z, h.y});
     const float straight = h.y - cap;
-    constexpr int kCapRings = 6;
+    const int segments = roundSegments(std::max(h.x, h.z));
+    const int capRings = std::max(2, segments / 4);
     std::vector<Builder::Ring> rings;
-    for (int k = 0; k <= kCapRings; ++k) {  // bottom cap, from the pole
-        const float t = -kPi / 2.f + (kPi / 2.f) * static_cast<float>(k) / kCapRings;
+    for (int k = 0; k <= capRings; ++k) {  // bottom cap, from the pole
+        const float t = -kPi / 2.f + (kPi / 2.f) * static_cast<float>(k) / static_cast<float>(capRings);
         rings.push_back({std::cos(t), -straight + cap * std::sin(t), std::cos(t), std::sin(t)});
     }
-    for (int k = 0; k <= kCapRings; ++k) {  // top cap, to the pole
-        const float t = (kPi / 2.f) * static_cast<float>(k) / kCapRings;
+    for (int k = 0; k <= capRings; ++k) {  // top cap, to the pole
+        const float t = (kPi / 2.f) * static_cast<float>(k) / static_cast<float>(capRings);
         rings.push_back({std::cos(t), straight + cap * std::sin(t), std::cos(t), std::sin(t)});
     }
-    b.lathe(rings, h.x, h.z, 20);
+    b.lathe(rings, h.x, h.z, segments);
 }
 
 void cylinder(Builder& b, Ogre::Vector3 h) {
-    b.lathe({{1.f, -h.y, 1.f, 0.f}, {1.f, h.y, 1.f, 0.f}}, h.x, h.z, 24);
-    b.disc(h.y, h.x, h.z, true, 24);
-    b.disc(-h.y, h.x, h.z, false, 24);
+    const int segments = roundSegments(std::max(h.x, h.z));
+    b.lathe({{1.f, -h.y, 1.f, 0.f}, {1.f, h.y, 1.f, 0.f}}, h.x, h.z, segments);
+    b.disc(h.y, h.x, h.z, true, segments);
+    b.disc(-h.y, h.x, h.z, false, segments);
 }
 
 void cone(Builder& b, Ogre::Vector3 h) {
     // The side's normal leans up by the slope.
     const float r = std::max(h.x, h.z);
     const float slope = r / std::max(2.f * h.y, 1e-4f);
-    b.lathe({{1.f, -h.y, 1.f, slope}, {0.f, h.y, 1.f, slope}}, h.x, h.z, 24);
-    b.disc(-h.y, h.x, h.z, false, 24);
+    const int segments = roundSegments(r);
+    b.lathe({{1.f, -h.y, 1.f, slope}, {0.f, h.y, 1.f, slope}}, h.x, h.z, segments);
+    b.disc(-h.y, h.x, h.z, false, segments);
 }
 
 void plane(Builder& b, Ogre::Vector3 h) { b.face({0, 0, 0}, {h.x, 0, 0}, {0, 0, -h.z}); }
 
+std::unordered_map<std::string, PrimitiveGeometry>& geometries() {
+    static std::unordered_map<std::string, PrimitiveGeometry> all;
+    return all;
+}
+
 }  // namespace
+
+int roundSegments(float radius) {
+    const float around = 2.f * kPi * std::max(radius, 0.f) / kRoundEdge;
+    const int segments = static_cast<int>(std::ceil(around / 2.f)) * 2;  // even, so rings meet at the poles
+    return std::clamp(segments, kFewestSegments, kMostSegments);
+}
+
+const PrimitiveGeometry* primitiveGeometry(const std::string& name) {
+    const auto it = geometries().find(name);
+    return it == geometries().end() ? nullptr : &it->second;
+}
 
 void buildPrimitiveMesh(Ogre::SceneManager* scene, const std::string& name, eng::Shape shape, eng::Vec3 size) {
     if (Ogre::MeshManager::getSingleton().resourceExists(name)) return;
@@ -193,6 +222,15 @@ void buildPrimitiveMesh(Ogre::SceneManager* scene, const std::string& name, eng:
     mo->end();
     mo->convertToMesh(name, Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME);
     scene->destroyManualObject(mo);
+
+    PrimitiveGeometry& kept = geometries()[name];
+    kept = {};
+    for (const Vertex& vx : b.v) {
+        kept.positions.push_back(vx.p);
+        kept.normals.push_back(vx.n);
+        kept.uvs.push_back(vx.uv);
+    }
+    kept.indices = std::move(b.i);
 }
 
 }  // namespace tolvane::app
