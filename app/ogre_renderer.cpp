@@ -134,13 +134,12 @@ void SceneMirror::hide(MeshItem& item) {
     item.shown = false;
 }
 
-bool SceneMirror::updateMesh(MeshItem& item, const eng::Object& obj, const eng::MeshRenderer& r) {
+void SceneMirror::updateMesh(MeshItem& item, const eng::Object& obj, const eng::MeshRenderer& r) {
     const bool visible = obj.activeInHierarchy() && r.enabled();
     if (!item.node) item.node = scene_->getRootSceneNode()->createChildSceneNode();
     if (!visible) {
-        const bool was = item.visible;
         hide(item);
-        return was;
+        return;
     }
 
     bool changed = !item.visible;
@@ -205,7 +204,6 @@ bool SceneMirror::updateMesh(MeshItem& item, const eng::Object& obj, const eng::
     settle(item, changed);
     ++stats_.drawn;
     if (item.batched) ++stats_.batched;
-    return changed;
 }
 
 void SceneMirror::settle(MeshItem& item, bool changed) {
@@ -229,7 +227,9 @@ bool SceneMirror::castsShadow(const Ogre::AxisAlignedBox& box) {
            std::max(half.x, half.z) <= kShadowLargestHalf;
 }
 
-void SceneMirror::updateShadow(MeshItem& shadow, const Ogre::AxisAlignedBox& box, bool changed) {
+void SceneMirror::updateShadow(MeshItem& shadow, const Ogre::AxisAlignedBox& box) {
+    // The shadow moves when what casts it moved, changed or lost a part.
+    bool changed = box != shadow.box;
     if (!shadow.node) {
         shadow.node = scene_->getRootSceneNode()->createChildSceneNode();
         shadow.mesh = shadowMesh();
@@ -243,6 +243,7 @@ void SceneMirror::updateShadow(MeshItem& shadow, const Ogre::AxisAlignedBox& box
         changed = true;
     }
     if (changed) {
+        shadow.box = box;
         const Ogre::Vector3 centre = box.getCenter(), size = box.getSize();
         shadow.position = {centre.x, kShadowLift, centre.z};
         shadow.scale = {size.x * kShadowSpread + kShadowRim, 1.f, size.z * kShadowSpread + kShadowRim};
@@ -260,18 +261,14 @@ void SceneMirror::layShadows() {
     // so that a chair lays one and not one per leg.
     groups_.clear();
     for (const auto& [object, own] : ownBoxes_)
-        for (const eng::Object* o = object; o; o = o->parent()) {
-            Footprint& f = groups_[o];
-            f.box.merge(own.box);
-            f.changed = f.changed || own.changed;
-        }
-    for (const auto& [object, f] : groups_) {
-        if (!castsShadow(f.box)) continue;
+        for (const eng::Object* o = object; o; o = o->parent()) groups_[o].merge(own);
+    for (const auto& [object, box] : groups_) {
+        if (!castsShadow(box)) continue;
         const auto parent = object->parent() ? groups_.find(object->parent()) : groups_.end();
-        if (parent != groups_.end() && castsShadow(parent->second.box)) continue;
+        if (parent != groups_.end() && castsShadow(parent->second)) continue;
         MeshItem& shadow = meshes_[{object->id(), kShadowIndex}];
         shadow.seen = frame_;
-        updateShadow(shadow, f.box, f.changed);
+        updateShadow(shadow, box);
     }
     ownBoxes_.clear();
 }
@@ -419,16 +416,11 @@ void SceneMirror::sync(const eng::World& world) {
         int meshIndex = 0, lightIndex = 0;
         for (const auto& c : obj->components()) {
             if (auto* r = dynamic_cast<const eng::MeshRenderer*>(c.get())) {
-                const int index = meshIndex++;
-                MeshItem& item = meshes_[{obj->id(), index}];
+                MeshItem& item = meshes_[{obj->id(), meshIndex++}];
                 item.seen = frame_;
-                const bool changed = updateMesh(item, *obj, *r);
+                updateMesh(item, *obj, *r);
                 ++stats_.meshes;
-                if (changed || (item.visible && r->castShadows && item.queue != kBlendingQueue)) {
-                    Footprint& own = ownBoxes_[obj];
-                    own.changed = own.changed || changed;
-                    if (item.visible && r->castShadows && item.queue != kBlendingQueue) own.box.merge(item.box);
-                }
+                if (item.visible && r->castShadows && item.queue != kBlendingQueue) ownBoxes_[obj].merge(item.box);
             } else if (auto* l = dynamic_cast<const eng::Light*>(c.get())) {
                 LightItem& item = lights_[{obj->id(), lightIndex++}];
                 item.seen = frame_;

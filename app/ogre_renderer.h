@@ -107,7 +107,7 @@ private:
         int still = 0;
         int settle = 0;  // frames still before it joins a batch; doubles each time it leaves one
         bool batched = false;
-        Ogre::AxisAlignedBox box;  // in the world, as last posed
+        Ogre::AxisAlignedBox box;  // in the world, as last posed; for a shadow, its caster's
     };
     struct Batch {
         Ogre::ManualObject* object = nullptr;
@@ -125,16 +125,11 @@ private:
 
     const std::string& meshFor(const eng::MeshRenderer& r);
     const std::string& materialFor(const eng::MeshRenderer& r);
-    // Whether the shape moved or changed since the last frame.
-    bool updateMesh(MeshItem& item, const eng::Object& obj, const eng::MeshRenderer& r);
+    void updateMesh(MeshItem& item, const eng::Object& obj, const eng::MeshRenderer& r);
     // What stands on the floor lays a soft dark patch under it.
-    struct Footprint {
-        Ogre::AxisAlignedBox box;  // in the world
-        bool changed = false;      // this frame
-    };
     static bool castsShadow(const Ogre::AxisAlignedBox& box);
     void layShadows();
-    void updateShadow(MeshItem& shadow, const Ogre::AxisAlignedBox& box, bool changed);
+    void updateShadow(MeshItem& shadow, const Ogre::AxisAlignedBox& box);
     const std::string& shadowMesh();
     void hide(MeshItem& item);
     // Counts the frames an item holds still, and moves it into or out of its batch.
@@ -156,8 +151,8 @@ private:
     std::map<Key, MeshItem> meshes_;
     std::map<Key, LightItem> lights_;
     std::map<std::string, Batch> batches_;  // material and queue -> batch
-    std::unordered_map<const eng::Object*, Footprint> ownBoxes_;  // this frame's, of each object's own shapes
-    std::unordered_map<const eng::Object*, Footprint> groups_;    // and of all shapes below each object
+    // This frame's world boxes of each object's own shapes, and of all shapes below each object.
+    std::unordered_map<const eng::Object*, Ogre::AxisAlignedBox> ownBoxes_, groups_;
     std::unordered_map<std::string, std::string> meshNames_;      // shape and size -> mesh
     std::unordered_map<std::string, std::string> materialNames_;  // look -> material
     bool batching_;
