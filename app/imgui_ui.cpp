@@ -175,18 +175,45 @@ void decoFrame(ImDrawList* dl, ImVec2 a, ImVec2 b, float s, ImVec4 line, float a
     }
 }
 
-void panel(ImDrawList* dl, ImVec2 a, ImVec2 b, float s, eng::Color tint, bool frame) {
-    const ImVec4 fill = isWhite(tint) ? withA(kInk, 0.86f * tint.a) : vec(tint);
-    const ImVec4 top = isWhite(tint) ? withA(scaled(kOxblood, 0.5f), 0.86f * tint.a) : fill;
-    chamfered(dl, a, b, 10.f * s);
-    {
+// How a panel lies on the one drawn just before it, when that is an opaque
+// panel of the ink colour with the same rectangle (the dialogue's): the lower
+// one is only its fill, the upper one, whose fill would not change that, all
+// but its fill.
+enum class Stack { Alone, Below, Above };
+
+void panel(ImDrawList* dl, ImVec2 a, ImVec2 b, float s, eng::Color tint, bool frame, Stack stack) {
+    const bool house = isWhite(tint);
+    const ImVec4 fill = house ? withA(kInk, 0.86f * tint.a) : vec(tint);
+    const ImVec4 top = house ? withA(scaled(kOxblood, 0.5f), 0.86f * tint.a) : fill;
+    if (stack == Stack::Below) frame = false;
+    if (stack != Stack::Above) {
+        chamfered(dl, a, b, 10.f * s);
         const HardEdges underTheFrame(dl);
         dl->PathFillConvex(col(fill));
     }
-    // A faint warm glow from the top, like lamplight on lacquer.
-    dl->AddRectFilledMultiColor({a.x + 2.f * s, a.y + 2.f * s}, {b.x - 2.f * s, a.y + (b.y - a.y) * 0.35f},
-                                col(top, 0.35f), col(top, 0.35f), col(top, 0.f), col(top, 0.f));
+    // A faint warm glow from the top, like lamplight on lacquer; in the fill's
+    // own colour over an opaque fill it would not show.
+    if (house || tint.a < 0.999f)
+        dl->AddRectFilledMultiColor({a.x + 2.f * s, a.y + 2.f * s}, {b.x - 2.f * s, a.y + (b.y - a.y) * 0.35f},
+                                    col(top, 0.35f), col(top, 0.35f), col(top, 0.f), col(top, 0.f));
     if (frame) decoFrame(dl, a, b, s, kBrass, tint.a);
+}
+
+bool sameRect(const eng::ScreenRect& p, const eng::ScreenRect& q) {
+    return std::fabs(p.x - q.x) < 0.5f && std::fabs(p.y - q.y) < 0.5f && std::fabs(p.w - q.w) < 0.5f &&
+           std::fabs(p.h - q.h) < 0.5f;
+}
+
+// A house panel right over an opaque ink panel of the same rectangle.
+bool housePanelOnInk(const eng::UiSystem::Placed& below, const eng::UiSystem::Placed& above) {
+    const auto* under = dynamic_cast<const eng::UiImage*>(below.control);
+    const auto* over = dynamic_cast<const eng::UiImage*>(above.control);
+    if (!under || !over || under->picture != "panel" || over->picture != "panel") return false;
+    const eng::Color c = under->color;
+    constexpr float kStep = 1.f / 255.f;
+    const bool ink = c.a >= 0.999f && std::fabs(c.r - kInk.x) < kStep && std::fabs(c.g - kInk.y) < kStep &&
+                     std::fabs(c.b - kInk.z) < kStep;
+    return ink && isWhite(over->color) && over->color.a >= 0.999f && sameRect(below.rect, above.rect);
 }
 
 void heart(ImDrawList* dl, ImVec2 c, float r, ImU32 fill, ImU32 line, float filled) {
@@ -242,6 +269,7 @@ struct Brush {
     float s;
     eng::Color tint;
     bool house;
+    Stack stack = Stack::Alone;  // for panels
     ImU32 inkC, metalC, dark;
     ImVec2 c;
     float w, h, r, line;
@@ -288,7 +316,8 @@ void bubblePicture(const Brush& p, bool right) {
         p.dl->AddRectFilled(a, b, fill, round);
     }
     drawRect(p.dl, a, b, p.metalC, round, 0, edgeWidth);
-    drawRect(p.dl, a + ImVec2{6.f * p.s, 6.f * p.s}, b - ImVec2{6.f * p.s, 6.f * p.s}, col(kBrass, 0.35f * p.tint.a), round * 0.7f, 0, std::max(1.f, p.s));
+    drawRect(p.dl, a + ImVec2{6.f * p.s, 6.f * p.s}, b - ImVec2{6.f * p.s, 6.f * p.s}, col(kBrass, 0.35f * p.tint.a),
+             round * 0.7f, 0, std::max(1.f, p.s));
     // The tail covers the edge where it leaves the bubble, then gets its own two edges.
     const float inward = right ? -3.f * p.s : 3.f * p.s;
     p.dl->AddTriangleFilled({root + inward, y0}, {root + inward, y1}, tip, fill);
@@ -313,7 +342,9 @@ struct Bust {
     void rect(float x0, float y0, float x1, float y1, ImVec4 c, float round = 0.f, ImDrawFlags f = 0) const {
         p.dl->AddRectFilled(P(x0, y0), P(x1, y1), C(c), R(round), f);
     }
-    void quad(ImVec2 a, ImVec2 b, ImVec2 c, ImVec2 d, ImVec4 k) const { p.dl->AddQuadFilled(P(a), P(b), P(c), P(d), C(k)); }
+    void quad(ImVec2 a, ImVec2 b, ImVec2 c, ImVec2 d, ImVec4 k) const {
+        p.dl->AddQuadFilled(P(a), P(b), P(c), P(d), C(k));
+    }
     void tri(ImVec2 a, ImVec2 b, ImVec2 c, ImVec4 k) const { p.dl->AddTriangleFilled(P(a), P(b), P(c), C(k)); }
     void line(ImVec2 a, ImVec2 b, ImVec4 k, float width) const {
         drawLine(p.dl, P(a), P(b), C(k), std::max(1.f, R(width)));
@@ -503,7 +534,8 @@ void heartPicture(const Brush& p, float filled) {
 void bulletPicture(const Brush& p) {
     const float bw = p.w * 0.32f;
     const ImVec2 c = p.c, a = p.a, b = p.b;
-    p.dl->AddRectFilled({c.x - bw * 0.5f, a.y + p.h * 0.35f}, {c.x + bw * 0.5f, b.y - p.h * 0.08f}, p.metalC, bw * 0.1f);
+    p.dl->AddRectFilled({c.x - bw * 0.5f, a.y + p.h * 0.35f}, {c.x + bw * 0.5f, b.y - p.h * 0.08f}, p.metalC,
+                        bw * 0.1f);
     fillCircle(p.dl, {c.x, a.y + p.h * 0.35f}, bw * 0.5f, p.metalC);
     p.dl->AddRectFilled({c.x - bw * 0.5f, b.y - p.h * 0.2f}, {c.x + bw * 0.5f, b.y - p.h * 0.14f}, p.dark);
 }
@@ -540,7 +572,8 @@ void moneyPicture(const Brush& p) {
     const float s = p.s, alpha = p.tint.a;
     const ImVec2 a(p.a.x + p.w * 0.08f, p.a.y + p.h * 0.28f), b(p.b.x - p.w * 0.08f, p.b.y - p.h * 0.28f);
     p.dl->AddRectFilled(a, b, col(ImVec4{0.45f, 0.55f, 0.38f, alpha}), 2.f * s);
-    drawRect(p.dl, a + ImVec2{3.f * s, 3.f * s}, b - ImVec2{3.f * s, 3.f * s}, col(kCream, 0.7f * alpha), 0.f, 0, std::max(1.f, s));
+    drawRect(p.dl, a + ImVec2{3.f * s, 3.f * s}, b - ImVec2{3.f * s, 3.f * s}, col(kCream, 0.7f * alpha), 0.f, 0,
+             std::max(1.f, s));
     drawCircle(p.dl, p.c, (b.y - a.y) * 0.3f, col(kCream, 0.8f * alpha), std::max(1.f, s));
 }
 
@@ -548,7 +581,8 @@ void vinylPicture(const Brush& p) {
     const float alpha = p.tint.a;
     fillCircle(p.dl, p.c, p.r * 0.9f, col(ImVec4{0.05f, 0.045f, 0.04f, alpha}));
     for (int k = 0; k < 4; ++k)
-        drawCircle(p.dl, p.c, p.r * (0.45f + 0.1f * static_cast<float>(k)), col(ImVec4{0.25f, 0.22f, 0.2f, alpha}), std::max(1.f, p.s * 0.8f));
+        drawCircle(p.dl, p.c, p.r * (0.45f + 0.1f * static_cast<float>(k)), col(ImVec4{0.25f, 0.22f, 0.2f, alpha}),
+                   std::max(1.f, p.s * 0.8f));
     fillCircle(p.dl, p.c, p.r * 0.3f, p.own(withA(kOxblood, alpha)));
     fillCircle(p.dl, p.c, p.r * 0.05f, p.dark);
 }
@@ -593,7 +627,8 @@ void satchelPicture(const Brush& p, bool open) {
     const ImVec2 a(p.a.x + p.w * 0.1f, p.a.y + p.h * 0.36f), b(p.b.x - p.w * 0.1f, p.b.y - p.h * 0.16f);
     const ImU32 leather = p.own(withA(ImVec4{0.5f, 0.33f, 0.18f, 1.f}, p.tint.a));
     const float cx = p.c.x, t = p.line;
-    drawRect(p.dl, {cx - p.w * 0.16f, p.a.y + p.h * 0.18f}, {cx + p.w * 0.16f, a.y + t}, p.metalC, p.h * 0.08f, ImDrawFlags_RoundCornersTop, t * 1.2f);
+    drawRect(p.dl, {cx - p.w * 0.16f, p.a.y + p.h * 0.18f}, {cx + p.w * 0.16f, a.y + t}, p.metalC, p.h * 0.08f,
+             ImDrawFlags_RoundCornersTop, t * 1.2f);
     if (open) {
         // The lid thrown back, and the papers standing out of the bag.
         const float top = a.y - p.h * 0.24f;
@@ -656,7 +691,8 @@ void keyboardPicture(const Brush& p) {
 void mousePicture(const Brush& p) {
     const ImVec2 c = p.c;
     const float r = p.r;
-    drawRect(p.dl, {c.x - r * 0.35f, c.y - r * 0.55f}, {c.x + r * 0.35f, c.y + r * 0.55f}, p.metalC, r * 0.3f, 0, p.line);
+    drawRect(p.dl, {c.x - r * 0.35f, c.y - r * 0.55f}, {c.x + r * 0.35f, c.y + r * 0.55f}, p.metalC, r * 0.3f, 0,
+             p.line);
     drawLine(p.dl, {c.x, c.y - r * 0.55f}, {c.x, c.y - r * 0.15f}, p.metalC, p.line);
 }
 
@@ -673,7 +709,7 @@ struct NamedPainter {
 
 // One painter per name of kPictureNames, in its order.
 constexpr NamedPainter kPainters[] = {
-    {"panel", [](const Brush& p) { panel(p.dl, p.a, p.b, p.s, p.tint, true); }},
+    {"panel", [](const Brush& p) { panel(p.dl, p.a, p.b, p.s, p.tint, true, p.stack); }},
     {"frame", [](const Brush& p) { decoFrame(p.dl, p.a, p.b, p.s, p.house ? kBrass : vec(p.tint), p.tint.a); }},
     {"plain", plainPicture},
     {"fade", fadePicture},
@@ -725,7 +761,8 @@ constexpr bool paintsExactlyTheListedPictures() {
 static_assert(paintsExactlyTheListedPictures(), "kPainters must follow kPictureNames name by name");
 
 // Draws a named picture into (a, b); false when the name is not one we know.
-bool picture(ImDrawList* dl, const std::string& name, ImVec2 a, ImVec2 b, float s, eng::Color tint) {
+bool picture(ImDrawList* dl, const std::string& name, ImVec2 a, ImVec2 b, float s, eng::Color tint,
+             Stack stack = Stack::Alone) {
     static const std::unordered_map<std::string_view, Painter> byName = [] {
         std::unordered_map<std::string_view, Painter> m;
         for (const NamedPainter& p : kPainters) m.emplace(p.name, p.paint);
@@ -733,7 +770,9 @@ bool picture(ImDrawList* dl, const std::string& name, ImVec2 a, ImVec2 b, float 
     }();
     auto it = byName.find(name);
     if (it == byName.end()) return false;
-    it->second(Brush(dl, a, b, s, tint));
+    Brush brush(dl, a, b, s, tint);
+    brush.stack = stack;
+    it->second(brush);
     return true;
 }
 
@@ -889,7 +928,8 @@ void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse
     const eng::UiControl* hovered = ui.targetAt(mouse, layout);
     const eng::UiControl* pressed = ui.pressed();
 
-    for (const eng::UiSystem::Placed& placed : layout) {
+    for (size_t i = 0; i < layout.size(); ++i) {
+        const eng::UiSystem::Placed& placed = layout[i];
         const eng::ScreenRect& r = placed.rect;
         const float s = placed.scale;
         const ImVec2 a(r.x, r.y), b(r.x + r.w, r.y + r.h);
@@ -911,7 +951,10 @@ void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse
             });
             drawText(dl, lines, r, text->alignment, s);
         } else if (auto* image = dynamic_cast<const eng::UiImage*>(control)) {
-            if (!picture(dl, image->picture, a, b, s, image->color))
+            const Stack stack = i + 1 < layout.size() && housePanelOnInk(placed, layout[i + 1]) ? Stack::Below
+                                : i > 0 && housePanelOnInk(layout[i - 1], placed)               ? Stack::Above
+                                                                                                : Stack::Alone;
+            if (!picture(dl, image->picture, a, b, s, image->color, stack))
                 dl->AddRectFilled(a, b, col(vec(image->color)), 6.f * s);
         } else if (auto* button = dynamic_cast<const eng::UiButton*>(control)) {
             const bool down = pressed == button;
@@ -957,11 +1000,13 @@ void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse
                 const HardEdges underTheEdge(dl);
                 dl->AddRectFilled(p, q, col(face, alpha), 3.f * s);
             }
-            drawRect(dl, p, q, col(hovered == toggle ? kBrassLight : kBrass, alpha), 3.f * s, 0, std::max(1.f, 2.f * s));
+            drawRect(dl, p, q, col(hovered == toggle ? kBrassLight : kBrass, alpha), 3.f * s, 0,
+                     std::max(1.f, 2.f * s));
             if (toggle->isOn()) {
                 const ImVec2 c = (p + q) * 0.5f;
                 const float d = box * 0.28f;
-                dl->AddQuadFilled({c.x, c.y - d}, {c.x + d, c.y}, {c.x, c.y + d}, {c.x - d, c.y}, col(kBrassLight, alpha));
+                dl->AddQuadFilled({c.x, c.y - d}, {c.x + d, c.y}, {c.x, c.y + d}, {c.x - d, c.y},
+                                  col(kBrassLight, alpha));
             }
             if (!toggle->label.empty()) {
                 eng::Color c = toggle->labelColor;
@@ -999,7 +1044,8 @@ void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse
                 dl->AddRectFilled({x0 - groove * 0.5f, y - groove * 0.5f}, {x1 + groove * 0.5f, y + groove * 0.5f},
                                   col(face, alpha), groove * 0.5f);
             }
-            drawRect(dl, {x0 - groove * 0.5f, y - groove * 0.5f}, {x1 + groove * 0.5f, y + groove * 0.5f}, col(kBrass, 0.7f * alpha), groove * 0.5f, 0, std::max(1.f, s));
+            drawRect(dl, {x0 - groove * 0.5f, y - groove * 0.5f}, {x1 + groove * 0.5f, y + groove * 0.5f},
+                     col(kBrass, 0.7f * alpha), groove * 0.5f, 0, std::max(1.f, s));
             const float tx = x0 + (x1 - x0) * std::clamp(slider->fraction(), 0.f, 1.f);
             dl->AddRectFilled({x0 - groove * 0.25f, y - groove * 0.2f}, {tx, y + groove * 0.2f},
                               col(scaled(kBrass, 0.9f), alpha), groove * 0.2f);
