@@ -216,6 +216,21 @@ bool housePanelOnInk(const eng::UiSystem::Placed& below, const eng::UiSystem::Pl
     return ink && isWhite(over->color) && over->color.a >= 0.999f && sameRect(below.rect, above.rect);
 }
 
+// Cuts a polygon to its part left of `x`. Fanned from its first point, as
+// ImGui fills, the cut keeps a shape that each point of it sees whole from
+// there (the heart) filled as before.
+void keepLeftOf(ImVector<ImVec2>& polygon, float x) {
+    std::vector<ImVec2> kept;
+    kept.reserve(static_cast<size_t>(polygon.Size) + 2);
+    for (int i = 0; i < polygon.Size; ++i) {
+        const ImVec2 p = polygon[i], q = polygon[(i + 1) % polygon.Size];
+        if (p.x <= x) kept.push_back(p);
+        if ((p.x < x) != (q.x < x)) kept.push_back({x, p.y + (q.y - p.y) * (x - p.x) / (q.x - p.x)});
+    }
+    polygon.resize(0);
+    for (const ImVec2& k : kept) polygon.push_back(k);
+}
+
 void heart(ImDrawList* dl, ImVec2 c, float r, ImU32 fill, ImU32 line, float filled) {
     // Two lobes and a point; `filled` of its width (from the left) is filled.
     auto outline = [&] {
@@ -225,14 +240,12 @@ void heart(ImDrawList* dl, ImVec2 c, float r, ImU32 fill, ImU32 line, float fill
         dl->PathLineTo({c.x, c.y + r * 0.95f});
     };
     if (filled > 0.f) {
-        dl->PushClipRect({c.x - r * 1.2f, c.y - r * 1.2f}, {c.x - r * 1.1f + 2.3f * r * filled, c.y + r * 1.2f},
-                         true);
+        // Cut in the path itself rather than by a clip rectangle, which would
+        // split the overlay's one draw call into three.
         outline();
-        {
-            const HardEdges underTheOutline(dl);
-            dl->PathFillConvex(fill);
-        }
-        dl->PopClipRect();
+        if (filled < 1.f) keepLeftOf(dl->_Path, c.x - r * 1.1f + 2.3f * r * filled);
+        const HardEdges underTheOutline(dl);
+        dl->PathFillConvex(fill);
     }
     outline();
     drawPath(dl, line, ImDrawFlags_Closed, std::max(1.5f, r * 0.12f));
