@@ -177,25 +177,70 @@ void decoFrame(ImDrawList* dl, ImVec2 a, ImVec2 b, float s, ImVec4 line, float a
 
 // How a panel lies on the one drawn just before it, when that is an opaque
 // panel of the ink colour with the same rectangle (the dialogue's): the lower
-// one is only its fill, the upper one, whose fill would not change that, all
-// but its fill.
+// one draws the fill and the upper one's glow, the upper one only its frame.
 enum class Stack { Alone, Below, Above };
+
+// A convex polygon with hard edges in the colour `colourAt` gives each of its points.
+template <class ColourAt>
+void fillShaded(ImDrawList* dl, const ImVec2* points, int count, ColourAt&& colourAt) {
+    const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+    dl->PrimReserve((count - 2) * 3, count);
+    const unsigned base = dl->_VtxCurrentIdx;
+    for (int i = 0; i < count; ++i) dl->PrimWriteVtx(points[i], uv, colourAt(points[i]));
+    for (int i = 2; i < count; ++i) {
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(base));
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + static_cast<unsigned>(i) - 1));
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + static_cast<unsigned>(i)));
+    }
+}
+
+// The panel's fill with a faint warm glow from the top, like lamplight on
+// lacquer: `glow` (its alpha where it starts) fading out over the top third.
+// One layer with the colour of the glow over the fill worked out at each
+// corner, not a second layer over the first: the same look with each pixel
+// blended once.
+void glowingFill(ImDrawList* dl, ImVec2 a, ImVec2 b, float s, ImVec4 fill, ImVec4 glow) {
+    const float cut = std::min({10.f * s, (b.x - a.x) * 0.5f, (b.y - a.y) * 0.5f});
+    const float glowTop = a.y + 2.f * s, glowEnd = a.y + (b.y - a.y) * 0.35f;
+    const HardEdges underTheFrame(dl);
+    if (glow.w <= 0.f || glowEnd < a.y + cut + 1.f) {  // no room for the glow below the corners
+        chamfered(dl, a, b, 10.f * s);
+        dl->PathFillConvex(col(fill));
+        if (glow.w > 0.f && glowEnd > glowTop)
+            dl->AddRectFilledMultiColor({a.x + 2.f * s, glowTop}, {b.x - 2.f * s, glowEnd}, col(glow), col(glow),
+                                        col(glow, 0.f), col(glow, 0.f));
+        return;
+    }
+    auto colourAt = [&](ImVec2 p) {
+        const float g = glow.w * std::max(0.f, (glowEnd - p.y) / (glowEnd - glowTop));
+        const float alpha = 1.f - (1.f - fill.w) * (1.f - g);
+        if (alpha <= 0.f) return col(fill, 0.f);
+        const float under = fill.w * (1.f - g);
+        return col({(glow.x * g + fill.x * under) / alpha, (glow.y * g + fill.y * under) / alpha,
+                    (glow.z * g + fill.z * under) / alpha, alpha});
+    };
+    const ImVec2 top[] = {{a.x + cut, a.y}, {b.x - cut, a.y}, {b.x, a.y + cut},
+                          {b.x, glowEnd},   {a.x, glowEnd},   {a.x, a.y + cut}};
+    const ImVec2 bottom[] = {{a.x, glowEnd},      {b.x, glowEnd},      {b.x, b.y - cut},
+                             {b.x - cut, b.y},    {a.x + cut, b.y},    {a.x, b.y - cut}};
+    fillShaded(dl, top, 6, colourAt);
+    fillShaded(dl, bottom, 6, colourAt);
+}
 
 void panel(ImDrawList* dl, ImVec2 a, ImVec2 b, float s, eng::Color tint, bool frame, Stack stack) {
     const bool house = isWhite(tint);
-    const ImVec4 fill = house ? withA(kInk, 0.86f * tint.a) : vec(tint);
-    const ImVec4 top = house ? withA(scaled(kOxblood, 0.5f), 0.86f * tint.a) : fill;
-    if (stack == Stack::Below) frame = false;
-    if (stack != Stack::Above) {
-        chamfered(dl, a, b, 10.f * s);
-        const HardEdges underTheFrame(dl);
-        dl->PathFillConvex(col(fill));
+    const ImVec4 houseGlow = withA(scaled(kOxblood, 0.5f), 0.35f * 0.86f);
+    if (stack == Stack::Below) {
+        // Under a house panel of full alpha: its glow, and its frame left to it.
+        glowingFill(dl, a, b, s, vec(tint), houseGlow);
+        return;
     }
-    // A faint warm glow from the top, like lamplight on lacquer; in the fill's
-    // own colour over an opaque fill it would not show.
-    if (house || tint.a < 0.999f)
-        dl->AddRectFilledMultiColor({a.x + 2.f * s, a.y + 2.f * s}, {b.x - 2.f * s, a.y + (b.y - a.y) * 0.35f},
-                                    col(top, 0.35f), col(top, 0.35f), col(top, 0.f), col(top, 0.f));
+    if (stack == Stack::Alone) {
+        const ImVec4 fill = house ? withA(kInk, 0.86f * tint.a) : vec(tint);
+        // In the fill's own colour the glow shows only on a see-through fill.
+        const ImVec4 glow = house ? withA(houseGlow, houseGlow.w * tint.a) : withA(fill, 0.35f * fill.w);
+        glowingFill(dl, a, b, s, fill, glow);
+    }
     if (frame) decoFrame(dl, a, b, s, kBrass, tint.a);
 }
 
