@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/hud_shapes.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/ui/controls.h"
@@ -55,17 +56,6 @@ ImVec2 operator*(ImVec2 a, float k) { return {a.x * k, a.y * k}; }
 // slopes and curves, which keep their widths and their soft edges.
 
 float whole(float width) { return std::max(1.f, std::round(width)); }
-
-// Segments for an arc of `radius` pixels over `span` radians whose chords stray
-// at most a third of a pixel from the curve (ImGui's own tolerance): under the
-// soft edge no corner shows, and small circles need few.
-int segmentsFor(float radius, float span = 2.f * kPi) {
-    constexpr float kMaxError = 0.3f;
-    if (radius <= kMaxError) return 3;
-    const float step = 2.f * std::acos(1.f - kMaxError / radius);
-    return std::clamp(static_cast<int>(std::ceil(span / step)), 3, 64);
-}
-int circleSegments(float radius) { return std::max(8, segmentsFor(radius)); }
 
 void drawLine(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 c, float width) {
     const bool square = std::fabs(a.x - b.x) < 0.01f || std::fabs(a.y - b.y) < 0.01f;
@@ -212,12 +202,7 @@ void glowingFill(ImDrawList* dl, ImVec2 a, ImVec2 b, float s, ImVec4 fill, ImVec
         return;
     }
     auto colourAt = [&](ImVec2 p) {
-        const float g = glow.w * std::max(0.f, (glowEnd - p.y) / (glowEnd - glowTop));
-        const float alpha = 1.f - (1.f - fill.w) * (1.f - g);
-        if (alpha <= 0.f) return col(fill, 0.f);
-        const float under = fill.w * (1.f - g);
-        return col({(glow.x * g + fill.x * under) / alpha, (glow.y * g + fill.y * under) / alpha,
-                    (glow.z * g + fill.z * under) / alpha, alpha});
+        return col(blendedInOne(fill, glow, std::max(0.f, (glowEnd - p.y) / (glowEnd - glowTop))));
     };
     const ImVec2 top[] = {{a.x + cut, a.y}, {b.x - cut, a.y}, {b.x, a.y + cut},
                           {b.x, glowEnd},   {a.x, glowEnd},   {a.x, a.y + cut}};
@@ -261,21 +246,6 @@ bool housePanelOnInk(const eng::UiSystem::Placed& below, const eng::UiSystem::Pl
     return ink && isWhite(over->color) && over->color.a >= 0.999f && sameRect(below.rect, above.rect);
 }
 
-// Cuts a polygon to its part left of `x`. Fanned from its first point, as
-// ImGui fills, the cut keeps a shape that each point of it sees whole from
-// there (the heart) filled as before.
-void keepLeftOf(ImVector<ImVec2>& polygon, float x) {
-    std::vector<ImVec2> kept;
-    kept.reserve(static_cast<size_t>(polygon.Size) + 2);
-    for (int i = 0; i < polygon.Size; ++i) {
-        const ImVec2 p = polygon[i], q = polygon[(i + 1) % polygon.Size];
-        if (p.x <= x) kept.push_back(p);
-        if ((p.x < x) != (q.x < x)) kept.push_back({x, p.y + (q.y - p.y) * (x - p.x) / (q.x - p.x)});
-    }
-    polygon.resize(0);
-    for (const ImVec2& k : kept) polygon.push_back(k);
-}
-
 void heart(ImDrawList* dl, ImVec2 c, float r, ImU32 fill, ImU32 line, float filled) {
     // Two lobes and a point; `filled` of its width (from the left) is filled.
     auto outline = [&] {
@@ -288,7 +258,11 @@ void heart(ImDrawList* dl, ImVec2 c, float r, ImU32 fill, ImU32 line, float fill
         // Cut in the path itself rather than by a clip rectangle, which would
         // split the overlay's one draw call into three.
         outline();
-        if (filled < 1.f) keepLeftOf(dl->_Path, c.x - r * 1.1f + 2.3f * r * filled);
+        if (filled < 1.f) {
+            const auto kept = keptLeftOf(dl->_Path.Data, dl->_Path.Size, c.x - r * 1.1f + 2.3f * r * filled);
+            dl->_Path.resize(0);
+            for (const ImVec2& p : kept) dl->_Path.push_back(p);
+        }
         const HardEdges underTheOutline(dl);
         dl->PathFillConvex(fill);
     }
