@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/hud_shapes.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/ui/controls.h"
@@ -43,6 +44,47 @@ ImVec4 withA(ImVec4 c, float a) { return {c.x, c.y, c.z, a}; }
 ImVec2 operator+(ImVec2 a, ImVec2 b) { return {a.x + b.x, a.y + b.y}; }
 ImVec2 operator-(ImVec2 a, ImVec2 b) { return {a.x - b.x, a.y - b.y}; }
 ImVec2 operator*(ImVec2 a, float k) { return {a.x * k, a.y * k}; }
+
+// --- strokes and circles ----------------------------------------------------------
+// The overlay goes through a software rasteriser whose main thread sets up
+// every triangle: these keep the look with far fewer of them.
+//
+// ImGui draws a line of a whole number of pixels from a strip of the font
+// texture, two triangles a segment, and any other width as geometry with soft
+// edges, six. The overlay samples that texture without filtering, so a
+// textured line has hard edges: right for level and upright lines, stepped on
+// slopes and curves, which keep their widths and their soft edges.
+
+float whole(float width) { return std::max(1.f, std::round(width)); }
+
+void drawLine(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 c, float width) {
+    const bool square = std::fabs(a.x - b.x) < 0.01f || std::fabs(a.y - b.y) < 0.01f;
+    dl->AddLine(a, b, c, square ? whole(width) : width);
+}
+void drawPath(ImDrawList* dl, ImU32 c, ImDrawFlags flags, float width) { dl->PathStroke(c, flags, width); }
+void drawRect(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 c, float rounding, ImDrawFlags flags, float width) {
+    dl->AddRect(a, b, c, rounding, flags, rounding > 0.f ? width : whole(width));
+}
+void drawCircle(ImDrawList* dl, ImVec2 centre, float radius, ImU32 c, float width) {
+    dl->AddCircle(centre, radius, c, circleSegments(radius), width);
+}
+void fillCircle(ImDrawList* dl, ImVec2 centre, float radius, ImU32 c) {
+    dl->AddCircleFilled(centre, radius, c, circleSegments(radius));
+}
+
+// Fills drawn in its scope have hard edges: for a fill whose edge a line
+// drawn next covers, whose soft edge would never be seen.
+class HardEdges {
+public:
+    explicit HardEdges(ImDrawList* dl) : dl_(dl), flags_(dl->Flags) { dl->Flags &= ~ImDrawListFlags_AntiAliasedFill; }
+    ~HardEdges() { dl_->Flags = flags_; }
+    HardEdges(const HardEdges&) = delete;
+    HardEdges& operator=(const HardEdges&) = delete;
+
+private:
+    ImDrawList* dl_;
+    ImDrawListFlags flags_;
+};
 
 // --- fonts ----------------------------------------------------------------------
 
@@ -105,51 +147,127 @@ void chamfered(ImDrawList* dl, ImVec2 a, ImVec2 b, float cut) {
 void decoFrame(ImDrawList* dl, ImVec2 a, ImVec2 b, float s, ImVec4 line, float alpha) {
     const float cut = 10.f * s;
     chamfered(dl, a, b, cut);
-    dl->PathStroke(col(line, alpha), ImDrawFlags_Closed, std::max(1.f, 2.f * s));
+    drawPath(dl, col(line, alpha), ImDrawFlags_Closed, std::max(1.f, 2.f * s));
     const ImVec2 in(5.f * s, 5.f * s);
     if (b.x - a.x > 30.f * s && b.y - a.y > 30.f * s) {
         chamfered(dl, a + in, b - in, cut * 0.6f);
-        dl->PathStroke(col(line, alpha * 0.6f), ImDrawFlags_Closed, std::max(1.f, 1.f * s));
+        drawPath(dl, col(line, alpha * 0.6f), ImDrawFlags_Closed, std::max(1.f, 1.f * s));
         // Three stepped bars in each corner.
         for (int k = 0; k < 3; ++k) {
             const float o = (9.f + 4.f * static_cast<float>(k)) * s, len = (14.f - 4.f * static_cast<float>(k)) * s;
             const ImU32 c = col(line, alpha * (0.9f - 0.2f * static_cast<float>(k)));
             const float t = std::max(1.f, s);
-            dl->AddLine({a.x + o, a.y + in.y + 3.f * s}, {a.x + o + len, a.y + in.y + 3.f * s}, c, t);
-            dl->AddLine({b.x - o, a.y + in.y + 3.f * s}, {b.x - o - len, a.y + in.y + 3.f * s}, c, t);
-            dl->AddLine({a.x + o, b.y - in.y - 3.f * s}, {a.x + o + len, b.y - in.y - 3.f * s}, c, t);
-            dl->AddLine({b.x - o, b.y - in.y - 3.f * s}, {b.x - o - len, b.y - in.y - 3.f * s}, c, t);
+            drawLine(dl, {a.x + o, a.y + in.y + 3.f * s}, {a.x + o + len, a.y + in.y + 3.f * s}, c, t);
+            drawLine(dl, {b.x - o, a.y + in.y + 3.f * s}, {b.x - o - len, a.y + in.y + 3.f * s}, c, t);
+            drawLine(dl, {a.x + o, b.y - in.y - 3.f * s}, {a.x + o + len, b.y - in.y - 3.f * s}, c, t);
+            drawLine(dl, {b.x - o, b.y - in.y - 3.f * s}, {b.x - o - len, b.y - in.y - 3.f * s}, c, t);
         }
     }
 }
 
-void panel(ImDrawList* dl, ImVec2 a, ImVec2 b, float s, eng::Color tint, bool frame) {
-    const ImVec4 fill = isWhite(tint) ? withA(kInk, 0.86f * tint.a) : vec(tint);
-    const ImVec4 top = isWhite(tint) ? withA(scaled(kOxblood, 0.5f), 0.86f * tint.a) : fill;
-    chamfered(dl, a, b, 10.f * s);
-    dl->PathFillConvex(col(fill));
-    // A faint warm glow from the top, like lamplight on lacquer.
-    dl->AddRectFilledMultiColor({a.x + 2.f * s, a.y + 2.f * s}, {b.x - 2.f * s, a.y + (b.y - a.y) * 0.35f},
-                                col(top, 0.35f), col(top, 0.35f), col(top, 0.f), col(top, 0.f));
+// How a panel lies on the one drawn just before it, when that is an opaque
+// panel of the ink colour with the same rectangle (the dialogue's): the lower
+// one draws the fill and the upper one's glow, the upper one only its frame.
+enum class Stack { Alone, Below, Above };
+
+// A convex polygon with hard edges in the colour `colourAt` gives each of its points.
+template <class ColourAt>
+void fillShaded(ImDrawList* dl, const ImVec2* points, int count, ColourAt&& colourAt) {
+    const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+    dl->PrimReserve((count - 2) * 3, count);
+    const unsigned base = dl->_VtxCurrentIdx;
+    for (int i = 0; i < count; ++i) dl->PrimWriteVtx(points[i], uv, colourAt(points[i]));
+    for (int i = 2; i < count; ++i) {
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(base));
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + static_cast<unsigned>(i) - 1));
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + static_cast<unsigned>(i)));
+    }
+}
+
+// The panel's fill with a faint warm glow from the top, like lamplight on
+// lacquer: `glow` (its alpha where it starts) fading out over the top third.
+// One layer with the colour of the glow over the fill worked out at each
+// corner, not a second layer over the first: the same look with each pixel
+// blended once.
+void glowingFill(ImDrawList* dl, ImVec2 a, ImVec2 b, float s, ImVec4 fill, ImVec4 glow) {
+    const float cut = std::min({10.f * s, (b.x - a.x) * 0.5f, (b.y - a.y) * 0.5f});
+    const float glowTop = a.y + 2.f * s, glowEnd = a.y + (b.y - a.y) * 0.35f;
+    const HardEdges underTheFrame(dl);
+    if (glow.w <= 0.f || glowEnd < a.y + cut + 1.f) {  // no room for the glow below the corners
+        chamfered(dl, a, b, 10.f * s);
+        dl->PathFillConvex(col(fill));
+        if (glow.w > 0.f && glowEnd > glowTop)
+            dl->AddRectFilledMultiColor({a.x + 2.f * s, glowTop}, {b.x - 2.f * s, glowEnd}, col(glow), col(glow),
+                                        col(glow, 0.f), col(glow, 0.f));
+        return;
+    }
+    auto colourAt = [&](ImVec2 p) {
+        return col(blendedInOne(fill, glow, std::max(0.f, (glowEnd - p.y) / (glowEnd - glowTop))));
+    };
+    const ImVec2 top[] = {{a.x + cut, a.y}, {b.x - cut, a.y}, {b.x, a.y + cut},
+                          {b.x, glowEnd},   {a.x, glowEnd},   {a.x, a.y + cut}};
+    const ImVec2 bottom[] = {{a.x, glowEnd},      {b.x, glowEnd},      {b.x, b.y - cut},
+                             {b.x - cut, b.y},    {a.x + cut, b.y},    {a.x, b.y - cut}};
+    fillShaded(dl, top, 6, colourAt);
+    fillShaded(dl, bottom, 6, colourAt);
+}
+
+void panel(ImDrawList* dl, ImVec2 a, ImVec2 b, float s, eng::Color tint, bool frame, Stack stack) {
+    const bool house = isWhite(tint);
+    const ImVec4 houseGlow = withA(scaled(kOxblood, 0.5f), 0.35f * 0.86f);
+    if (stack == Stack::Below) {
+        // Under a house panel of full alpha: its glow, and its frame left to it.
+        glowingFill(dl, a, b, s, vec(tint), houseGlow);
+        return;
+    }
+    if (stack == Stack::Alone) {
+        const ImVec4 fill = house ? withA(kInk, 0.86f * tint.a) : vec(tint);
+        // In the fill's own colour the glow shows only on a see-through fill.
+        const ImVec4 glow = house ? withA(houseGlow, houseGlow.w * tint.a) : withA(fill, 0.35f * fill.w);
+        glowingFill(dl, a, b, s, fill, glow);
+    }
     if (frame) decoFrame(dl, a, b, s, kBrass, tint.a);
+}
+
+bool sameRect(const eng::ScreenRect& p, const eng::ScreenRect& q) {
+    return std::fabs(p.x - q.x) < 0.5f && std::fabs(p.y - q.y) < 0.5f && std::fabs(p.w - q.w) < 0.5f &&
+           std::fabs(p.h - q.h) < 0.5f;
+}
+
+// A house panel right over an opaque ink panel of the same rectangle.
+bool housePanelOnInk(const eng::UiSystem::Placed& below, const eng::UiSystem::Placed& above) {
+    const auto* under = dynamic_cast<const eng::UiImage*>(below.control);
+    const auto* over = dynamic_cast<const eng::UiImage*>(above.control);
+    if (!under || !over || under->picture != "panel" || over->picture != "panel") return false;
+    const eng::Color c = under->color;
+    constexpr float kStep = 1.f / 255.f;
+    const bool ink = c.a >= 0.999f && std::fabs(c.r - kInk.x) < kStep && std::fabs(c.g - kInk.y) < kStep &&
+                     std::fabs(c.b - kInk.z) < kStep;
+    return ink && isWhite(over->color) && over->color.a >= 0.999f && sameRect(below.rect, above.rect);
 }
 
 void heart(ImDrawList* dl, ImVec2 c, float r, ImU32 fill, ImU32 line, float filled) {
     // Two lobes and a point; `filled` of its width (from the left) is filled.
     auto outline = [&] {
-        dl->PathArcTo({c.x - r * 0.5f, c.y - r * 0.25f}, r * 0.52f, kPi * 0.75f, kPi * 2.f, 12);
-        dl->PathArcTo({c.x + r * 0.5f, c.y - r * 0.25f}, r * 0.52f, kPi, kPi * 2.25f, 12);
+        const int lobe = segmentsFor(r * 0.52f, kPi * 1.25f);
+        dl->PathArcTo({c.x - r * 0.5f, c.y - r * 0.25f}, r * 0.52f, kPi * 0.75f, kPi * 2.f, lobe);
+        dl->PathArcTo({c.x + r * 0.5f, c.y - r * 0.25f}, r * 0.52f, kPi, kPi * 2.25f, lobe);
         dl->PathLineTo({c.x, c.y + r * 0.95f});
     };
     if (filled > 0.f) {
-        dl->PushClipRect({c.x - r * 1.2f, c.y - r * 1.2f}, {c.x - r * 1.1f + 2.3f * r * filled, c.y + r * 1.2f},
-                         true);
+        // Cut in the path itself rather than by a clip rectangle, which would
+        // split the overlay's one draw call into three.
         outline();
+        if (filled < 1.f) {
+            const auto kept = keptLeftOf(dl->_Path.Data, dl->_Path.Size, c.x - r * 1.1f + 2.3f * r * filled);
+            dl->_Path.resize(0);
+            for (const ImVec2& p : kept) dl->_Path.push_back(p);
+        }
+        const HardEdges underTheOutline(dl);
         dl->PathFillConvex(fill);
-        dl->PopClipRect();
     }
     outline();
-    dl->PathStroke(line, ImDrawFlags_Closed, std::max(1.5f, r * 0.12f));
+    drawPath(dl, line, ImDrawFlags_Closed, std::max(1.5f, r * 0.12f));
 }
 
 void arrow(ImDrawList* dl, ImVec2 c, float r, int dir, ImU32 fill) {
@@ -169,7 +287,7 @@ void gun(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 fill) {
     dl->AddRectFilled(P(0.08f, 0.28f), P(0.92f, 0.42f), fill, h * 0.03f);  // barrel
     dl->AddRectFilled(P(0.40f, 0.24f), P(0.62f, 0.55f), fill, h * 0.06f);  // cylinder
     dl->AddQuadFilled(P(0.40f, 0.48f), P(0.58f, 0.48f), P(0.48f, 0.86f), P(0.28f, 0.86f), fill);  // grip
-    dl->AddCircle(P(0.62f, 0.60f), h * 0.09f, fill, 12, std::max(1.5f, h * 0.04f));  // trigger guard
+    drawCircle(dl, P(0.62f, 0.60f), h * 0.09f, fill, std::max(1.5f, h * 0.04f));  // trigger guard
     dl->AddRectFilled(P(0.86f, 0.20f), P(0.90f, 0.29f), fill);  // sight
 }
 
@@ -183,6 +301,7 @@ struct Brush {
     float s;
     eng::Color tint;
     bool house;
+    Stack stack = Stack::Alone;  // for panels
     ImU32 inkC, metalC, dark;
     ImVec2 c;
     float w, h, r, line;
@@ -207,8 +326,12 @@ void plainPicture(const Brush& p) { p.dl->AddRectFilled(p.a, p.b, p.own(withA(kI
 void fadePicture(const Brush& p) { p.dl->AddRectFilled(p.a, p.b, p.own(withA(kInk, p.tint.a))); }
 
 void circlePicture(const Brush& p) {
-    p.dl->AddCircleFilled(p.c, p.r, p.house ? col(kInk, 0.85f * p.tint.a) : col(vec(p.tint)), 40);
-    if (p.house) p.dl->AddCircle(p.c, p.r - p.line * 0.5f, p.metalC, 40, p.line);
+    if (!p.house) return fillCircle(p.dl, p.c, p.r, col(vec(p.tint)));
+    {
+        const HardEdges underTheRing(p.dl);
+        fillCircle(p.dl, p.c, p.r, col(kInk, 0.85f * p.tint.a));
+    }
+    drawCircle(p.dl, p.c, p.r - p.line * 0.5f, p.metalC, p.line);
 }
 
 // A speech bubble of dark leather with a brass edge; its tail points to the
@@ -220,15 +343,18 @@ void bubblePicture(const Brush& p, bool right) {
     const float y0 = a.y + p.h * 0.5f, y1 = a.y + p.h * 0.72f;
     const float root = right ? b.x : a.x;
     const ImVec2 tip{right ? p.b.x : p.a.x, a.y + p.h * 0.8f};
-    p.dl->AddRectFilled(a, b, fill, round);
-    p.dl->AddRect(a, b, p.metalC, round, 0, edgeWidth);
-    p.dl->AddRect(a + ImVec2{6.f * p.s, 6.f * p.s}, b - ImVec2{6.f * p.s, 6.f * p.s}, col(kBrass, 0.35f * p.tint.a),
-                  round * 0.7f, 0, std::max(1.f, p.s));
+    {
+        const HardEdges underTheEdge(p.dl);
+        p.dl->AddRectFilled(a, b, fill, round);
+    }
+    drawRect(p.dl, a, b, p.metalC, round, 0, edgeWidth);
+    drawRect(p.dl, a + ImVec2{6.f * p.s, 6.f * p.s}, b - ImVec2{6.f * p.s, 6.f * p.s}, col(kBrass, 0.35f * p.tint.a),
+             round * 0.7f, 0, std::max(1.f, p.s));
     // The tail covers the edge where it leaves the bubble, then gets its own two edges.
     const float inward = right ? -3.f * p.s : 3.f * p.s;
     p.dl->AddTriangleFilled({root + inward, y0}, {root + inward, y1}, tip, fill);
-    p.dl->AddLine({root, y0}, tip, p.metalC, edgeWidth);
-    p.dl->AddLine({root, y1}, tip, p.metalC, edgeWidth);
+    drawLine(p.dl, {root, y0}, tip, p.metalC, edgeWidth);
+    drawLine(p.dl, {root, y1}, tip, p.metalC, edgeWidth);
 }
 
 // --- portraits ------------------------------------------------------------------
@@ -242,25 +368,28 @@ struct Bust {
     ImVec2 P(ImVec2 q) const { return P(q.x, q.y); }
     float R(float k) const { return k * p.r; }
     ImU32 C(ImVec4 c) const { return col(c, p.tint.a); }
-    void disc(float x, float y, float rad, ImVec4 c, int seg = 32) const {
-        p.dl->AddCircleFilled(P(x, y), R(rad), C(c), seg);
+    void disc(float x, float y, float rad, ImVec4 c) const {
+        fillCircle(p.dl, P(x, y), R(rad), C(c));
     }
     void rect(float x0, float y0, float x1, float y1, ImVec4 c, float round = 0.f, ImDrawFlags f = 0) const {
         p.dl->AddRectFilled(P(x0, y0), P(x1, y1), C(c), R(round), f);
     }
-    void quad(ImVec2 a, ImVec2 b, ImVec2 c, ImVec2 d, ImVec4 k) const { p.dl->AddQuadFilled(P(a), P(b), P(c), P(d), C(k)); }
+    void quad(ImVec2 a, ImVec2 b, ImVec2 c, ImVec2 d, ImVec4 k) const {
+        p.dl->AddQuadFilled(P(a), P(b), P(c), P(d), C(k));
+    }
     void tri(ImVec2 a, ImVec2 b, ImVec2 c, ImVec4 k) const { p.dl->AddTriangleFilled(P(a), P(b), P(c), C(k)); }
     void line(ImVec2 a, ImVec2 b, ImVec4 k, float width) const {
-        p.dl->AddLine(P(a), P(b), C(k), std::max(1.f, R(width)));
+        drawLine(p.dl, P(a), P(b), C(k), std::max(1.f, R(width)));
     }
     void oval(float x, float y, float rx, float ry, ImVec4 k) const {
-        constexpr int kSegments = 28;
-        ImVec2 pts[kSegments];
-        for (int i = 0; i < kSegments; ++i) {
-            const float t = 2.f * kPi * static_cast<float>(i) / kSegments;
+        constexpr int kMost = 64;
+        ImVec2 pts[kMost];
+        const int n = std::min(kMost, circleSegments(R(std::max(rx, ry))));
+        for (int i = 0; i < n; ++i) {
+            const float t = 2.f * kPi * static_cast<float>(i) / static_cast<float>(n);
             pts[i] = P(x + rx * std::cos(t), y + ry * std::sin(t));
         }
-        p.dl->AddConvexPolyFilled(pts, kSegments, C(k));
+        p.dl->AddConvexPolyFilled(pts, n, C(k));
     }
 };
 
@@ -272,8 +401,8 @@ const ImVec4 kShirt{0.9f, 0.85f, 0.74f, 1.f};
 // for a hat brim's shadow.
 void face(const Bust& f, float cx, float cy, float rx, float ry, bool shadedEyes) {
     f.rect(cx - rx * 0.5f, cy + ry * 0.5f, cx + rx * 0.5f, cy + ry * 1.5f, kSkinShade);  // the neck
-    f.disc(cx - rx * 0.97f, cy + ry * 0.05f, rx * 0.17f, kSkinShade, 12);
-    f.disc(cx + rx * 0.97f, cy + ry * 0.05f, rx * 0.17f, kSkinShade, 12);
+    f.disc(cx - rx * 0.97f, cy + ry * 0.05f, rx * 0.17f, kSkinShade);
+    f.disc(cx + rx * 0.97f, cy + ry * 0.05f, rx * 0.17f, kSkinShade);
     f.oval(cx, cy, rx, ry, kSkinShade);
     f.oval(cx - rx * 0.1f, cy - ry * 0.06f, rx * 0.86f, ry * 0.9f, kSkin);
     if (shadedEyes) {
@@ -282,8 +411,8 @@ void face(const Bust& f, float cx, float cy, float rx, float ry, bool shadedEyes
         f.line({cx - rx * 0.58f, cy - ry * 0.3f}, {cx - rx * 0.16f, cy - ry * 0.33f}, kInk, 0.025f);
         f.line({cx + rx * 0.16f, cy - ry * 0.33f}, {cx + rx * 0.58f, cy - ry * 0.3f}, kInk, 0.025f);
     }
-    f.disc(cx - rx * 0.36f, cy - ry * 0.13f, rx * 0.09f, kInk, 10);
-    f.disc(cx + rx * 0.36f, cy - ry * 0.13f, rx * 0.09f, kInk, 10);
+    f.disc(cx - rx * 0.36f, cy - ry * 0.13f, rx * 0.09f, kInk);
+    f.disc(cx + rx * 0.36f, cy - ry * 0.13f, rx * 0.09f, kInk);
     f.line({cx - rx * 0.02f, cy - ry * 0.08f}, {cx - rx * 0.14f, cy + ry * 0.26f}, kSkinShade, 0.025f);  // the nose
     f.line({cx - rx * 0.26f, cy + ry * 0.52f}, {cx + rx * 0.24f, cy + ry * 0.5f}, withA(kOxblood, 0.9f), 0.025f);
 }
@@ -295,16 +424,15 @@ void shoulders(const Bust& f, float width, float top, ImVec4 coat) {
 
 void portraitBack(const Brush& p, ImVec4 back) {
     const ImVec4 disc = p.house ? back : vec(p.tint);
-    p.dl->AddCircleFilled(p.c, p.r, col(disc, p.tint.a), 48);
-    p.dl->AddCircleFilled({p.c.x - p.r * 0.3f, p.c.y - p.r * 0.3f}, p.r * 0.6f, col(scaled(disc, 1.3f), 0.45f * p.tint.a),
-                          32);
+    fillCircle(p.dl, p.c, p.r, col(disc, p.tint.a));
+    fillCircle(p.dl, {p.c.x - p.r * 0.3f, p.c.y - p.r * 0.3f}, p.r * 0.6f, col(scaled(disc, 1.3f), 0.45f * p.tint.a));
     p.dl->PushClipRect({p.c.x - p.r, p.c.y - p.r}, {p.c.x + p.r, p.c.y + p.r}, true);
 }
 
 void portraitEnd(const Brush& p) {
     p.dl->PopClipRect();
-    p.dl->AddCircle(p.c, p.r - p.line * 0.5f, col(kBrass, p.tint.a), 48, p.line);
-    p.dl->AddCircle(p.c, p.r - p.line * 2.2f, col(kBrass, 0.45f * p.tint.a), 48, std::max(1.f, p.line * 0.35f));
+    drawCircle(p.dl, p.c, p.r - p.line * 0.5f, col(kBrass, p.tint.a), p.line);
+    drawCircle(p.dl, p.c, p.r - p.line * 2.2f, col(kBrass, 0.45f * p.tint.a), std::max(1.f, p.line * 0.35f));
 }
 
 // The detective: a fedora with its band, a trench coat with the collar turned up.
@@ -384,15 +512,15 @@ void twinPortrait(const Brush& p) {
     f.rect(-0.41f, -0.08f, 0.41f, 0.3f, hair, 0.12f);
     face(f, 0.f, 0.f, 0.26f, 0.33f, false);
     f.oval(0.f, 0.165f, 0.09f, 0.035f, rouge);
-    f.disc(-0.2f, 0.06f, 0.05f, withA(rouge, 0.3f), 10);
-    f.disc(0.2f, 0.06f, 0.05f, withA(rouge, 0.3f), 10);
+    f.disc(-0.2f, 0.06f, 0.05f, withA(rouge, 0.3f));
+    f.disc(0.2f, 0.06f, 0.05f, withA(rouge, 0.3f));
     f.rect(-0.3f, -0.37f, 0.3f, -0.17f, hair, 0.04f);  // the fringe
     f.rect(-0.39f, -0.33f, 0.39f, -0.27f, kBrass);
     f.tri({0.24f, -0.31f}, {0.44f, -0.8f}, {0.35f, -0.29f}, kCream);  // the feather
     f.line({0.3f, -0.33f}, {0.43f, -0.76f}, withA(kInk, 0.4f), 0.01f);
     for (int k = 0; k < 7; ++k) {
         const float t = -0.9f + 0.3f * static_cast<float>(k);
-        f.disc(0.21f * std::sin(t), 0.62f + 0.08f * std::cos(t), 0.035f, kCream, 8);  // pearls
+        f.disc(0.21f * std::sin(t), 0.62f + 0.08f * std::cos(t), 0.035f, kCream);  // pearls
     }
     portraitEnd(p);
 }
@@ -423,7 +551,7 @@ void objectPortrait(const Brush& p) {
         f.line({-0.36f, y + 0.01f}, {0.3f, y - 0.06f}, withA(kInk, 0.45f), 0.02f);
     }
     f.disc(0.08f, -0.02f, 0.36f, withA(ImVec4{0.55f, 0.7f, 0.75f, 1.f}, 0.35f));
-    p.dl->AddCircle(f.P(0.08f, -0.02f), f.R(0.36f), f.C(kBrass), 32, f.R(0.07f));
+    drawCircle(p.dl, f.P(0.08f, -0.02f), f.R(0.36f), f.C(kBrass), f.R(0.07f));
     f.line({0.34f, 0.24f}, {0.66f, 0.6f}, kBrass, 0.09f);
     f.line({0.48f, 0.4f}, {0.74f, 0.69f}, scaled(kOxblood, 0.9f), 0.13f);
     f.line({-0.1f, -0.2f}, {0.f, -0.28f}, withA(kCream, 0.8f), 0.03f);  // the glint
@@ -438,26 +566,27 @@ void heartPicture(const Brush& p, float filled) {
 void bulletPicture(const Brush& p) {
     const float bw = p.w * 0.32f;
     const ImVec2 c = p.c, a = p.a, b = p.b;
-    p.dl->AddRectFilled({c.x - bw * 0.5f, a.y + p.h * 0.35f}, {c.x + bw * 0.5f, b.y - p.h * 0.08f}, p.metalC, bw * 0.1f);
-    p.dl->AddCircleFilled({c.x, a.y + p.h * 0.35f}, bw * 0.5f, p.metalC, 16);
+    p.dl->AddRectFilled({c.x - bw * 0.5f, a.y + p.h * 0.35f}, {c.x + bw * 0.5f, b.y - p.h * 0.08f}, p.metalC,
+                        bw * 0.1f);
+    fillCircle(p.dl, {c.x, a.y + p.h * 0.35f}, bw * 0.5f, p.metalC);
     p.dl->AddRectFilled({c.x - bw * 0.5f, b.y - p.h * 0.2f}, {c.x + bw * 0.5f, b.y - p.h * 0.14f}, p.dark);
 }
 
 void keyPicture(const Brush& p) {
     const ImVec2 c = p.c, a = p.a, b = p.b;
     const float w = p.w, h = p.h, t = p.line * 1.4f;
-    p.dl->AddCircle({a.x + w * 0.28f, c.y}, p.r * 0.32f, p.metalC, 20, t);
-    p.dl->AddLine({a.x + w * 0.44f, c.y}, {b.x - w * 0.08f, c.y}, p.metalC, t);
-    p.dl->AddLine({b.x - w * 0.2f, c.y}, {b.x - w * 0.2f, c.y + h * 0.2f}, p.metalC, t);
-    p.dl->AddLine({b.x - w * 0.1f, c.y}, {b.x - w * 0.1f, c.y + h * 0.15f}, p.metalC, t);
+    drawCircle(p.dl, {a.x + w * 0.28f, c.y}, p.r * 0.32f, p.metalC, t);
+    drawLine(p.dl, {a.x + w * 0.44f, c.y}, {b.x - w * 0.08f, c.y}, p.metalC, t);
+    drawLine(p.dl, {b.x - w * 0.2f, c.y}, {b.x - w * 0.2f, c.y + h * 0.2f}, p.metalC, t);
+    drawLine(p.dl, {b.x - w * 0.1f, c.y}, {b.x - w * 0.1f, c.y + h * 0.15f}, p.metalC, t);
 }
 
 void boxPicture(const Brush& p) {
     const ImVec2 a(p.a.x + p.w * 0.15f, p.a.y + p.h * 0.15f), b(p.b.x - p.w * 0.15f, p.b.y - p.h * 0.15f);
     p.dl->AddRectFilled(a, b, col(ImVec4{0.55f, 0.38f, 0.2f, p.tint.a}));
-    p.dl->AddRect(a, b, p.metalC, 0.f, 0, p.line);
-    p.dl->AddLine(a, b, p.metalC, p.line);
-    p.dl->AddLine({a.x, b.y}, {b.x, a.y}, p.metalC, p.line);
+    drawRect(p.dl, a, b, p.metalC, 0.f, 0, p.line);
+    drawLine(p.dl, a, b, p.metalC, p.line);
+    drawLine(p.dl, {a.x, b.y}, {b.x, a.y}, p.metalC, p.line);
 }
 
 void notepadPicture(const Brush& p) {
@@ -465,36 +594,36 @@ void notepadPicture(const Brush& p) {
     p.dl->AddRectFilled(a, b, p.inkC, 3.f * p.s);
     for (int k = 1; k < 5; ++k) {
         const float y = a.y + (b.y - a.y) * static_cast<float>(k) / 5.f;
-        p.dl->AddLine({a.x + p.w * 0.08f, y}, {b.x - p.w * 0.06f, y}, col(kInk, 0.5f * p.tint.a), std::max(1.f, p.s));
+        drawLine(p.dl, {a.x + p.w * 0.08f, y}, {b.x - p.w * 0.06f, y}, col(kInk, 0.5f * p.tint.a), std::max(1.f, p.s));
     }
     for (int k = 0; k < 4; ++k)
-        p.dl->AddCircleFilled({a.x + (b.x - a.x) * (0.2f + 0.2f * static_cast<float>(k)), a.y}, p.r * 0.06f, p.metalC);
+        fillCircle(p.dl, {a.x + (b.x - a.x) * (0.2f + 0.2f * static_cast<float>(k)), a.y}, p.r * 0.06f, p.metalC);
 }
 
 void moneyPicture(const Brush& p) {
     const float s = p.s, alpha = p.tint.a;
     const ImVec2 a(p.a.x + p.w * 0.08f, p.a.y + p.h * 0.28f), b(p.b.x - p.w * 0.08f, p.b.y - p.h * 0.28f);
     p.dl->AddRectFilled(a, b, col(ImVec4{0.45f, 0.55f, 0.38f, alpha}), 2.f * s);
-    p.dl->AddRect(a + ImVec2{3.f * s, 3.f * s}, b - ImVec2{3.f * s, 3.f * s}, col(kCream, 0.7f * alpha), 0.f, 0,
-                  std::max(1.f, s));
-    p.dl->AddCircle(p.c, (b.y - a.y) * 0.3f, col(kCream, 0.8f * alpha), 16, std::max(1.f, s));
+    drawRect(p.dl, a + ImVec2{3.f * s, 3.f * s}, b - ImVec2{3.f * s, 3.f * s}, col(kCream, 0.7f * alpha), 0.f, 0,
+             std::max(1.f, s));
+    drawCircle(p.dl, p.c, (b.y - a.y) * 0.3f, col(kCream, 0.8f * alpha), std::max(1.f, s));
 }
 
 void vinylPicture(const Brush& p) {
     const float alpha = p.tint.a;
-    p.dl->AddCircleFilled(p.c, p.r * 0.9f, col(ImVec4{0.05f, 0.045f, 0.04f, alpha}), 40);
+    fillCircle(p.dl, p.c, p.r * 0.9f, col(ImVec4{0.05f, 0.045f, 0.04f, alpha}));
     for (int k = 0; k < 4; ++k)
-        p.dl->AddCircle(p.c, p.r * (0.45f + 0.1f * static_cast<float>(k)), col(ImVec4{0.25f, 0.22f, 0.2f, alpha}), 40,
-                        std::max(1.f, p.s * 0.8f));
-    p.dl->AddCircleFilled(p.c, p.r * 0.3f, p.own(withA(kOxblood, alpha)), 24);
-    p.dl->AddCircleFilled(p.c, p.r * 0.05f, p.dark, 8);
+        drawCircle(p.dl, p.c, p.r * (0.45f + 0.1f * static_cast<float>(k)), col(ImVec4{0.25f, 0.22f, 0.2f, alpha}),
+                   std::max(1.f, p.s * 0.8f));
+    fillCircle(p.dl, p.c, p.r * 0.3f, p.own(withA(kOxblood, alpha)));
+    fillCircle(p.dl, p.c, p.r * 0.05f, p.dark);
 }
 
 void evidencePicture(const Brush& p) {
     const ImVec2 c = p.c;
     const float r = p.r;
-    p.dl->AddCircle({c.x - r * 0.15f, c.y - r * 0.15f}, r * 0.45f, p.metalC, 28, p.line * 1.3f);
-    p.dl->AddLine({c.x + r * 0.17f, c.y + r * 0.17f}, {c.x + r * 0.7f, c.y + r * 0.7f}, p.metalC, p.line * 2.2f);
+    drawCircle(p.dl, {c.x - r * 0.15f, c.y - r * 0.15f}, r * 0.45f, p.metalC, p.line * 1.3f);
+    drawLine(p.dl, {c.x + r * 0.17f, c.y + r * 0.17f}, {c.x + r * 0.7f, c.y + r * 0.7f}, p.metalC, p.line * 2.2f);
 }
 
 void healthpackPicture(const Brush& p) {
@@ -514,13 +643,15 @@ void handPicture(const Brush& p) {
     const float tops[] = {0.52f, 0.7f, 0.66f, 0.48f};
     for (int k = 0; k < 4; ++k) {
         const float x = c.x - r * 0.42f + r * 0.2f * static_cast<float>(k);
-        p.dl->AddRectFilled({x + r * 0.02f, c.y - r * tops[k]}, {x + r * 0.18f, c.y}, p.metalC, round);
+        // The middle fingers' feet lie inside the palm, where no rounding shows.
+        const ImDrawFlags corners = k == 1 || k == 2 ? ImDrawFlags_RoundCornersTop : ImDrawFlags_RoundCornersAll;
+        p.dl->AddRectFilled({x + r * 0.02f, c.y - r * tops[k]}, {x + r * 0.18f, c.y}, p.metalC, round, corners);
     }
     // The thumb, spread out to the side with a rounded tip.
     const ImVec2 base{c.x + r * 0.28f, c.y + r * 0.32f}, tip{c.x + r * 0.62f, c.y - r * 0.06f};
-    p.dl->AddLine(base, tip, p.metalC, r * 0.18f);
-    p.dl->AddCircleFilled(tip, r * 0.09f, p.metalC, 12);
-    p.dl->AddLine({c.x - r * 0.3f, c.y + r * 0.2f}, {c.x + r * 0.1f, c.y + r * 0.28f}, p.dark, std::max(1.f, p.s));
+    drawLine(p.dl, base, tip, p.metalC, r * 0.18f);
+    fillCircle(p.dl, tip, r * 0.09f, p.metalC);
+    drawLine(p.dl, {c.x - r * 0.3f, c.y + r * 0.2f}, {c.x + r * 0.1f, c.y + r * 0.28f}, p.dark, std::max(1.f, p.s));
 }
 
 // The detective's leather satchel, shut or open with papers showing.
@@ -528,8 +659,8 @@ void satchelPicture(const Brush& p, bool open) {
     const ImVec2 a(p.a.x + p.w * 0.1f, p.a.y + p.h * 0.36f), b(p.b.x - p.w * 0.1f, p.b.y - p.h * 0.16f);
     const ImU32 leather = p.own(withA(ImVec4{0.5f, 0.33f, 0.18f, 1.f}, p.tint.a));
     const float cx = p.c.x, t = p.line;
-    p.dl->AddRect({cx - p.w * 0.16f, p.a.y + p.h * 0.18f}, {cx + p.w * 0.16f, a.y + t}, p.metalC, p.h * 0.08f,
-                  ImDrawFlags_RoundCornersTop, t * 1.2f);
+    drawRect(p.dl, {cx - p.w * 0.16f, p.a.y + p.h * 0.18f}, {cx + p.w * 0.16f, a.y + t}, p.metalC, p.h * 0.08f,
+             ImDrawFlags_RoundCornersTop, t * 1.2f);
     if (open) {
         // The lid thrown back, and the papers standing out of the bag.
         const float top = a.y - p.h * 0.24f;
@@ -538,10 +669,13 @@ void satchelPicture(const Brush& p, bool open) {
         p.dl->AddQuadFilled({a.x + p.w * 0.14f, a.y + t}, {a.x + p.w * 0.2f, a.y - p.h * 0.14f},
                             {b.x - p.w * 0.22f, a.y - p.h * 0.18f}, {b.x - p.w * 0.14f, a.y + t}, p.inkC);
     }
-    p.dl->AddRectFilled(a, b, leather, 4.f * p.s);
-    p.dl->AddRect(a, b, p.metalC, 4.f * p.s, 0, t);
+    {
+        const HardEdges underTheEdge(p.dl);
+        p.dl->AddRectFilled(a, b, leather, 4.f * p.s);
+    }
+    drawRect(p.dl, a, b, p.metalC, 4.f * p.s, 0, t);
     if (!open) {
-        p.dl->AddLine({a.x, a.y + (b.y - a.y) * 0.38f}, {b.x, a.y + (b.y - a.y) * 0.38f}, p.dark, t);
+        drawLine(p.dl, {a.x, a.y + (b.y - a.y) * 0.38f}, {b.x, a.y + (b.y - a.y) * 0.38f}, p.dark, t);
         const float bh = b.y - a.y;
         p.dl->AddRectFilled({cx - p.w * 0.06f, a.y + bh * 0.26f}, {cx + p.w * 0.06f, a.y + bh * 0.52f}, p.metalC,
                             1.5f * p.s);
@@ -564,19 +698,20 @@ void soundPicture(const Brush& p, bool on) {
                         {a.x + w * 0.5f, c.y + h * 0.3f}, {a.x + w * 0.32f, c.y + h * 0.12f}, p.metalC);
     if (on) {
         for (int k = 1; k <= 2; ++k) {
-            p.dl->PathArcTo({a.x + w * 0.5f, c.y}, p.r * 0.22f * static_cast<float>(k), -kPi * 0.3f, kPi * 0.3f, 10);
-            p.dl->PathStroke(p.metalC, 0, p.line);
+            const float radius = p.r * 0.22f * static_cast<float>(k);
+            p.dl->PathArcTo({a.x + w * 0.5f, c.y}, radius, -kPi * 0.3f, kPi * 0.3f, segmentsFor(radius, kPi * 0.6f));
+            drawPath(p.dl, p.metalC, 0, p.line);
         }
     } else {
-        p.dl->AddLine({a.x + w * 0.6f, c.y - h * 0.15f}, {a.x + w * 0.82f, c.y + h * 0.15f}, p.metalC, p.line * 1.2f);
-        p.dl->AddLine({a.x + w * 0.6f, c.y + h * 0.15f}, {a.x + w * 0.82f, c.y - h * 0.15f}, p.metalC, p.line * 1.2f);
+        drawLine(p.dl, {a.x + w * 0.6f, c.y - h * 0.15f}, {a.x + w * 0.82f, c.y + h * 0.15f}, p.metalC, p.line * 1.2f);
+        drawLine(p.dl, {a.x + w * 0.6f, c.y + h * 0.15f}, {a.x + w * 0.82f, c.y - h * 0.15f}, p.metalC, p.line * 1.2f);
     }
 }
 
 void keyboardPicture(const Brush& p) {
     const ImVec2 a(p.a.x + p.w * 0.1f, p.a.y + p.h * 0.3f), b(p.b.x - p.w * 0.1f, p.b.y - p.h * 0.3f);
     const float r = p.r;
-    p.dl->AddRect(a, b, p.metalC, 3.f * p.s, 0, p.line);
+    drawRect(p.dl, a, b, p.metalC, 3.f * p.s, 0, p.line);
     for (int row = 0; row < 2; ++row)
         for (int k = 0; k < 5; ++k) {
             const float x = a.x + (b.x - a.x) * (0.12f + 0.18f * static_cast<float>(k));
@@ -588,13 +723,14 @@ void keyboardPicture(const Brush& p) {
 void mousePicture(const Brush& p) {
     const ImVec2 c = p.c;
     const float r = p.r;
-    p.dl->AddRect({c.x - r * 0.35f, c.y - r * 0.55f}, {c.x + r * 0.35f, c.y + r * 0.55f}, p.metalC, r * 0.3f, 0, p.line);
-    p.dl->AddLine({c.x, c.y - r * 0.55f}, {c.x, c.y - r * 0.15f}, p.metalC, p.line);
+    drawRect(p.dl, {c.x - r * 0.35f, c.y - r * 0.55f}, {c.x + r * 0.35f, c.y + r * 0.55f}, p.metalC, r * 0.3f, 0,
+             p.line);
+    drawLine(p.dl, {c.x, c.y - r * 0.55f}, {c.x, c.y - r * 0.15f}, p.metalC, p.line);
 }
 
 void joystickPicture(const Brush& p) {
-    p.dl->AddCircle(p.c, p.r * 0.9f, p.metalC, 32, p.line);
-    p.dl->AddCircleFilled(p.c, p.r * 0.35f, p.metalC, 24);
+    drawCircle(p.dl, p.c, p.r * 0.9f, p.metalC, p.line);
+    fillCircle(p.dl, p.c, p.r * 0.35f, p.metalC);
 }
 
 using Painter = void (*)(const Brush&);
@@ -605,7 +741,7 @@ struct NamedPainter {
 
 // One painter per name of kPictureNames, in its order.
 constexpr NamedPainter kPainters[] = {
-    {"panel", [](const Brush& p) { panel(p.dl, p.a, p.b, p.s, p.tint, true); }},
+    {"panel", [](const Brush& p) { panel(p.dl, p.a, p.b, p.s, p.tint, true, p.stack); }},
     {"frame", [](const Brush& p) { decoFrame(p.dl, p.a, p.b, p.s, p.house ? kBrass : vec(p.tint), p.tint.a); }},
     {"plain", plainPicture},
     {"fade", fadePicture},
@@ -657,7 +793,8 @@ constexpr bool paintsExactlyTheListedPictures() {
 static_assert(paintsExactlyTheListedPictures(), "kPainters must follow kPictureNames name by name");
 
 // Draws a named picture into (a, b); false when the name is not one we know.
-bool picture(ImDrawList* dl, const std::string& name, ImVec2 a, ImVec2 b, float s, eng::Color tint) {
+bool picture(ImDrawList* dl, const std::string& name, ImVec2 a, ImVec2 b, float s, eng::Color tint,
+             Stack stack = Stack::Alone) {
     static const std::unordered_map<std::string_view, Painter> byName = [] {
         std::unordered_map<std::string_view, Painter> m;
         for (const NamedPainter& p : kPainters) m.emplace(p.name, p.paint);
@@ -665,7 +802,9 @@ bool picture(ImDrawList* dl, const std::string& name, ImVec2 a, ImVec2 b, float 
     }();
     auto it = byName.find(name);
     if (it == byName.end()) return false;
-    it->second(Brush(dl, a, b, s, tint));
+    Brush brush(dl, a, b, s, tint);
+    brush.stack = stack;
+    it->second(brush);
     return true;
 }
 
@@ -821,7 +960,8 @@ void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse
     const eng::UiControl* hovered = ui.targetAt(mouse, layout);
     const eng::UiControl* pressed = ui.pressed();
 
-    for (const eng::UiSystem::Placed& placed : layout) {
+    for (size_t i = 0; i < layout.size(); ++i) {
+        const eng::UiSystem::Placed& placed = layout[i];
         const eng::ScreenRect& r = placed.rect;
         const float s = placed.scale;
         const ImVec2 a(r.x, r.y), b(r.x + r.w, r.y + r.h);
@@ -843,7 +983,10 @@ void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse
             });
             drawText(dl, lines, r, text->alignment, s);
         } else if (auto* image = dynamic_cast<const eng::UiImage*>(control)) {
-            if (!picture(dl, image->picture, a, b, s, image->color))
+            const Stack stack = i + 1 < layout.size() && housePanelOnInk(placed, layout[i + 1]) ? Stack::Below
+                                : i > 0 && housePanelOnInk(layout[i - 1], placed)               ? Stack::Above
+                                                                                                : Stack::Alone;
+            if (!picture(dl, image->picture, a, b, s, image->color, stack))
                 dl->AddRectFilled(a, b, col(vec(image->color)), 6.f * s);
         } else if (auto* button = dynamic_cast<const eng::UiButton*>(control)) {
             const bool down = pressed == button;
@@ -852,13 +995,16 @@ void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse
             const ImVec4 face = isWhite(button->color) ? withA(kInk, 0.92f * button->color.a) : vec(button->color);
             const ImVec4 fill = down ? withA(scaled(kBrass, 0.45f), face.w) : face;
             chamfered(dl, a, b, 8.f * s);
-            dl->PathFillConvex(col(fill, alpha));
+            {
+                const HardEdges underTheFrame(dl);
+                dl->PathFillConvex(col(fill, alpha));
+            }
             decoFrame(dl, a, b, s * 0.8f, over || down ? kBrassLight : kBrass, alpha * std::max(face.w, 0.6f));
             // The keys' focus: a bright brass outline just outside the face.
             if (button->focused) {
                 const float out = 4.f * s;
                 chamfered(dl, a - ImVec2{out, out}, b + ImVec2{out, out}, 10.f * s);
-                dl->PathStroke(col(kBrassLight), ImDrawFlags_Closed, std::max(2.f, 3.f * s));
+                drawPath(dl, col(kBrassLight), ImDrawFlags_Closed, std::max(2.f, 3.f * s));
             }
             const ImVec2 nudge = down ? ImVec2{0.f, 1.5f * s} : ImVec2{0.f, 0.f};
             if (!button->picture.empty()) {
@@ -882,12 +1028,17 @@ void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse
             const float box = std::min(r.h, 30.f * s);
             const ImVec2 p(a.x + 4.f * s, a.y + (r.h - box) * 0.5f), q(p.x + box, p.y + box);
             const ImVec4 face = isWhite(toggle->color) ? withA(kInk, 0.92f * toggle->color.a) : vec(toggle->color);
-            dl->AddRectFilled(p, q, col(face, alpha), 3.f * s);
-            dl->AddRect(p, q, col(hovered == toggle ? kBrassLight : kBrass, alpha), 3.f * s, 0, std::max(1.f, 2.f * s));
+            {
+                const HardEdges underTheEdge(dl);
+                dl->AddRectFilled(p, q, col(face, alpha), 3.f * s);
+            }
+            drawRect(dl, p, q, col(hovered == toggle ? kBrassLight : kBrass, alpha), 3.f * s, 0,
+                     std::max(1.f, 2.f * s));
             if (toggle->isOn()) {
                 const ImVec2 c = (p + q) * 0.5f;
                 const float d = box * 0.28f;
-                dl->AddQuadFilled({c.x, c.y - d}, {c.x + d, c.y}, {c.x, c.y + d}, {c.x - d, c.y}, col(kBrassLight, alpha));
+                dl->AddQuadFilled({c.x, c.y - d}, {c.x + d, c.y}, {c.x, c.y + d}, {c.x - d, c.y},
+                                  col(kBrassLight, alpha));
             }
             if (!toggle->label.empty()) {
                 eng::Color c = toggle->labelColor;
@@ -903,11 +1054,14 @@ void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse
             const ImVec2 c = (a + b) * 0.5f;
             const float radius = std::min(r.w, r.h) * 0.5f;
             const float alpha = stick->interactable ? 1.f : 0.45f;
-            dl->AddCircleFilled(c, radius, col(vec(stick->color), alpha), 40);
-            dl->AddCircle(c, radius - 1.5f * s, col(kBrass, 0.8f * alpha), 40, std::max(1.f, 2.f * s));
+            fillCircle(dl, c, radius, col(vec(stick->color), alpha));
+            drawCircle(dl, c, radius - 1.5f * s, col(kBrass, 0.8f * alpha), std::max(1.f, 2.f * s));
             const ImVec2 thumb = c + ImVec2{stick->horizontal(), -stick->vertical()} * (radius * 0.6f);
-            dl->AddCircleFilled(thumb, radius * 0.38f, col(scaled(kBrass, pressed == stick ? 1.1f : 0.85f), alpha), 32);
-            dl->AddCircle(thumb, radius * 0.38f, col(kBrassLight, alpha), 32, std::max(1.f, 1.5f * s));
+            {
+                const HardEdges underTheRing(dl);
+                fillCircle(dl, thumb, radius * 0.38f, col(scaled(kBrass, pressed == stick ? 1.1f : 0.85f), alpha));
+            }
+            drawCircle(dl, thumb, radius * 0.38f, col(kBrassLight, alpha), std::max(1.f, 1.5f * s));
         } else if (auto* slider = dynamic_cast<const eng::UiSlider*>(control)) {
             // A brass rail in a leather groove; the filled part glows, the
             // thumb is a brass stud. The rail's ends are where the system
@@ -917,18 +1071,24 @@ void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse
             const float x0 = r.x + std::min(r.h * 0.5f, r.w * 0.25f), x1 = b.x - (x0 - r.x);
             const float groove = std::max(4.f, r.h * 0.22f);
             const ImVec4 face = isWhite(slider->color) ? withA(kInk, 0.92f * slider->color.a) : vec(slider->color);
-            dl->AddRectFilled({x0 - groove * 0.5f, y - groove * 0.5f}, {x1 + groove * 0.5f, y + groove * 0.5f},
-                              col(face, alpha), groove * 0.5f);
-            dl->AddRect({x0 - groove * 0.5f, y - groove * 0.5f}, {x1 + groove * 0.5f, y + groove * 0.5f},
-                        col(kBrass, 0.7f * alpha), groove * 0.5f, 0, std::max(1.f, s));
+            {
+                const HardEdges underTheEdge(dl);
+                dl->AddRectFilled({x0 - groove * 0.5f, y - groove * 0.5f}, {x1 + groove * 0.5f, y + groove * 0.5f},
+                                  col(face, alpha), groove * 0.5f);
+            }
+            drawRect(dl, {x0 - groove * 0.5f, y - groove * 0.5f}, {x1 + groove * 0.5f, y + groove * 0.5f},
+                     col(kBrass, 0.7f * alpha), groove * 0.5f, 0, std::max(1.f, s));
             const float tx = x0 + (x1 - x0) * std::clamp(slider->fraction(), 0.f, 1.f);
             dl->AddRectFilled({x0 - groove * 0.25f, y - groove * 0.2f}, {tx, y + groove * 0.2f},
                               col(scaled(kBrass, 0.9f), alpha), groove * 0.2f);
             const float knob = r.h * 0.36f;
             const bool lit = hovered == slider || pressed == slider;
-            dl->AddCircleFilled({tx, y}, knob, col(scaled(kBrass, lit ? 1.1f : 0.85f), alpha), 24);
-            dl->AddCircle({tx, y}, knob, col(kBrassLight, alpha), 24, std::max(1.f, 1.5f * s));
-            dl->AddCircleFilled({tx, y}, knob * 0.35f, col(kInk, 0.6f * alpha), 12);
+            {
+                const HardEdges underTheRing(dl);
+                fillCircle(dl, {tx, y}, knob, col(scaled(kBrass, lit ? 1.1f : 0.85f), alpha));
+            }
+            drawCircle(dl, {tx, y}, knob, col(kBrassLight, alpha), std::max(1.f, 1.5f * s));
+            fillCircle(dl, {tx, y}, knob * 0.35f, col(kInk, 0.6f * alpha));
         }
     }
 }
