@@ -249,7 +249,7 @@ void RoomController::FinishWalkableMeshesAhead() {
 void RoomController::ForgetWalkableMeshes() {
     walkableMeshes_.clear();
     bakingAhead_.clear();
-    QueueWalkableMeshesAhead();
+    meshesAhead_.clear();
 }
 
 // Rooms with walkers get their mesh once the doors are walled up. A fresh

@@ -114,8 +114,9 @@ public:
     // set made and walled up outside the game's scene, its mesh baked on a
     // worker, so that a first visit costs what a later one does. A visit
     // before the bake is done waits for it; one before it started bakes
-    // its own. Forgetting them queues them all again.
+    // its own. Forgetting them drops the queue as well.
     void ForgetWalkableMeshes();
+    void QueueWalkableMeshesAhead();  // every one the map needs and has not
     bool BakeNextWalkableMeshAhead();  // false when none is left to start
     void FinishWalkableMeshesAhead();  // waits for those started
     // What a fresh room of the set with these doors gives its walkers' mesh.
@@ -141,7 +142,6 @@ private:
     bool RoomStateReapplied() const;
     void BuildWalkableMesh(eng::Object& room, const Room& cell);
     static eng::NavSurface& WalkableSurface(eng::Object& room);
-    void QueueWalkableMeshesAhead();
     using MeshKey = std::pair<eng::TemplatePtr, int32_t>;  // set, door value
     std::map<MeshKey, std::shared_ptr<eng::NavMesh>> walkableMeshes_;
     std::map<MeshKey, std::shared_ptr<eng::NavBake>> bakingAhead_;
