@@ -529,11 +529,11 @@ TEST_F(MapScene, AFixedRoomKeepsEveryDoor) {
     for (int side = 0; side < 4; ++side) EXPECT_TRUE(d->Doors[static_cast<size_t>(side)]->activeSelf());
 }
 
-// A room with a walker bakes its mesh once per set and door value: a later
-// fresh room of the same cell walks on the first one's mesh, which is what
-// it would have baked itself; another door value, whose wall stands in the
-// doorway, has its own.
-TEST_F(MapScene, RoomsWithWalkersBakeOneMeshPerSetAndDoorValue) {
+namespace {
+
+// An 8 x 8 floor with a walker; the +x door's wall piece stands across the
+// room at x = 3.
+eng::TemplatePtr walkersSet() {
     eng::TemplatePtr set = makeSet("Walkers15", 15);
     eng::Object& floor = set->create("floor");
     floor.setLocalPosition({0.f, -0.5f, 0.f});
@@ -542,6 +542,17 @@ TEST_F(MapScene, RoomsWithWalkersBakeOneMeshPerSetAndDoorValue) {
     eng::Object& wall = *set->root().getComponent<Dekoset>()->Walls[0];
     wall.setLocalPosition({3.f, 1.5f, 0.f});
     wall.addComponent<eng::BoxCollider>().size = {0.4f, 3.f, 8.f};
+    return set;
+}
+
+}  // namespace
+
+// A room with a walker bakes its mesh once per set and door value: a later
+// fresh room of the same cell walks on the first one's mesh, which is what
+// it would have baked itself; another door value, whose wall stands in the
+// doorway, has its own.
+TEST_F(MapScene, RoomsWithWalkersBakeOneMeshPerSetAndDoorValue) {
+    eng::TemplatePtr set = walkersSet();
     rc->EmptyDekosets = {set};
     // (1,1) and (2,1) keep the +x door open, (3,1) walls it up.
     build(gridText(1), gridText(0, {{1, 1, 1}, {2, 1, 5}, {3, 1, 4}}));
@@ -578,14 +589,7 @@ TEST_F(MapScene, RoomsWithWalkersBakeOneMeshPerSetAndDoorValue) {
 // the set afterwards is not in it), and a room already visited, or its twin
 // of the same door value, is not baked again.
 TEST_F(MapScene, RoomsWithWalkersGetTheirMeshesBakedAheadInIdleFrames) {
-    eng::TemplatePtr set = makeSet("Walkers15", 15);
-    eng::Object& floor = set->create("floor");
-    floor.setLocalPosition({0.f, -0.5f, 0.f});
-    floor.addComponent<eng::BoxCollider>().size = {8.f, 1.f, 8.f};
-    set->create("walker").addComponent<eng::NavAgent>();
-    eng::Object& wall = *set->root().getComponent<Dekoset>()->Walls[0];
-    wall.setLocalPosition({3.f, 1.5f, 0.f});
-    wall.addComponent<eng::BoxCollider>().size = {0.4f, 3.f, 8.f};
+    eng::TemplatePtr set = walkersSet();
     rc->EmptyDekosets = {set};
     // The start (1,1) keeps the +x door, (2,1) and (4,1) wall it up, (3,1) keeps it.
     build(gridText(1), gridText(0, {{1, 1, 1}, {2, 1, 4}, {3, 1, 5}, {4, 1, 4}}));
