@@ -116,7 +116,7 @@ public:
     // before the bake is done waits for it; one before it started bakes
     // its own. Forgetting them drops the queue as well.
     void ForgetWalkableMeshes();
-    void QueueWalkableMeshesAhead();  // every one the map needs and has not
+    void QueueWalkableMeshesAhead();  // all the map needs, baked already or not
     bool BakeNextWalkableMeshAhead();  // false when none is left to start
     void FinishWalkableMeshesAhead();  // waits for those started
     // What a fresh room of the set with these doors gives its walkers' mesh.

@@ -4,8 +4,7 @@
 // bakes the mesh from the root's colliders as they stand and hands it to
 // every NavAgent below; use() hands them one baked before for an identical
 // hierarchy instead (or baked from its gather() on a worker), shared with
-// whoever else holds it. A copy keeps the
-// settings, never the mesh.
+// whoever else holds it. A copy keeps the settings, never the mesh.
 #include <memory>
 
 #include "engine/core/component.h"
