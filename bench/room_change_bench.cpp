@@ -6,8 +6,11 @@
 // of every room gone by waiting for one. One
 // benchmark per shipped room set, entered where the map of seed 7 first
 // places it (a set the map leaves out gets an empty cell with all its
-// doors); rooms with walkers also on a first visit, their mesh baked anew.
-// Then the worst room beside the target and each step's share.
+// doors); rooms with walkers also on a first visit, as the game makes one
+// (its mesh baked ahead in idle time, on a worker) and as one before that
+// bake (its mesh baked by the change). Then the worst room beside the
+// target and each step's share, and what an idle frame pays to start a
+// mesh's bake ahead.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -83,15 +86,19 @@ struct RoomResult {
     double ms = 0;  // per change
     Steps steps;    // per change
 };
-std::map<std::string, RoomResult> results;       // repeated visits
-std::map<std::string, RoomResult> firstVisits;   // rooms with walkers, mesh baked each time
+enum class Visit { Repeated, First, FirstUnbaked };
+std::map<Visit, std::map<std::string, RoomResult>> results;
+// The idle frames' share of the bakes ahead: the set's copy, its walls and
+// the gathering, per mesh started.
+double aheadMs = 0;
+long aheadMeshes = 0;
 
 using Clock = std::chrono::steady_clock;
 double msBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-void BM_RoomChange(benchmark::State& state, std::string name, int column, int row, bool firstVisit) {
+void BM_RoomChange(benchmark::State& state, std::string name, int column, int row, Visit visit) {
     BenchRun& b = bench();
     RoomController& rc = *b.rc();
     eng::World& w = b.world();
@@ -106,7 +113,24 @@ void BM_RoomChange(benchmark::State& state, std::string name, int column, int ro
 
     Steps sum;
     for (auto _ : state) {
-        if (firstVisit) rc.ForgetWalkableMeshes();
+        // The game keeps every mesh it baked for the run: none goes at a
+        // first visit, so the rooms' own stay until the change is timed.
+        std::vector<std::shared_ptr<eng::NavMesh>> held;
+        if (visit != Visit::Repeated) {
+            for (eng::Object* room : {rc.activeRoom.get(), rc.lastRoom.get()})
+                if (auto* surface = room ? room->getComponent<eng::NavSurface>() : nullptr)
+                    held.push_back(surface->sharedMesh());
+            rc.ForgetWalkableMeshes();
+        }
+        if (visit == Visit::First) {
+            rc.QueueWalkableMeshesAhead();
+            const auto a0 = Clock::now();
+            while (rc.BakeNextWalkableMeshAhead()) ++aheadMeshes;
+            aheadMs += msBetween(a0, Clock::now());
+            rc.FinishWalkableMeshesAhead();
+            // The game bakes ahead in its first frames, long before a visit.
+            for (int i = 0; i < 3; ++i) b.frame();
+        }
         const auto t0 = Clock::now();
         rc.ChangeRoom(0);
         const auto t1 = Clock::now();
@@ -123,24 +147,27 @@ void BM_RoomChange(benchmark::State& state, std::string name, int column, int ro
                      s.reapplication,
                      std::max(0.0, frame - s.reapplication)};
         state.SetIterationTime((change + frame) / 1000.0);
+        held.clear();  // after the clock reads: untimed
     }
     const double n = static_cast<double>(state.iterations());
     Steps per = sum;
     per /= n;
-    (firstVisit ? firstVisits : results)[name] = {per.total(), per};
+    results[visit][name] = {per.total(), per};
     state.counters["navmesh_us"] = per.navMesh * 1000.0;
     state.counters["instance_us"] = per.instance * 1000.0;
     state.counters["objects"] = static_cast<double>(w.allObjects().size());
 }
 
 void registerRoom(const std::string& name, int column, int row, bool walkers) {
-    benchmark::RegisterBenchmark(("BM_RoomChange/" + name).c_str(), BM_RoomChange, name, column, row, false)
-        ->UseManualTime()
-        ->Unit(benchmark::kMicrosecond);
-    if (walkers)
-        benchmark::RegisterBenchmark(("BM_FirstRoomChange/" + name).c_str(), BM_RoomChange, name, column, row, true)
+    auto add = [&](const char* kind, Visit visit) {
+        benchmark::RegisterBenchmark((kind + name).c_str(), BM_RoomChange, name, column, row, visit)
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
+    };
+    add("BM_RoomChange/", Visit::Repeated);
+    if (!walkers) return;
+    add("BM_FirstRoomChange/", Visit::First);
+    add("BM_FirstRoomChangeUnbaked/", Visit::FirstUnbaked);
 }
 
 void registerRooms() {
@@ -188,11 +215,15 @@ void printWorst(const char* label, const std::map<std::string, RoomResult>& room
 }
 
 void printSummary() {
-    printWorst("room change", results);
-    printWorst("first visit of a room with walkers", firstVisits);
-    if (results.empty()) return;
+    printWorst("room change", results[Visit::Repeated]);
+    printWorst("first visit of a room with walkers", results[Visit::First]);
+    printWorst("first visit before its mesh is baked ahead", results[Visit::FirstUnbaked]);
+    if (aheadMeshes > 0)
+        std::printf("an idle frame that starts a mesh's bake ahead: %.3f ms more (the bake itself on a worker)\n",
+                    aheadMs / static_cast<double>(aheadMeshes));
+    if (results[Visit::Repeated].empty()) return;
     Steps all;
-    for (const auto& [name, r] : results) all += r.steps;
+    for (const auto& [name, r] : results[Visit::Repeated]) all += r.steps;
     printShares("every room's steps together", all);
 }
 

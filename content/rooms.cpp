@@ -1,9 +1,13 @@
 #include "content/rooms.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <map>
 #include <memory>
 #include <set>
+#include <system_error>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/io/files.h"
@@ -218,14 +222,77 @@ eng::TemplatePtr loadSetFile(const std::string& dir, const std::string& name, st
     return buildSet(name, file, label, errors, registry);
 }
 
+namespace {
+
+// One set file read and built on a worker, its problems kept apart so that
+// they reach the list in the order a read one after another gives.
+struct ReadAhead {
+    eng::TemplatePtr set;
+    std::vector<std::string> errors;
+    std::exception_ptr failure;  // anything but a content problem, rethrown by the caller
+};
+
+// Reading and building the sets is most of the start-up; each file stands
+// alone (the templates share nothing), so a few threads take them at once.
+std::map<std::string, ReadAhead> readAhead(const std::string& dir, const std::vector<std::string>& names) {
+    std::map<std::string, ReadAhead> out;
+    std::vector<ReadAhead*> slots;
+    for (const std::string& name : names) slots.push_back(&out[name]);
+    std::atomic<size_t> next = 0;
+    auto work = [&] {
+        for (size_t i; (i = next++) < names.size();) {
+            ReadAhead& r = *slots[i];
+            try {
+                r.set = loadSetFile(dir, names[i], r.errors);
+            } catch (...) {
+                r.failure = std::current_exception();
+            }
+        }
+    };
+    constexpr size_t kMostThreads = 4;
+    const size_t threads = std::min({names.size(), kMostThreads, size_t{std::max(1u, std::thread::hardware_concurrency())}});
+    std::vector<std::jthread> helpers;
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: the rest is read here
+        }
+    }
+    work();
+    return out;
+}
+
+// The set names of the manifest's lists and of its box, in the order of
+// their first use.
+std::vector<std::string> namesIn(const json& manifest, const std::vector<const char*>& listKeys) {
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    auto add = [&](const json& e) {
+        if (e.is_string() && seen.insert(e.get<std::string>()).second) names.push_back(e.get<std::string>());
+    };
+    for (const char* key : listKeys)
+        if (auto entry = manifest.find(key); entry != manifest.end() && entry->is_array())
+            for (const json& e : *entry) add(e);
+    if (auto box = manifest.find("BoxPrefab"); box != manifest.end()) add(*box);
+    return names;
+}
+
+}  // namespace
+
 RoomLists loadRoomLists(const std::string& roomsDir, std::vector<std::string>* errorsOut) {
     std::vector<std::string> errors;
     RoomLists lists;
     std::map<std::string, eng::TemplatePtr> loaded;  // each file once, failures as null
+    std::map<std::string, ReadAhead> ahead;
     auto load = [&](const std::string& name) {
         auto it = loaded.find(name);
         if (it != loaded.end()) return it->second;
-        return loaded[name] = loadSetFile(roomsDir, name, errors);
+        auto a = ahead.find(name);
+        if (a == ahead.end()) return loaded[name] = loadSetFile(roomsDir, name, errors);
+        if (a->second.failure) std::rethrow_exception(a->second.failure);
+        errors.insert(errors.end(), a->second.errors.begin(), a->second.errors.end());
+        return loaded[name] = a->second.set;
     };
 
     auto finish = [&]() {
@@ -265,6 +332,9 @@ RoomLists loadRoomLists(const std::string& roomsDir, std::vector<std::string>* e
                                   {"SpecialDekosets", &lists.SpecialDekosets, kSpecialCount},
                                   {"NPCDekosets", &lists.NPCDekosets, 0},
                                   {"SpezailRooms", &lists.SpezailRooms, kFixedCount}};
+    std::vector<const char*> listKeys;
+    for (const ManifestList& list : kinds) listKeys.push_back(list.key);
+    ahead = readAhead(roomsDir, namesIn(manifest, listKeys));
     for (auto it = manifest.begin(); it != manifest.end(); ++it) {
         const bool known =
             it.key() == "BoxPrefab" ||

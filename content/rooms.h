@@ -44,7 +44,9 @@ eng::TemplatePtr loadSetFile(const std::string& dir, const std::string& name, st
 // by every list that names it). The Empty, Enemy and NPC lists leave out sets
 // that failed; SpecialDekosets (20 entries) and SpezailRooms (11) keep their
 // indices with a null entry instead. Problems go to `errors`, or to the error
-// log when it is null. Each read is one line in the log.
+// log when it is null. Each read is one line in the log. The files are read
+// and built on a few threads at once; the problems keep the order of a read
+// one file after another.
 RoomLists loadRoomLists(const std::string& roomsDir, std::vector<std::string>* errors);
 
 // The lists of one rooms folder, read on first use and kept: a game scene

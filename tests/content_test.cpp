@@ -1406,6 +1406,33 @@ INSTANTIATE_TEST_SUITE_P(
                      "EmptyDekosets[2] wants a set name"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The files are read on several threads; a large broken file first finishes
+// last, yet every problem stands where a read one file after another puts it.
+TEST_F(Manifest, ProblemsOfManyFilesComeInTheOrderTheManifestUsesThem) {
+    std::string big = R"({"children": [)";
+    for (int i = 0; i < 2000; ++i) big += std::string(i ? "," : "") + R"({"name": "x", "components": [{"kind": "Nothing"}]})";
+    write("b0.json", big + "]}");
+    json m = manifest(20, 11);
+    m["EmptyDekosets"] = {"b0", "b1", 5, "b2", "plain", "b3", "b1"};
+    m["NPCDekosets"] = {"b4", "nowhere", "b5"};
+    for (int i = 1; i <= 5; ++i) write("b" + std::to_string(i) + ".json", R"({"tag": 7})");
+    write("lists.json", m.dump());
+    const std::vector<std::string> expected = {"b0.json", "b1.json", "EmptyDekosets[2]", "b2.json", "b3.json",
+                                               "broken.json", "b4.json", "nowhere.json", "b5.json"};
+    for (int run = 0; run < 5; ++run) {
+        errors.clear();
+        loadRoomLists(dir.path().string(), &errors);
+        std::vector<std::string> firsts;  // each file's first problem, in order
+        for (const std::string& e : errors) {
+            const auto it = std::find_if(expected.begin(), expected.end(),
+                                         [&](const std::string& x) { return e.find(x) != std::string::npos; });
+            ASSERT_NE(it, expected.end()) << e;
+            if (firsts.empty() || firsts.back() != *it) firsts.push_back(*it);
+        }
+        EXPECT_EQ(firsts, expected) << allErrors();
+    }
+}
+
 TEST_F(Manifest, WithoutAnErrorListProblemsGoToTheErrorLog) {
     write("lists.json", manifest(20, 11).dump());
     eng::log::Capture capture;

@@ -11,6 +11,7 @@
 #include "engine/core/template.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_bake.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_surface.h"
 #include "engine/physics/physics_world.h"
@@ -232,6 +233,33 @@ TEST(NavMesh, RebuildFollowsTheScenery) {
     EXPECT_GT(room.mesh.version(), first);
     EXPECT_EQ(room.mesh.findPath({-2.f, 0.f, 2.f}, {2.f, 0.f, -2.f}).status, NavPathStatus::Complete);
     EXPECT_TRUE(room.mesh.onMesh({-2.f, 0.f, -2.f}));
+}
+
+// The room's geometry gathered here and baked on a worker makes the mesh
+// that building it here makes: same polygons, same points on it, same paths.
+TEST(NavBake, AMeshBakedOnAWorkerIsTheOneBuildMakes) {
+    Room room;
+    addTable(room);
+    room.box("chair", {2.f, 0.4f, -2.f}, {0.5f, 0.8f, 0.5f});
+    room.build();
+    eng::NavBake bake(NavMesh::gather(room.root, room.mesh.settings));
+    const std::shared_ptr<NavMesh> baked = bake.take();
+    ASSERT_NE(baked, nullptr);
+    EXPECT_EQ(bake.take(), nullptr) << "taken once";
+    EXPECT_EQ(baked->settings.agentRadius, kRadius) << "the gathered settings come along";
+    EXPECT_EQ(baked->stats().polygons, room.mesh.stats().polygons);
+    EXPECT_EQ(baked->stats().colliders, room.mesh.stats().colliders);
+    for (float x = -3.9f; x < 4.f; x += 0.2f)
+        for (float z = -3.9f; z < 4.f; z += 0.2f)
+            ASSERT_EQ(baked->onMesh({x, 0.f, z}), room.mesh.onMesh({x, 0.f, z})) << x << " " << z;
+    for (const auto& [from, to] : {std::pair{Vec3(-3.f, 0.f, 0.f), Vec3(3.f, 0.f, 0.f)},
+                                  {Vec3(3.f, 0.f, -3.f), Vec3(-3.f, 0.f, 3.f)}, {Vec3(0.f, 0.f, -3.f), Vec3(0.f, 0.f, 3.f)}})
+        EXPECT_EQ(baked->findPath(from, to).corners, room.mesh.findPath(from, to).corners);
+
+    // Nothing walkable: no mesh, as build() says false.
+    eng::NavMeshSettings tiny = room.mesh.settings;
+    tiny.floorWidth = tiny.floorDepth = 0.2f;
+    EXPECT_EQ(eng::NavBake(NavMesh::gather(room.root, tiny)).take(), nullptr);
 }
 
 TEST(NavAgent, WalksAroundTheTableAndArrivesWithinStoppingDistance) {

@@ -18,6 +18,8 @@
 #include "engine/io/folders.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_surface.h"
+#include "content/rooms.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -527,11 +529,11 @@ TEST_F(MapScene, AFixedRoomKeepsEveryDoor) {
     for (int side = 0; side < 4; ++side) EXPECT_TRUE(d->Doors[static_cast<size_t>(side)]->activeSelf());
 }
 
-// A room with a walker bakes its mesh once per set and door value: a later
-// fresh room of the same cell walks on the first one's mesh, which is what
-// it would have baked itself; another door value, whose wall stands in the
-// doorway, has its own.
-TEST_F(MapScene, RoomsWithWalkersBakeOneMeshPerSetAndDoorValue) {
+namespace {
+
+// An 8 x 8 floor with a walker; the +x door's wall piece stands across the
+// room at x = 3.
+eng::TemplatePtr walkersSet() {
     eng::TemplatePtr set = makeSet("Walkers15", 15);
     eng::Object& floor = set->create("floor");
     floor.setLocalPosition({0.f, -0.5f, 0.f});
@@ -540,6 +542,17 @@ TEST_F(MapScene, RoomsWithWalkersBakeOneMeshPerSetAndDoorValue) {
     eng::Object& wall = *set->root().getComponent<Dekoset>()->Walls[0];
     wall.setLocalPosition({3.f, 1.5f, 0.f});
     wall.addComponent<eng::BoxCollider>().size = {0.4f, 3.f, 8.f};
+    return set;
+}
+
+}  // namespace
+
+// A room with a walker bakes its mesh once per set and door value: a later
+// fresh room of the same cell walks on the first one's mesh, which is what
+// it would have baked itself; another door value, whose wall stands in the
+// doorway, has its own.
+TEST_F(MapScene, RoomsWithWalkersBakeOneMeshPerSetAndDoorValue) {
+    eng::TemplatePtr set = walkersSet();
     rc->EmptyDekosets = {set};
     // (1,1) and (2,1) keep the +x door open, (3,1) walls it up.
     build(gridText(1), gridText(0, {{1, 1, 1}, {2, 1, 5}, {3, 1, 4}}));
@@ -569,6 +582,65 @@ TEST_F(MapScene, RoomsWithWalkersBakeOneMeshPerSetAndDoorValue) {
     const eng::NavPath a = baked.findPath({-3.f, 0.f, -3.f}, {3.5f, 0.f, 3.f});
     const eng::NavPath b = firstMesh->findPath({-3.f, 0.f, -3.f}, {3.5f, 0.f, 3.f});
     EXPECT_EQ(a.corners, b.corners);
+}
+
+// Once the map stands, idle frames bake the meshes its rooms with walkers
+// need: a first visit then walks on one baked before it (a table added to
+// the set afterwards is not in it), and a room already visited, or its twin
+// of the same door value, is not baked again.
+TEST_F(MapScene, RoomsWithWalkersGetTheirMeshesBakedAheadInIdleFrames) {
+    eng::TemplatePtr set = walkersSet();
+    rc->EmptyDekosets = {set};
+    // The start (1,1) keeps the +x door, (2,1) and (4,1) wall it up, (3,1) keeps it.
+    build(gridText(1), gridText(0, {{1, 1, 1}, {2, 1, 4}, {3, 1, 5}, {4, 1, 4}}));
+    driver.step(3);
+    EXPECT_FALSE(rc->BakeNextWalkableMeshAhead()) << "two door values left to bake, one a frame";
+
+    eng::Object& table = set->create("table");
+    table.setLocalPosition({-2.f, 0.5f, 0.f});
+    table.addComponent<eng::BoxCollider>().size = {1.f, 1.f, 1.f};
+    auto walkersMesh = [&] { return shown()->findChild("walker")->getComponent<eng::NavAgent>()->mesh; };
+    rc->ChangeRoom(1);
+    const eng::NavMesh* walled = walkersMesh();
+    ASSERT_NE(walled, nullptr);
+    EXPECT_FALSE(walled->onMesh({3.f, 0.f, 0.f})) << "the wall stands in the doorway";
+    EXPECT_TRUE(walled->onMesh({-2.f, 0.f, 0.f})) << "baked before the table came";
+    eng::NavMesh now;
+    ASSERT_TRUE(now.build(*shown(), &RoomController::MovesWithoutABody));
+    EXPECT_FALSE(now.onMesh({-2.f, 0.f, 0.f}));
+
+    rc->ChangeRoom(1);
+    EXPECT_TRUE(walkersMesh()->onMesh({-2.f, 0.f, 0.f})) << "the third cell's value was baked ahead too";
+    rc->ChangeRoom(1);
+    EXPECT_EQ(walkersMesh(), walled) << "the twin of the second cell";
+}
+
+// What the copy made ahead gives the mesh is what the room change's own
+// instance gives it, for every shipped set with walkers and every door value.
+TEST_F(MapScene, TheCopyMadeAheadGathersWhatTheShownRoomWould) {
+    std::vector<std::string> problems;
+    const RoomLists lists = loadRoomLists(std::string(TOLVANE_SOURCE_DIR) + "/assets/rooms", &problems);
+    ASSERT_TRUE(problems.empty()) << problems.front();
+    build(gridText(1), blockDoors());
+    int compared = 0;
+    for (const eng::TemplatePtr& set : lists.distinct()) {
+        if (!eng::NavSurface::HasAgents(set->root())) continue;
+        for (int32_t mask : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 20}) {
+            SCOPED_TRACE(set->name() + " doors " + std::to_string(mask));
+            rc->map[2][1] = std::make_shared<Room>(Room{set, nullptr, mask});
+            rc->currRoom = std::make_shared<Cell>(Cell{2, 1});
+            rc->ChangeRoom(0);  // as the change baked it
+            const eng::NavGeometry shownRoom = shown()->getComponent<eng::NavSurface>()->gather();
+            const eng::NavGeometry ahead = RoomController::FreshWalkableGeometry(*set, mask);
+            EXPECT_EQ(ahead.verts, shownRoom.verts);
+            EXPECT_EQ(ahead.tris, shownRoom.tris);
+            EXPECT_EQ(ahead.areas, shownRoom.areas);
+            EXPECT_EQ(ahead.colliders, shownRoom.colliders);
+            driver.step();
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0) << "no shipped set has walkers";
 }
 
 TEST_F(MapScene, SteppingStraightBackReusesTheKeptRoom) {

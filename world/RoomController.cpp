@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <set>
 
 #include "dialogue/Cast.h"
 #include "engine/audio/audio.h"
@@ -89,7 +90,11 @@ void RoomController::RoomDoorsLoaded(const std::string& _str) {
 // --- the build -----------------------------------------------------------------
 
 void RoomController::update() {
-    if (!(RoomDoors && RoomIDs && tmp)) return;
+    if (!(RoomDoors && RoomIDs && tmp)) {
+        // Idle time once the map stands: one set's copy a frame, its bake on a worker.
+        if (built_) BakeNextWalkableMeshAhead();
+        return;
+    }
     loadMap();
     if (auto* t = eng::traceOf(world()))
         t->emit("start", {{"seed", RNGSeed}, {"continued", Data && Data->gameData != nullptr}});
@@ -111,6 +116,7 @@ void RoomController::loadMap() {
     map = std::move(built.map);
     rndCount += built.draws;
     built_ = true;
+    QueueWalkableMeshesAhead();
 }
 
 // --- showing rooms ---------------------------------------------------------------
@@ -143,24 +149,7 @@ void RoomController::LoadRoom(const Room& _room) {
     activeRoomCell_ = currRoom;
     lastChangeSteps.instance = msSince(clock);
 
-    if (auto* d = instance.getComponent<Dekoset>()) {
-        auto close = [d](int side) {
-            if (!d->Doors[side]) return;
-            d->Doors[side]->setActive(false);
-            if (d->Walls[side]) d->Walls[side]->setActive(true);
-        };
-        // Sides 3, 2, 1 by shifting, side 0 by what is left: a fixed-room
-        // value (20 to 32) closes none.
-        int32_t m = _room.DoorMask;
-        for (int side = 3; side >= 1; --side) {
-            if ((m >> side) > 0)
-                m -= Direction::fromSide(side)->door();
-            else
-                close(side);
-        }
-        if (m <= 0) close(0);
-    }
-    instance.setActive(true);
+    WallUp(instance, _room.DoorMask);
     lastChangeSteps.walling = msSince(clock);
     BuildWalkableMesh(instance, _room);
     lastChangeSteps.navMesh = msSince(clock);
@@ -189,18 +178,94 @@ bool RoomController::MovesWithoutABody(const eng::Object& o) {
     return o.compareTag("Enemy") || o.compareTag("Dog") || o.compareTag("Ball") || o.compareTag("Skellet");
 }
 
+void RoomController::WallUp(eng::Object& instance, int32_t doorMask) {
+    if (auto* d = instance.getComponent<Dekoset>()) {
+        auto close = [d](int side) {
+            if (!d->Doors[side]) return;
+            d->Doors[side]->setActive(false);
+            if (d->Walls[side]) d->Walls[side]->setActive(true);
+        };
+        // Sides 3, 2, 1 by shifting, side 0 by what is left: a fixed-room
+        // value (20 to 32) closes none.
+        int32_t m = doorMask;
+        for (int side = 3; side >= 1; --side) {
+            if ((m >> side) > 0)
+                m -= Direction::fromSide(side)->door();
+            else
+                close(side);
+        }
+        if (m <= 0) close(0);
+    }
+    instance.setActive(true);
+}
+
+eng::NavSurface& RoomController::WalkableSurface(eng::Object& room) {
+    auto* surface = room.getComponent<eng::NavSurface>();
+    if (!surface) {
+        surface = &room.addComponent<eng::NavSurface>();
+        surface->leaveOut = &RoomController::MovesWithoutABody;
+    }
+    return *surface;
+}
+
+eng::NavGeometry RoomController::FreshWalkableGeometry(const eng::Template& set, int32_t doorMask) {
+    // A scene of its own: the copy's hooks draw from its generator and find
+    // nothing of the game's, and the game's scene never sees the copy.
+    eng::World scratch;
+    eng::Object& room = scratch.instantiate(set);
+    WallUp(room, doorMask);
+    return WalkableSurface(room).gather();
+}
+
+void RoomController::QueueWalkableMeshesAhead() {
+    meshesAhead_.clear();
+    std::set<MeshKey> queued;
+    // Backwards, so that popping from the back takes them in the map's order.
+    for (int c = kColumns - 1; c >= 0; --c)
+        for (int r = kRows - 1; r >= 0; --r) {
+            const std::shared_ptr<Room>& cell = map[c][r];
+            if (!cell || !cell->dekosetprefab || !eng::NavSurface::HasAgents(cell->dekosetprefab->root())) continue;
+            if (MeshKey key{cell->dekosetprefab, cell->DoorMask}; queued.insert(key).second)
+                meshesAhead_.push_back(key);
+        }
+}
+
+bool RoomController::BakeNextWalkableMeshAhead() {
+    while (!meshesAhead_.empty()) {
+        const MeshKey key = meshesAhead_.back();
+        meshesAhead_.pop_back();
+        if (walkableMeshes_.count(key) || bakingAhead_.count(key)) continue;  // a visit came first
+        bakingAhead_[key] = std::make_shared<eng::NavBake>(FreshWalkableGeometry(*key.first, key.second));
+        return true;
+    }
+    return false;
+}
+
+void RoomController::FinishWalkableMeshesAhead() {
+    for (auto& [key, bake] : bakingAhead_) walkableMeshes_[key] = bake->take();
+    bakingAhead_.clear();
+}
+
+void RoomController::ForgetWalkableMeshes() {
+    walkableMeshes_.clear();
+    bakingAhead_.clear();
+    meshesAhead_.clear();
+}
+
 // Rooms with walkers get their mesh once the doors are walled up. A fresh
 // instance stands as its set and its walled doors make it (what it first
 // runs into, the recorded state and the box, comes after), so the mesh of
 // the first visit serves every later one of the same set and door value.
 void RoomController::BuildWalkableMesh(eng::Object& room, const Room& cell) {
     if (!eng::NavSurface::HasAgents(room)) return;
-    auto* surface = room.getComponent<eng::NavSurface>();
-    if (!surface) {
-        surface = &room.addComponent<eng::NavSurface>();
-        surface->leaveOut = &RoomController::MovesWithoutABody;
+    eng::NavSurface* surface = &WalkableSurface(room);
+    const MeshKey key{cell.dekosetprefab, cell.DoorMask};
+    std::shared_ptr<eng::NavMesh>& baked = walkableMeshes_[key];
+    if (auto ahead = bakingAhead_.find(key); !baked && ahead != bakingAhead_.end()) {
+        // Null when it found no floor: then the bake below says so.
+        baked = ahead->second->take();
+        bakingAhead_.erase(ahead);
     }
-    std::shared_ptr<eng::NavMesh>& baked = walkableMeshes_[{cell.dekosetprefab, cell.DoorMask}];
     if (baked) return surface->use(baked);
     if (surface->build())
         baked = surface->sharedMesh();

@@ -14,12 +14,14 @@
 #include "engine/core/random.h"
 #include "engine/core/ref.h"
 #include "engine/core/template.h"
+#include "engine/nav/nav_bake.h"
 #include "world/MapBuilder.h"
 #include "world/Room.h"
 
 namespace eng {
 class AudioSource;
 class NavMesh;
+class NavSurface;
 class UiText;
 }  // namespace eng
 class Game;
@@ -107,9 +109,21 @@ public:
     };
     ChangeSteps lastChangeSteps;
     // The walkers' meshes are baked once per set and door value (a fresh
-    // room's mesh depends on nothing else); forgetting them makes the next
-    // room bake its own again, as the first visit of each does.
-    void ForgetWalkableMeshes() { walkableMeshes_.clear(); }
+    // room's mesh depends on nothing else). Once the map stands, those its
+    // rooms need are baked ahead in idle time, one a frame: a copy of the
+    // set made and walled up outside the game's scene, its mesh baked on a
+    // worker, so that a first visit costs what a later one does. A visit
+    // before the bake is done waits for it; one before it started bakes
+    // its own. Forgetting them drops the queue as well.
+    void ForgetWalkableMeshes();
+    void QueueWalkableMeshesAhead();  // all the map needs, baked already or not
+    bool BakeNextWalkableMeshAhead();  // false when none is left to start
+    void FinishWalkableMeshesAhead();  // waits for those started
+    // What a fresh room of the set with these doors gives its walkers' mesh.
+    static eng::NavGeometry FreshWalkableGeometry(const eng::Template& set, int32_t doorMask);
+    // Closes the doors the value leaves out (their wall pieces shown) and
+    // shows the room, as a room change does with a fresh instance.
+    static void WallUp(eng::Object& instance, int32_t doorMask);
 
     // Opponents and the sliding bouncer: no scenery for a room's walkable
     // mesh, even where they carry no body.
@@ -127,7 +141,11 @@ private:
     std::optional<int32_t> roomTraceDoor_;  // a fresh room waits to be traced
     bool RoomStateReapplied() const;
     void BuildWalkableMesh(eng::Object& room, const Room& cell);
-    std::map<std::pair<eng::TemplatePtr, int32_t>, std::shared_ptr<eng::NavMesh>> walkableMeshes_;
+    static eng::NavSurface& WalkableSurface(eng::Object& room);
+    using MeshKey = std::pair<eng::TemplatePtr, int32_t>;  // set, door value
+    std::map<MeshKey, std::shared_ptr<eng::NavMesh>> walkableMeshes_;
+    std::map<MeshKey, std::shared_ptr<eng::NavBake>> bakingAhead_;
+    std::vector<MeshKey> meshesAhead_;  // still to start, the next last
     void ReapplyRoomState(eng::Object& R, bool _lastRoom);
     void TraceRoom();
 };

@@ -31,44 +31,6 @@ using Compact = std::unique_ptr<rcCompactHeightfield, Freed<rcCompactHeightfield
 using Contours = std::unique_ptr<rcContourSet, Freed<rcContourSet, rcFreeContourSet>>;
 using PolyMesh = std::unique_ptr<rcPolyMesh, Freed<rcPolyMesh, rcFreePolyMesh>>;
 
-// Box-shaped geometry to rasterise: the scenery's solid volume.
-struct Geometry {
-    std::vector<float> verts;
-    std::vector<int> tris;
-    std::vector<unsigned char> areas;
-
-    void addQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, unsigned char area) {
-        const int base = static_cast<int>(verts.size() / 3);
-        for (const Vec3& v : {a, b, c, d}) verts.insert(verts.end(), {v.x, v.y, v.z});
-        tris.insert(tris.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        areas.insert(areas.end(), {area, area});
-    }
-
-    float floorY = 0.f;
-
-    // A local box (centre, half extents) placed by the object's transform.
-    void addBox(const Object& o, Vec3 center, Vec3 half) {
-        std::array<Vec3, 8> c;
-        float top = -1e30f;
-        for (int i = 0; i < 8; ++i) {
-            const Vec3 local = center + Vec3((i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y,
-                                             (i & 4) ? half.z : -half.z);
-            c[static_cast<size_t>(i)] = o.transformPoint(local);
-            top = std::max(top, c[static_cast<size_t>(i)].y);
-        }
-        // The floor slab itself cannot get in anyone's way; skipping it saves
-        // rasterising the whole room twice.
-        if (top <= floorY + 0.01f) return;
-        // Obstacles carry no walkable area: their tops are not floor.
-        addQuad(c[0], c[1], c[3], c[2], RC_NULL_AREA);
-        addQuad(c[4], c[6], c[7], c[5], RC_NULL_AREA);
-        addQuad(c[0], c[4], c[5], c[1], RC_NULL_AREA);
-        addQuad(c[2], c[3], c[7], c[6], RC_NULL_AREA);
-        addQuad(c[0], c[2], c[6], c[4], RC_NULL_AREA);
-        addQuad(c[1], c[5], c[7], c[3], RC_NULL_AREA);
-    }
-};
-
 bool isScenery(const Collider& c) {
     const Object& o = c.object();
     if (c.isTrigger || !c.isActiveAndEnabled() || o.destroyRequested()) return false;
@@ -79,7 +41,7 @@ bool isScenery(const Collider& c) {
     return true;
 }
 
-void collect(const Object& o, Geometry& g, int& count, const NavMesh::LeaveOut& leaveOut) {
+void collect(const Object& o, NavGeometry& g, const NavMesh::LeaveOut& leaveOut) {
     if (!o.activeInHierarchy() || o.destroyRequested()) return;
     if (leaveOut && leaveOut(o)) return;
     for (const auto& comp : o.components()) {
@@ -94,14 +56,42 @@ void collect(const Object& o, Geometry& g, int& count, const NavMesh::LeaveOut& 
         } else {
             continue;
         }
-        ++count;
+        ++g.colliders;
     }
-    for (const Object* child : o.children()) collect(*child, g, count, leaveOut);
+    for (const Object* child : o.children()) collect(*child, g, leaveOut);
 }
 
 float horizontal(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 }  // namespace
+
+void NavGeometry::addQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, unsigned char area) {
+    const int base = static_cast<int>(verts.size() / 3);
+    for (const Vec3& v : {a, b, c, d}) verts.insert(verts.end(), {v.x, v.y, v.z});
+    tris.insert(tris.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    areas.insert(areas.end(), {area, area});
+}
+
+void NavGeometry::addBox(const Object& o, Vec3 center, Vec3 half) {
+    std::array<Vec3, 8> c;
+    float top = -1e30f;
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 local = center + Vec3((i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y,
+                                         (i & 4) ? half.z : -half.z);
+        c[static_cast<size_t>(i)] = o.transformPoint(local);
+        top = std::max(top, c[static_cast<size_t>(i)].y);
+    }
+    // The floor slab itself cannot get in anyone's way; skipping it saves
+    // rasterising the whole room twice.
+    if (top <= floorY + 0.01f) return;
+    // Obstacles carry no walkable area: their tops are not floor.
+    addQuad(c[0], c[1], c[3], c[2], RC_NULL_AREA);
+    addQuad(c[4], c[6], c[7], c[5], RC_NULL_AREA);
+    addQuad(c[0], c[4], c[5], c[1], RC_NULL_AREA);
+    addQuad(c[2], c[3], c[7], c[6], RC_NULL_AREA);
+    addQuad(c[0], c[2], c[6], c[4], RC_NULL_AREA);
+    addQuad(c[1], c[5], c[7], c[3], RC_NULL_AREA);
+}
 
 float NavPath::length() const {
     float sum = 0.f;
@@ -140,20 +130,36 @@ void NavMesh::clear() {
     ++version_;
 }
 
+NavGeometry NavMesh::gather(const Object& root, const NavMeshSettings& s, const LeaveOut& leaveOut) {
+    NavGeometry geo;
+    geo.settings = s;
+    const Vec3 mid = root.position() + s.floorOffset;
+    geo.floorY = root.position().y;
+    collect(root, geo, leaveOut);
+    geo.floorMin = Vec3(mid.x - s.floorWidth * 0.5f, geo.floorY, mid.z - s.floorDepth * 0.5f);
+    geo.floorMax = Vec3(mid.x + s.floorWidth * 0.5f, geo.floorY, mid.z + s.floorDepth * 0.5f);
+    const Vec3 lo = geo.floorMin, hi = geo.floorMax;
+    geo.addQuad(lo, Vec3(lo.x, geo.floorY, hi.z), hi, Vec3(hi.x, geo.floorY, lo.z), RC_WALKABLE_AREA);
+    return geo;
+}
+
 bool NavMesh::build(Object& root, const LeaveOut& leaveOut) {
     const auto started = std::chrono::steady_clock::now();
+    const bool ok = bake(gather(root, settings, leaveOut));
+    if (ok)
+        stats_.buildMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    return ok;
+}
+
+bool NavMesh::bake(const NavGeometry& geo) {
+    const auto started = std::chrono::steady_clock::now();
     clear();
+    settings = geo.settings;
     const NavMeshSettings& s = settings;
-
-    const Vec3 mid = root.position() + s.floorOffset;
-    const float floorY = root.position().y;
-    Geometry geo;
-    geo.floorY = floorY;
-    collect(root, geo, stats_.colliders, leaveOut);
-
-    const Vec3 lo(mid.x - s.floorWidth * 0.5f, floorY, mid.z - s.floorDepth * 0.5f);
-    const Vec3 hi(mid.x + s.floorWidth * 0.5f, floorY, mid.z + s.floorDepth * 0.5f);
-    geo.addQuad(lo, Vec3(lo.x, floorY, hi.z), hi, Vec3(hi.x, floorY, lo.z), RC_WALKABLE_AREA);
+    stats_.colliders = geo.colliders;
+    const float floorY = geo.floorY;
+    const Vec3 lo = geo.floorMin, hi = geo.floorMax;
 
     rcConfig cfg{};
     cfg.cs = s.cellSize;

@@ -43,6 +43,23 @@ struct NavPath {
     float length() const;
 };
 
+// What a build rasterises: the scenery's solid boxes and the floor
+// rectangle, gathered from the objects, with the settings to bake them by.
+// Baking it reads no object, so it may run on any thread.
+struct NavGeometry {
+    NavMeshSettings settings;
+    float floorY = 0.f;
+    Vec3 floorMin{0.f}, floorMax{0.f};  // the floor rectangle, at floorY
+    std::vector<float> verts;           // x, y, z each
+    std::vector<int> tris;              // three vertex indices each
+    std::vector<unsigned char> areas;   // one per triangle
+    int colliders = 0;                  // static colliders gathered
+
+    // A local box (centre, half extents) placed by the object's transform.
+    void addBox(const Object& o, Vec3 center, Vec3 half);
+    void addQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, unsigned char area);
+};
+
 struct NavMeshStats {
     int colliders = 0;   // static colliders that went into the mesh
     int polygons = 0;
@@ -65,6 +82,11 @@ public:
     // carry no Rigidbody (moving bodies and agents are not scenery). False,
     // and an empty mesh, when nothing walkable is left.
     bool build(Object& root, const LeaveOut& leaveOut = {});
+    // The two halves of build(): gather() reads the objects under `root` as
+    // build() does, bake() makes the mesh from what it gathered (and takes
+    // its settings), reading no object. build() is bake(gather(...)).
+    static NavGeometry gather(const Object& root, const NavMeshSettings& settings, const LeaveOut& leaveOut = {});
+    bool bake(const NavGeometry& geometry);
     void clear();
     bool valid() const;
     // Bumped by every build and clear; agents re-plan when it changes.

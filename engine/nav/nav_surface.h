@@ -3,8 +3,8 @@
 // root so that it lives at least as long as the agents under it. build()
 // bakes the mesh from the root's colliders as they stand and hands it to
 // every NavAgent below; use() hands them one baked before for an identical
-// hierarchy instead, shared with whoever else holds it. A copy keeps the
-// settings, never the mesh.
+// hierarchy instead (or baked from its gather() on a worker), shared with
+// whoever else holds it. A copy keeps the settings, never the mesh.
 #include <memory>
 
 #include "engine/core/component.h"
@@ -24,6 +24,8 @@ public:
     // A mesh shared with others is left to them: this surface gets a new one.
     bool build();
     void use(std::shared_ptr<NavMesh> mesh);
+    // What build() would bake now, for baking elsewhere (NavBake).
+    NavGeometry gather() const { return NavMesh::gather(object(), settings, leaveOut); }
     const NavMesh* mesh() const { return mesh_.get(); }
     const std::shared_ptr<NavMesh>& sharedMesh() const { return mesh_; }
 
