@@ -29,18 +29,11 @@ for row, line in enumerate(rows):
             print(col, row, name, kind_of.get(name, "other"))
 PY
 
+source tests/run/room_save.bash
 echo "brightness bench: seed $SEED, $(wc -l < "$work/rooms.txt") rooms, 1280x720, default settings"
 while read -r col row name kind; do
   rm -rf "$work/data" "$work/config"
-  mkdir -p "$work/data"
-  cat > "$work/data/SaveFile.xml" <<XML
-<?xml version="1.0" encoding="utf-8"?>
-<GameData xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:xsd="http://www.w3.org/2001/XMLSchema">
-  <randomSeed>$SEED</randomSeed>
-  <HP>2</HP>
-  <currRoom><int>$col</int><int>$row</int></currRoom>
-</GameData>
-XML
+  room_save "$work/data" "$SEED" "$col" "$row"
   TOLVANE_CONFIG_DIR="$work/config" TOLVANE_STATE_DIR="$work/state" LP_NUM_THREADS=2 ALSOFT_DRIVERS=null \
     xvfb-run -a -s "-screen 0 1280x720x24" "$BIN" --continue --data-dir "$work/data" --frames 40 \
     --screenshot "$work/shot.png" > "$work/log" 2>&1 || { cat "$work/log"; echo "brightness bench: $name did not run" >&2; exit 1; }

@@ -32,15 +32,8 @@ PY
 echo "busiest room on seed $SEED: $NAME at ($COL, $ROW), $SHAPES shapes"
 
 # A save that continues in that room.
-mkdir -p "$work/data"
-cat > "$work/data/SaveFile.xml" <<XML
-<?xml version="1.0" encoding="utf-8"?>
-<GameData xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:xsd="http://www.w3.org/2001/XMLSchema">
-  <randomSeed>$SEED</randomSeed>
-  <HP>2</HP>
-  <currRoom><int>$COL</int><int>$ROW</int></currRoom>
-</GameData>
-XML
+source tests/run/room_save.bash
+room_save "$work/data" "$SEED" "$COL" "$ROW"
 
 LP_NUM_THREADS=2 ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" \
   "$BIN" --continue --data-dir "$work/data" --bench-render=300 2>/dev/null | grep -v '^\[' || true
