@@ -152,6 +152,18 @@ Ogre::GpuSharedParametersPtr sharedLook() {
     return p;
 }
 
+// The GLSL program `name`, compiled from `source` unless it exists.
+const std::string& compiled(const std::string& name, Ogre::GpuProgramType type, const std::string& source) {
+    auto& hgpm = Ogre::HighLevelGpuProgramManager::getSingleton();
+    if (!hgpm.resourceExists(name, Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME)) {
+        Ogre::HighLevelGpuProgramPtr p =
+            hgpm.createProgram(name, Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME, "glsl", type);
+        p->setSource(source);
+        p->load();
+    }
+    return name;
+}
+
 // The program of this kind, compiled on first use.
 const std::string& program(Ogre::GpuProgramType type, bool textured, bool specular) {
     static std::string names[2][2][2];
@@ -161,28 +173,13 @@ const std::string& program(Ogre::GpuProgramType type, bool textured, bool specul
     // The vertex program does not read the texture, so one serves both.
     const std::string candidate = std::string("tolvane/") + (vertex ? "vs" : "fs") + (textured && !vertex ? "/tex" : "") +
                                   (specular ? "/spec" : "");
-    auto& hgpm = Ogre::HighLevelGpuProgramManager::getSingleton();
-    if (!hgpm.resourceExists(candidate, Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME)) {
-        Ogre::HighLevelGpuProgramPtr p = hgpm.createProgram(
-            candidate, Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME, "glsl", type);
-        p->setSource(header(textured, specular) + (vertex ? kVertexSource : kFragmentSource));
-        p->load();
-    }
-    return name = candidate;
+    return name = compiled(candidate, type, header(textured, specular) + (vertex ? kVertexSource : kFragmentSource));
 }
 
 const std::string& decalProgram(Ogre::GpuProgramType type) {
-    const bool vertex = type == Ogre::GPT_VERTEX_PROGRAM;
-    static const std::string names[2] = {"tolvane/decal/fs", "tolvane/decal/vs"};
-    const std::string& name = names[vertex];
-    auto& hgpm = Ogre::HighLevelGpuProgramManager::getSingleton();
-    if (!hgpm.resourceExists(name, Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME)) {
-        Ogre::HighLevelGpuProgramPtr p =
-            hgpm.createProgram(name, Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME, "glsl", type);
-        p->setSource(vertex ? kDecalVertexSource : kDecalFragmentSource);
-        p->load();
-    }
-    return name;
+    static const std::string vs = "tolvane/decal/vs", fs = "tolvane/decal/fs";
+    return type == Ogre::GPT_VERTEX_PROGRAM ? compiled(vs, type, kDecalVertexSource)
+                                            : compiled(fs, type, kDecalFragmentSource);
 }
 
 }  // namespace

@@ -203,18 +203,18 @@ void SceneMirror::updateMesh(MeshItem& item, const eng::Object& obj, const eng::
 
     settle(item, changed);
     ++stats_.drawn;
-    if (item.batched) ++stats_.batched;
+    if (item.batched()) ++stats_.batched;
 }
 
 void SceneMirror::settle(MeshItem& item, bool changed) {
     if (changed) {
         leaveBatch(item);
         item.still = 0;
-    } else if (++item.still >= item.settle && !item.batched && item.queue != kBlendingQueue && batching_) {
+    } else if (++item.still >= item.settle && !item.batched() && item.queue != kBlendingQueue && batching_) {
         // Blended shapes stay apart: they must be sorted back to front.
         joinBatch(item);
     }
-    const bool show = !item.batched;
+    const bool show = !item.batched();
     if (item.shown != show) item.node->setVisible(show);
     item.shown = show;
 }
@@ -282,75 +282,73 @@ const std::string& SceneMirror::shadowMesh() {
 std::string SceneMirror::batchKey(const MeshItem& item) { return item.material + '#' + std::to_string(item.queue); }
 
 void SceneMirror::joinBatch(MeshItem& item) {
-    Batch& batch = batches_[batchKey(item)];
-    batch.material = item.material;
-    batch.queue = item.queue;
-    batch.dirty = true;
-    item.batched = true;
+    if (!primitiveGeometry(item.mesh)) return;  // nothing to merge: it stays on its own
+    item.batch = batchKey(item);
+    batches_[item.batch].dirty = true;
 }
 
 void SceneMirror::leaveBatch(MeshItem& item) {
     if (item.settle == 0) item.settle = kFirstSettle;
-    if (!item.batched) return;
-    batches_[batchKey(item)].dirty = true;
-    item.batched = false;
+    if (!item.batched()) return;
+    // The batch it was merged into, whatever its look is now.
+    batches_[item.batch].dirty = true;
+    item.batch.clear();
     item.settle = std::min(item.settle * 2, kLongestSettle);
 }
 
 void SceneMirror::rebuildBatches() {
-    for (auto it = batches_.begin(); it != batches_.end();) {
-        Batch& batch = it->second;
-        if (batch.dirty) build(batch);
-        if (batch.object) {
-            ++it;
-            continue;
-        }
-        it = batches_.erase(it);
+    std::map<std::string, std::vector<const MeshItem*>> members;
+    for (const auto& [key, batch] : batches_)
+        if (batch.dirty) members[key];
+    if (!members.empty()) {
+        for (const auto& [key, item] : meshes_)
+            if (auto it = item.batched() ? members.find(item.batch) : members.end(); it != members.end())
+                it->second.push_back(&item);
+        for (const auto& [key, items] : members) build(batches_[key], items);
     }
+    for (auto it = batches_.begin(); it != batches_.end();) it = it->second.object ? std::next(it) : batches_.erase(it);
     stats_.batches = static_cast<int>(batches_.size());
 }
 
-void SceneMirror::build(Batch& batch) {
+void SceneMirror::build(Batch& batch, const std::vector<const MeshItem*>& members) {
     batch.dirty = false;
-    size_t vertices = 0, indices = 0;
-    std::vector<std::pair<const MeshItem*, const PrimitiveGeometry*>> members;
-    for (const auto& [k, item] : meshes_) {
-        if (!item.batched || item.material != batch.material || item.queue != batch.queue) continue;
-        const PrimitiveGeometry* g = primitiveGeometry(item.mesh);
-        if (!g) continue;
-        members.emplace_back(&item, g);
-        vertices += g->positions.size();
-        indices += g->indices.size();
-    }
     if (members.empty()) {
         if (batch.object) scene_->destroyManualObject(batch.object);
         batch.object = nullptr;
         return;
+    }
+    size_t vertices = 0, indices = 0;
+    for (const MeshItem* item : members) {
+        const PrimitiveGeometry& g = *primitiveGeometry(item->mesh);
+        vertices += g.vertices.size();
+        indices += g.indices.size();
     }
     if (!batch.object) {
         batch.object = scene_->createManualObject();
         batch.object->setCastShadows(false);
         scene_->getRootSceneNode()->attachObject(batch.object);
     }
+    // Its members share the material and queue its key names.
     Ogre::ManualObject& mo = *batch.object;
     mo.clear();
     mo.estimateVertexCount(vertices);
     mo.estimateIndexCount(indices);
-    mo.begin(batch.material, Ogre::RenderOperation::OT_TRIANGLE_LIST,
+    mo.begin(members.front()->material, Ogre::RenderOperation::OT_TRIANGLE_LIST,
              Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME);
     uint32_t base = 0;
-    for (const auto& [item, g] : members) {
+    for (const MeshItem* item : members) {
+        const PrimitiveGeometry& g = *primitiveGeometry(item->mesh);
         // The node's own transform, scale first; normals by its inverse transpose.
-        for (size_t v = 0; v < g->positions.size(); ++v) {
-            mo.position(item->position + item->orientation * (item->scale * g->positions[v]));
-            mo.normal((item->orientation * (g->normals[v] / item->scale)).normalisedCopy());
-            mo.textureCoord(g->uvs[v]);
+        for (const PrimitiveGeometry::Vertex& v : g.vertices) {
+            mo.position(item->position + item->orientation * (item->scale * v.p));
+            mo.normal((item->orientation * (v.n / item->scale)).normalisedCopy());
+            mo.textureCoord(v.uv);
         }
-        for (const uint32_t i : g->indices) mo.index(base + i);
-        base += static_cast<uint32_t>(g->positions.size());
+        for (const uint32_t i : g.indices) mo.index(base + i);
+        base += static_cast<uint32_t>(g.vertices.size());
     }
     mo.end();
-    mo.setRenderQueueGroup(batch.queue);
+    mo.setRenderQueueGroup(members.front()->queue);
 }
 
 void SceneMirror::updateLight(LightItem& item, const eng::Object& obj, const eng::Light& l) {

@@ -36,6 +36,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"  // before render.h, which needs it complete
@@ -106,13 +107,12 @@ private:
         bool shown = true;     // the node's own
         int still = 0;
         int settle = 0;  // frames still before it joins a batch; doubles each time it leaves one
-        bool batched = false;
+        std::string batch;  // the key of the batch it is merged into, if any
+        bool batched() const { return !batch.empty(); }
         Ogre::AxisAlignedBox box;  // in the world, as last posed; for a shadow, its caster's
     };
     struct Batch {
         Ogre::ManualObject* object = nullptr;
-        std::string material;
-        uint8_t queue = 0;
         bool dirty = false;
     };
     struct LightItem {
@@ -142,7 +142,7 @@ private:
     void joinBatch(MeshItem& item);
     void leaveBatch(MeshItem& item);
     void rebuildBatches();
-    void build(Batch& batch);
+    void build(Batch& batch, const std::vector<const MeshItem*>& members);
 
     Ogre::SceneManager* scene_;
     Ogre::Camera* camera_;

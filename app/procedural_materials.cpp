@@ -310,7 +310,7 @@ const std::string& MaterialLibrary::shadowMaterial() {
     if (!shadow_.empty()) return shadow_;
     const std::string& group = Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME;
     const std::string texture = "tolvane/tex/shadow";
-    auto* data = new uint8_t[pixelCount() * 4];  // the image owns it (autoDelete)
+    std::vector<uint8_t> bytes(pixelCount() * 3);
     for (int y = 0; y < kTextureSize; ++y)
         for (int x = 0; x < kTextureSize; ++x) {
             // Darkest under the middle, eased out to nothing at the rim, so
@@ -319,13 +319,12 @@ const std::string& MaterialLibrary::shadowMaterial() {
             const float dy = (static_cast<float>(y) + 0.5f) / kTextureSize * 2.f - 1.f;
             const float t = std::clamp((std::sqrt(dx * dx + dy * dy) - 0.55f) / 0.42f, 0.f, 1.f);
             const uint8_t v = toByte(1.f - (1.f - kShadowCore) * (1.f - t * t * (3.f - 2.f * t)));
-            uint8_t* px = data + 4 * (static_cast<size_t>(y) * kTextureSize + x);
+            uint8_t* px = &bytes[3 * (static_cast<size_t>(y) * kTextureSize + x)];
             px[0] = px[1] = px[2] = v;
-            px[3] = 255;
         }
-    Ogre::Image image;
-    image.loadDynamicImage(data, kTextureSize, kTextureSize, 1, Ogre::PF_BYTE_RGBA, true);
-    Ogre::TextureManager::getSingleton().loadImage(texture, group, image, Ogre::TEX_TYPE_2D, 0);
+    // Under the picture's gamma like every texture, since it darkens a picture the gamma already shaped.
+    upload(texture, bytes);
+    textures_[texture] = std::move(bytes);
 
     shadow_ = "tolvane/mat/shadow";
     auto material = Ogre::MaterialManager::getSingleton().create(shadow_, group);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -17,7 +16,7 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 // The largest side of a cell of a tessellated face, and the side below
 // which a face is left whole, in units.
-const float kLightCell = std::getenv("CELL") ? std::atof(std::getenv("CELL")) : 0.6f;
+constexpr float kLightCell = 0.6f;
 constexpr float kWholeFace = 1.5f;
 // The length of an edge round a curved shape, in units (a few pixels at the
 // room's camera), and the fewest and most segments a round shape gets.
@@ -25,10 +24,7 @@ constexpr float kRoundEdge = 0.07f;
 constexpr int kFewestSegments = 8;
 constexpr int kMostSegments = 24;
 
-struct Vertex {
-    Ogre::Vector3 p, n;
-    Ogre::Vector2 uv;
-};
+using Vertex = PrimitiveGeometry::Vertex;
 
 struct Builder {
     std::vector<Vertex> v;
@@ -223,14 +219,7 @@ void buildPrimitiveMesh(Ogre::SceneManager* scene, const std::string& name, eng:
     mo->convertToMesh(name, Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME);
     scene->destroyManualObject(mo);
 
-    PrimitiveGeometry& kept = geometries()[name];
-    kept = {};
-    for (const Vertex& vx : b.v) {
-        kept.positions.push_back(vx.p);
-        kept.normals.push_back(vx.n);
-        kept.uvs.push_back(vx.uv);
-    }
-    kept.indices = std::move(b.i);
+    geometries()[name] = {std::move(b.v), std::move(b.i)};
 }
 
 }  // namespace tolvane::app

@@ -22,8 +22,11 @@ void buildPrimitiveMesh(Ogre::SceneManager* scene, const std::string& name, eng:
 // What such a mesh is made of, kept so that shapes that stand still can be
 // merged into one batch (ogre_renderer.h).
 struct PrimitiveGeometry {
-    std::vector<Ogre::Vector3> positions, normals;
-    std::vector<Ogre::Vector2> uvs;
+    struct Vertex {
+        Ogre::Vector3 p, n;
+        Ogre::Vector2 uv;
+    };
+    std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;  // triangles, counter-clockwise
 };
 // The geometry of the mesh `name`, or null before buildPrimitiveMesh made it.

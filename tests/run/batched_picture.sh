@@ -23,7 +23,7 @@ shot() {
 
 for scene in "walking still_walk.txt 78" "stopped still_walk.txt 150" "next_room east_walk.txt 260"; do
   read -r name script frames <<<"$scene"
-  shot "$name" "$script" "$frames" TOLVANE_BATCHED=1
+  shot "$name" "$script" "$frames"
   shot "$name-alone" "$script" "$frames" TOLVANE_UNBATCHED=1
 done
 
