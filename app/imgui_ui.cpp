@@ -61,7 +61,6 @@ void drawLine(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 c, float width) {
     const bool square = std::fabs(a.x - b.x) < 0.01f || std::fabs(a.y - b.y) < 0.01f;
     dl->AddLine(a, b, c, square ? whole(width) : width);
 }
-void drawPath(ImDrawList* dl, ImU32 c, ImDrawFlags flags, float width) { dl->PathStroke(c, flags, width); }
 void drawRect(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 c, float rounding, ImDrawFlags flags, float width) {
     dl->AddRect(a, b, c, rounding, flags, rounding > 0.f ? width : whole(width));
 }
@@ -147,11 +146,11 @@ void chamfered(ImDrawList* dl, ImVec2 a, ImVec2 b, float cut) {
 void decoFrame(ImDrawList* dl, ImVec2 a, ImVec2 b, float s, ImVec4 line, float alpha) {
     const float cut = 10.f * s;
     chamfered(dl, a, b, cut);
-    drawPath(dl, col(line, alpha), ImDrawFlags_Closed, std::max(1.f, 2.f * s));
+    dl->PathStroke(col(line, alpha), ImDrawFlags_Closed, std::max(1.f, 2.f * s));
     const ImVec2 in(5.f * s, 5.f * s);
     if (b.x - a.x > 30.f * s && b.y - a.y > 30.f * s) {
         chamfered(dl, a + in, b - in, cut * 0.6f);
-        drawPath(dl, col(line, alpha * 0.6f), ImDrawFlags_Closed, std::max(1.f, 1.f * s));
+        dl->PathStroke(col(line, alpha * 0.6f), ImDrawFlags_Closed, std::max(1.f, 1.f * s));
         // Three stepped bars in each corner.
         for (int k = 0; k < 3; ++k) {
             const float o = (9.f + 4.f * static_cast<float>(k)) * s, len = (14.f - 4.f * static_cast<float>(k)) * s;
@@ -164,11 +163,6 @@ void decoFrame(ImDrawList* dl, ImVec2 a, ImVec2 b, float s, ImVec4 line, float a
         }
     }
 }
-
-// How a panel lies on the one drawn just before it, when that is an opaque
-// panel of the ink colour with the same rectangle (the dialogue's): the lower
-// one draws the fill and the upper one's glow, the upper one only its frame.
-enum class Stack { Alone, Below, Above };
 
 // A convex polygon with hard edges in the colour `colourAt` gives each of its points.
 template <class ColourAt>
@@ -212,38 +206,14 @@ void glowingFill(ImDrawList* dl, ImVec2 a, ImVec2 b, float s, ImVec4 fill, ImVec
     fillShaded(dl, bottom, 6, colourAt);
 }
 
-void panel(ImDrawList* dl, ImVec2 a, ImVec2 b, float s, eng::Color tint, bool frame, Stack stack) {
+void panel(ImDrawList* dl, ImVec2 a, ImVec2 b, float s, eng::Color tint, bool frame) {
     const bool house = isWhite(tint);
     const ImVec4 houseGlow = withA(scaled(kOxblood, 0.5f), 0.35f * 0.86f);
-    if (stack == Stack::Below) {
-        // Under a house panel of full alpha: its glow, and its frame left to it.
-        glowingFill(dl, a, b, s, vec(tint), houseGlow);
-        return;
-    }
-    if (stack == Stack::Alone) {
-        const ImVec4 fill = house ? withA(kInk, 0.86f * tint.a) : vec(tint);
-        // In the fill's own colour the glow shows only on a see-through fill.
-        const ImVec4 glow = house ? withA(houseGlow, houseGlow.w * tint.a) : withA(fill, 0.35f * fill.w);
-        glowingFill(dl, a, b, s, fill, glow);
-    }
+    const ImVec4 fill = house ? withA(kInk, 0.86f * tint.a) : vec(tint);
+    // In the fill's own colour the glow shows only on a see-through fill.
+    const ImVec4 glow = house ? withA(houseGlow, houseGlow.w * tint.a) : withA(fill, 0.35f * fill.w);
+    glowingFill(dl, a, b, s, fill, glow);
     if (frame) decoFrame(dl, a, b, s, kBrass, tint.a);
-}
-
-bool sameRect(const eng::ScreenRect& p, const eng::ScreenRect& q) {
-    return std::fabs(p.x - q.x) < 0.5f && std::fabs(p.y - q.y) < 0.5f && std::fabs(p.w - q.w) < 0.5f &&
-           std::fabs(p.h - q.h) < 0.5f;
-}
-
-// A house panel right over an opaque ink panel of the same rectangle.
-bool housePanelOnInk(const eng::UiSystem::Placed& below, const eng::UiSystem::Placed& above) {
-    const auto* under = dynamic_cast<const eng::UiImage*>(below.control);
-    const auto* over = dynamic_cast<const eng::UiImage*>(above.control);
-    if (!under || !over || under->picture != "panel" || over->picture != "panel") return false;
-    const eng::Color c = under->color;
-    constexpr float kStep = 1.f / 255.f;
-    const bool ink = c.a >= 0.999f && std::fabs(c.r - kInk.x) < kStep && std::fabs(c.g - kInk.y) < kStep &&
-                     std::fabs(c.b - kInk.z) < kStep;
-    return ink && isWhite(over->color) && over->color.a >= 0.999f && sameRect(below.rect, above.rect);
 }
 
 void heart(ImDrawList* dl, ImVec2 c, float r, ImU32 fill, ImU32 line, float filled) {
@@ -267,7 +237,7 @@ void heart(ImDrawList* dl, ImVec2 c, float r, ImU32 fill, ImU32 line, float fill
         dl->PathFillConvex(fill);
     }
     outline();
-    drawPath(dl, line, ImDrawFlags_Closed, std::max(1.5f, r * 0.12f));
+    dl->PathStroke(line, ImDrawFlags_Closed, std::max(1.5f, r * 0.12f));
 }
 
 void arrow(ImDrawList* dl, ImVec2 c, float r, int dir, ImU32 fill) {
@@ -301,7 +271,6 @@ struct Brush {
     float s;
     eng::Color tint;
     bool house;
-    Stack stack = Stack::Alone;  // for panels
     ImU32 inkC, metalC, dark;
     ImVec2 c;
     float w, h, r, line;
@@ -700,7 +669,7 @@ void soundPicture(const Brush& p, bool on) {
         for (int k = 1; k <= 2; ++k) {
             const float radius = p.r * 0.22f * static_cast<float>(k);
             p.dl->PathArcTo({a.x + w * 0.5f, c.y}, radius, -kPi * 0.3f, kPi * 0.3f, segmentsFor(radius, kPi * 0.6f));
-            drawPath(p.dl, p.metalC, 0, p.line);
+            p.dl->PathStroke(p.metalC, 0, p.line);
         }
     } else {
         drawLine(p.dl, {a.x + w * 0.6f, c.y - h * 0.15f}, {a.x + w * 0.82f, c.y + h * 0.15f}, p.metalC, p.line * 1.2f);
@@ -741,7 +710,7 @@ struct NamedPainter {
 
 // One painter per name of kPictureNames, in its order.
 constexpr NamedPainter kPainters[] = {
-    {"panel", [](const Brush& p) { panel(p.dl, p.a, p.b, p.s, p.tint, true, p.stack); }},
+    {"panel", [](const Brush& p) { panel(p.dl, p.a, p.b, p.s, p.tint, true); }},
     {"frame", [](const Brush& p) { decoFrame(p.dl, p.a, p.b, p.s, p.house ? kBrass : vec(p.tint), p.tint.a); }},
     {"plain", plainPicture},
     {"fade", fadePicture},
@@ -793,8 +762,7 @@ constexpr bool paintsExactlyTheListedPictures() {
 static_assert(paintsExactlyTheListedPictures(), "kPainters must follow kPictureNames name by name");
 
 // Draws a named picture into (a, b); false when the name is not one we know.
-bool picture(ImDrawList* dl, const std::string& name, ImVec2 a, ImVec2 b, float s, eng::Color tint,
-             Stack stack = Stack::Alone) {
+bool picture(ImDrawList* dl, const std::string& name, ImVec2 a, ImVec2 b, float s, eng::Color tint) {
     static const std::unordered_map<std::string_view, Painter> byName = [] {
         std::unordered_map<std::string_view, Painter> m;
         for (const NamedPainter& p : kPainters) m.emplace(p.name, p.paint);
@@ -802,9 +770,7 @@ bool picture(ImDrawList* dl, const std::string& name, ImVec2 a, ImVec2 b, float 
     }();
     auto it = byName.find(name);
     if (it == byName.end()) return false;
-    Brush brush(dl, a, b, s, tint);
-    brush.stack = stack;
-    it->second(brush);
+    it->second(Brush(dl, a, b, s, tint));
     return true;
 }
 
@@ -960,8 +926,7 @@ void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse
     const eng::UiControl* hovered = ui.targetAt(mouse, layout);
     const eng::UiControl* pressed = ui.pressed();
 
-    for (size_t i = 0; i < layout.size(); ++i) {
-        const eng::UiSystem::Placed& placed = layout[i];
+    for (const eng::UiSystem::Placed& placed : layout) {
         const eng::ScreenRect& r = placed.rect;
         const float s = placed.scale;
         const ImVec2 a(r.x, r.y), b(r.x + r.w, r.y + r.h);
@@ -983,10 +948,7 @@ void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse
             });
             drawText(dl, lines, r, text->alignment, s);
         } else if (auto* image = dynamic_cast<const eng::UiImage*>(control)) {
-            const Stack stack = i + 1 < layout.size() && housePanelOnInk(placed, layout[i + 1]) ? Stack::Below
-                                : i > 0 && housePanelOnInk(layout[i - 1], placed)               ? Stack::Above
-                                                                                                : Stack::Alone;
-            if (!picture(dl, image->picture, a, b, s, image->color, stack))
+            if (!picture(dl, image->picture, a, b, s, image->color))
                 dl->AddRectFilled(a, b, col(vec(image->color)), 6.f * s);
         } else if (auto* button = dynamic_cast<const eng::UiButton*>(control)) {
             const bool down = pressed == button;
@@ -1004,7 +966,7 @@ void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse
             if (button->focused) {
                 const float out = 4.f * s;
                 chamfered(dl, a - ImVec2{out, out}, b + ImVec2{out, out}, 10.f * s);
-                drawPath(dl, col(kBrassLight), ImDrawFlags_Closed, std::max(2.f, 3.f * s));
+                dl->PathStroke(col(kBrassLight), ImDrawFlags_Closed, std::max(2.f, 3.f * s));
             }
             const ImVec2 nudge = down ? ImVec2{0.f, 1.5f * s} : ImVec2{0.f, 0.f};
             if (!button->picture.empty()) {

@@ -29,14 +29,11 @@ for row, line in enumerate(rows):
             print(col, row, name, kind_of.get(name, "other"))
 PY
 
-source tests/run/room_save.bash
+source tests/run/room_shot.bash
 echo "brightness bench: seed $SEED, $(wc -l < "$work/rooms.txt") rooms, 1280x720, default settings"
 while read -r col row name kind; do
-  rm -rf "$work/data" "$work/config"
-  room_save "$work/data" "$SEED" "$col" "$row"
-  TOLVANE_CONFIG_DIR="$work/config" TOLVANE_STATE_DIR="$work/state" LP_NUM_THREADS=2 ALSOFT_DRIVERS=null \
-    xvfb-run -a -s "-screen 0 1280x720x24" "$BIN" --continue --data-dir "$work/data" --frames 40 \
-    --screenshot "$work/shot.png" > "$work/log" 2>&1 || { cat "$work/log"; echo "brightness bench: $name did not run" >&2; exit 1; }
+  room_shot "$BIN" "$work" "$SEED" "$col" "$row" "$work/shot.png" ||
+    { cat "$work/log"; echo "brightness bench: $name did not run" >&2; exit 1; }
   mean=$(python3 tests/run/png_stats.py "$work/shot.png" | sed 's/.*mean //')
   echo "$kind $name $mean" >> "$work/means.txt"
 done < "$work/rooms.txt"

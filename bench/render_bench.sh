@@ -32,7 +32,7 @@ PY
 echo "busiest room on seed $SEED: $NAME at ($COL, $ROW), $SHAPES shapes"
 
 # A save that continues in that room.
-source tests/run/room_save.bash
+source tests/run/room_shot.bash
 room_save "$work/data" "$SEED" "$COL" "$ROW"
 
 LP_NUM_THREADS=2 ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" \

@@ -9,19 +9,12 @@ SRC="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-source "$SRC/tests/run/room_save.bash"
+source "$SRC/tests/run/room_shot.bash"
 
 failed=0
 # shot NAME COL ROW SETTINGS: a screenshot of the room at (COL, ROW) on seed 5.
 shot() {
-  local name="$1" col="$2" row="$3" settings="$4"
-  rm -rf "$work/data" "$work/config"
-  mkdir -p "$work/config"
-  printf '%s\n' "$settings" > "$work/config/settings.json"
-  room_save "$work/data" 5 "$col" "$row"
-  TOLVANE_CONFIG_DIR="$work/config" LP_NUM_THREADS=2 ALSOFT_DRIVERS=null \
-    xvfb-run -a -s "-screen 0 1280x720x24" "$BIN" --continue --data-dir "$work/data" --frames 40 \
-    --screenshot "$work/$name.png" > "$work/log" 2>&1 || { cat "$work/log"; echo "FAILED: $name: no run"; failed=1; }
+  room_shot "$BIN" "$work" 5 "$2" "$3" "$work/$1.png" "$4" || { cat "$work/log"; echo "FAILED: $1: no run"; failed=1; }
 }
 
 shot office 15 11 '{}'
