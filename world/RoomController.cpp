@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <optional>
-#include <set>
 
 #include "dialogue/Cast.h"
 #include "engine/audio/audio.h"
@@ -219,14 +218,13 @@ eng::NavGeometry RoomController::FreshWalkableGeometry(const eng::Template& set,
 
 void RoomController::QueueWalkableMeshesAhead() {
     meshesAhead_.clear();
-    std::set<MeshKey> queued;
-    // Backwards, so that popping from the back takes them in the map's order.
+    // Backwards, so that popping from the back takes them in the map's order;
+    // a set and door value met again is skipped when its turn comes.
     for (int c = kColumns - 1; c >= 0; --c)
         for (int r = kRows - 1; r >= 0; --r) {
             const std::shared_ptr<Room>& cell = map[c][r];
             if (!cell || !cell->dekosetprefab || !eng::NavSurface::HasAgents(cell->dekosetprefab->root())) continue;
-            if (MeshKey key{cell->dekosetprefab, cell->DoorMask}; queued.insert(key).second)
-                meshesAhead_.push_back(key);
+            meshesAhead_.push_back({cell->dekosetprefab, cell->DoorMask});
         }
 }
 

@@ -9,10 +9,6 @@ NavBake::NavBake(NavGeometry geometry)
           return mesh->bake(geo) ? mesh : nullptr;
       })) {}
 
-NavBake::~NavBake() {
-    if (result_.valid()) result_.wait();
-}
-
 std::shared_ptr<NavMesh> NavBake::take() { return result_.valid() ? result_.get() : nullptr; }
 
 }  // namespace eng

@@ -15,7 +15,8 @@ public:
     explicit NavBake(NavGeometry geometry);
     NavBake(const NavBake&) = delete;
     NavBake& operator=(const NavBake&) = delete;
-    ~NavBake();  // waits for the worker
+    // Dropping it waits for a running bake; one that never got a thread is never run.
+    ~NavBake() = default;
 
     // Waits for the bake if it is still running; null when nothing walkable
     // was left. Once only: a second call returns null.
