@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -31,13 +32,17 @@ struct StringWriter : pugi::xml_writer {
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
 };
 
+// Each side of a ratio is timed this many times and its fastest kept: other
+// work on the machine only ever adds time.
+constexpr int kRepetitions = 5;
+
 void BM_WriteGameData(benchmark::State& state) {
     for (auto _ : state) {
         std::string xml = record().ToXmlString();
         benchmark::DoNotOptimize(xml.data());
     }
 }
-BENCHMARK(BM_WriteGameData);
+BENCHMARK(BM_WriteGameData)->Repetitions(kRepetitions);
 
 void BM_WriteBarePugixml(benchmark::State& state) {
     pugi::xml_document doc;
@@ -48,7 +53,7 @@ void BM_WriteBarePugixml(benchmark::State& state) {
         benchmark::DoNotOptimize(w.out.data());
     }
 }
-BENCHMARK(BM_WriteBarePugixml);
+BENCHMARK(BM_WriteBarePugixml)->Repetitions(kRepetitions);
 
 void BM_ReadGameData(benchmark::State& state) {
     for (auto _ : state) {
@@ -56,7 +61,7 @@ void BM_ReadGameData(benchmark::State& state) {
         benchmark::DoNotOptimize(g.rooms.get());
     }
 }
-BENCHMARK(BM_ReadGameData);
+BENCHMARK(BM_ReadGameData)->Repetitions(kRepetitions);
 
 void BM_ReadBarePugixml(benchmark::State& state) {
     for (auto _ : state) {
@@ -65,7 +70,7 @@ void BM_ReadBarePugixml(benchmark::State& state) {
         benchmark::DoNotOptimize(result.status);
     }
 }
-BENCHMARK(BM_ReadBarePugixml);
+BENCHMARK(BM_ReadBarePugixml)->Repetitions(kRepetitions);
 
 // The save as the game writes it: the previous one kept as backup, the
 // temporary file, its sync, the rename and the folder's sync.
@@ -88,15 +93,18 @@ void BM_LoadXmlFromDisk(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadXmlFromDisk)->Unit(benchmark::kMicrosecond);
 
-// Prints as usual and keeps each benchmark's time per iteration, in seconds.
+// Prints as usual and keeps each benchmark's fastest time per iteration, in seconds.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> times;
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            const double t = run.real_accumulated_time / static_cast<double>(run.iterations);
+            auto [it, first] = times.emplace(run.run_name.function_name, t);
+            if (!first) it->second = std::min(it->second, t);
+        }
     }
 };
 
