@@ -54,7 +54,7 @@ void main() {
     float dist = length(toEye);
     vec3 v = toEye / max(dist, 1e-4);
     vec3 lit = vec3(0.0);
-    vec3 spec = vec3(0.0);
+    vec3 highlight = vec3(0.0);
     int count = int(lightCount);
     for (int i = 0; i < LIGHTS; ++i) {
         if (i >= count) break;
@@ -73,7 +73,7 @@ void main() {
         float ndl = max(dot(n, l), 0.0);
         lit += lightColour[i].rgb * (ndl * att);
 #ifdef SPECULAR
-        if (ndl > 0.0) spec += lightSpecular[i].rgb * (pow(max(dot(n, normalize(l + v)), 0.0), shininess) * att);
+        if (ndl > 0.0) highlight += lightSpecular[i].rgb * (pow(max(dot(n, normalize(l + v)), 0.0), shininess) * att);
 #endif
     }
     vec3 c = vec3(1.0) - exp(-(ambient.rgb + lit * diffuse.rgb) * EXPOSURE) + emissive.rgb;
@@ -89,7 +89,7 @@ void main() {
     colour = vec4(pow(max(c, vec3(0.0)), vec3(look.x)) * (clear * keep), diffuse.a);
     added = fogColour.rgb * ((1.0 - clear) * keep);
 #ifdef SPECULAR
-    added += pow(spec * specular.rgb, vec3(look.x)) * (clear * keep);
+    added += pow(highlight * specular.rgb, vec3(look.x)) * (clear * keep);
 #endif
     uv = uv0;
 }
@@ -172,7 +172,7 @@ const std::string& program(Ogre::GpuProgramType type, bool textured, bool specul
     const bool vertex = type == Ogre::GPT_VERTEX_PROGRAM;
     // The vertex program does not read the texture, so one serves both.
     const std::string candidate = std::string("tolvane/") + (vertex ? "vs" : "fs") + (textured && !vertex ? "/tex" : "") +
-                                  (specular ? "/spec" : "");
+                                  (specular ? "/shiny" : "");
     return name = compiled(candidate, type, header(textured, specular) + (vertex ? kVertexSource : kFragmentSource));
 }
 

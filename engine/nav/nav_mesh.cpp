@@ -143,14 +143,7 @@ NavGeometry NavMesh::gather(const Object& root, const NavMeshSettings& s, const 
     return geo;
 }
 
-bool NavMesh::build(Object& root, const LeaveOut& leaveOut) {
-    const auto started = std::chrono::steady_clock::now();
-    const bool ok = bake(gather(root, settings, leaveOut));
-    if (ok)
-        stats_.buildMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    return ok;
-}
+bool NavMesh::build(Object& root, const LeaveOut& leaveOut) { return bake(gather(root, settings, leaveOut)); }
 
 bool NavMesh::bake(const NavGeometry& geo) {
     const auto started = std::chrono::steady_clock::now();

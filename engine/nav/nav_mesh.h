@@ -63,7 +63,7 @@ struct NavGeometry {
 struct NavMeshStats {
     int colliders = 0;   // static colliders that went into the mesh
     int polygons = 0;
-    double buildMs = 0.0;
+    double buildMs = 0.0;  // the bake, without gathering the geometry
 };
 
 class NavMesh {
