@@ -133,26 +133,27 @@ public:
         in.seekg(offset_);
         std::string line;
         while (std::getline(in, line)) {
-            for (auto& [event, count] : counts_)
-                if (line.find(event) != std::string::npos) ++count;
+            for (Count& c : counts_)
+                if (line.find(c.member) != std::string::npos) ++c.count;
             offset_ += static_cast<std::streamoff>(line.size() + 1);
         }
         if (restart) offset_ = 0;
     }
     void print(std::ostream& out) const {
-        for (size_t i = 0; i < counts_.size(); ++i)
-            out << (i ? ", " : "") << nameOf(counts_[i].first) << " " << counts_[i].second;
+        for (size_t i = 0; i < counts_.size(); ++i) out << (i ? ", " : "") << counts_[i].name << " " << counts_[i].count;
     }
 
 private:
     std::string file_;
     std::streamoff offset_ = 0;
-    // Each event as a trace line holds it, made once.
-    static std::string member(const char* event) { return std::string("\"event\":\"") + event + "\""; }
-    static std::string_view nameOf(std::string_view member) { return member.substr(9, member.size() - 10); }
-    std::vector<std::pair<std::string, int>> counts_{
-        {member("start"), 0}, {member("room"), 0}, {member("save"), 0},    {member("hit"), 0},
-        {member("death"), 0}, {member("end"), 0},  {member("dialogue"), 0}};
+    struct Count {
+        explicit Count(const char* event) : name(event), member(std::string("\"event\":\"") + event + "\"") {}
+        const char* name;
+        std::string member;  // as a trace line holds it
+        int count = 0;
+    };
+    std::vector<Count> counts_{Count("start"), Count("room"), Count("save"),    Count("hit"),
+                               Count("death"), Count("end"),  Count("dialogue")};
 };
 
 }  // namespace

@@ -9,8 +9,6 @@
 #include <optional>
 #include <queue>
 #include <set>
-#include <typeindex>
-#include <typeinfo>
 #include <utility>
 
 #include "app/session/game_run.h"
@@ -55,23 +53,6 @@ struct Stop {
 [[noreturn]] void stop(std::string why) { throw Stop{std::move(why)}; }
 
 std::string text(MapCell c) { return "[" + std::to_string(c.column) + "," + std::to_string(c.row) + "]"; }
-
-// The cast class of a trigger, by its name in the script.
-const std::string& castName(const DialogueTrigger& t) {
-    static const auto names = [] {
-        std::vector<std::pair<std::type_index, std::string>> out;
-        for (const CastClass& c : CastClasses()) {
-            const auto made = c.make();
-            const DialogueTrigger& m = *made;
-            out.emplace_back(typeid(m), std::string(c.name));
-        }
-        return out;
-    }();
-    static const std::string unknown = "a character";
-    for (const auto& [type, name] : names)
-        if (type == typeid(t)) return name;
-    return unknown;
-}
 
 // Opponents: what shoots, bites, rolls or hits the detective in its room.
 // Gunmen are the worst of them; the skeleton bouncer only hits who walks
@@ -250,7 +231,7 @@ ObjectTest collectableNamed(std::string name) {
 ObjectTest castMember(std::string className) {
     return [className = std::move(className)](const eng::Object& o) {
         for (const DialogueTrigger* t : o.getComponents<DialogueTrigger>())
-            if (castName(*t) == className) return true;
+            if (t->className() == className) return true;
         return false;
     };
 }
@@ -977,7 +958,7 @@ struct StoryWalker::Impl {
         for (const DialogueTrigger* t : world().findObjectsOfType<DialogueTrigger>()) {
             const eng::Object& o = t->object();
             if (const auto* c = o.getComponent<collectable>(); c && !c->taken) continue;
-            const std::string& name = castName(*t);
+            const std::string_view name = t->className();
             if (name == "SaveNotizbuch" || name == "SkelettNotizbuch" || !t->enabled()) continue;
             const bool mine = target && (&o == target || o.isDescendantOf(target));
             if (glm::length(o.position() - p) <= (mine ? own : others)) return &o;
@@ -1010,7 +991,7 @@ struct StoryWalker::Impl {
         std::vector<std::string> heard;
         auto hear = [&](DialogueUI& ui) {
             if (DialogueTrigger* t = ui.activeTrigger.get()) {
-                const std::string& name = castName(*t);
+                const std::string name(t->className());
                 if (heard.empty() || heard.back() != name) heard.push_back(name);
             }
         };
