@@ -38,12 +38,15 @@ inline void quietLogs() {
     (void)done;
 }
 
-// A damaged file is refused with one clear line: every line written while
-// `capture` lived is one line.
+// A refusal is one clear line: `what` says which text broke over lines.
+inline void requireOneLine(std::string_view text, const std::string& what) {
+    if (text.find_first_of("\r\n") != std::string_view::npos)
+        broken(what + " breaks over lines: " + eng::log::quoted(text));
+}
+
+// Every line written while `capture` lived is one line.
 inline void requireOneLineEach(const eng::log::Capture& capture) {
-    for (const auto& line : capture.lines())
-        if (line.text.find_first_of("\r\n") != std::string::npos)
-            broken("a log line breaks over lines: " + eng::log::quoted(line.text));
+    for (const auto& line : capture.lines()) requireOneLine(line.text, "a log line");
 }
 
 // A folder of this process for the files a target writes, removed at exit;

@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!error.empty()) {
         fuzz::require(events.empty(), "a malformed script still gives events");
         fuzz::require(error.rfind("line ", 0) == 0, "the reason a script is refused does not name its line");
-        if (error.find_first_of("\r\n") != std::string::npos)
-            fuzz::broken("the reason a script is refused breaks over lines: " + eng::log::quoted(error));
+        fuzz::requireOneLine(error, "the reason a script is refused");
         return 0;
     }
     std::string written;

@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::require(!set == !errors.empty(), "a set is refused without a reason, or built in spite of one");
     for (const std::string& e : errors) {
         fuzz::require(e.rfind(kLabel, 0) == 0, "a reason to refuse a set does not name its file");
-        if (e.find_first_of("\r\n") != std::string::npos)
-            fuzz::broken("a reason to refuse a set breaks over lines: " + eng::log::quoted(e));
+        fuzz::requireOneLine(e, "a reason to refuse a set");
     }
     if (set) {
         RoomLists lists;
@@ -38,9 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         lists.SpecialDekosets.assign(20, set);
         lists.SpezailRooms.assign(11, set);
         lists.BoxPrefab = set;
-        for (const std::string& line : checkSets(lists))
-            if (line.find_first_of("\r\n") != std::string::npos)
-                fuzz::broken("a finding of the set check breaks over lines: " + eng::log::quoted(line));
+        for (const std::string& line : checkSets(lists)) fuzz::requireOneLine(line, "a finding of the set check");
         (void)storyPieces(*set);
 
         eng::World world;

@@ -11,8 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         record = GameData::FromXmlString(fuzz::textOf(data, size));
     } catch (const GameDataReadError& e) {
-        if (std::string_view(e.what()).find_first_of("\r\n") != std::string_view::npos)
-            fuzz::broken("the reason a save is refused breaks over lines: " + eng::log::quoted(e.what()));
+        fuzz::requireOneLine(e.what(), "the reason a save is refused");
         return 0;
     }
     std::string written;

@@ -153,13 +153,16 @@ std::string_view textOf(pugi::xml_node node, std::string& scratch) {
     return trimmed(scratch);
 }
 
-// Like from_chars, but a leading '+' is allowed, as XML Schema numbers allow it.
+// Like from_chars, but a leading '+' is allowed, as XML Schema numbers allow
+// it; "nan" and "inf" parse, but no saved value is either.
 template <class T>
 bool parseNumber(std::string_view s, T& out) {
     if (s.size() > 1 && s[0] == '+' && s[1] != '-' && s[1] != '+') s.remove_prefix(1);
     if (s.empty()) return false;
     auto res = std::from_chars(s.data(), s.data() + s.size(), out);
-    return res.ec == std::errc() && res.ptr == s.data() + s.size();
+    if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return false;
+    if constexpr (std::is_floating_point_v<T>) return std::isfinite(out);
+    return true;
 }
 
 // As XML Schema writes a boolean.
@@ -260,10 +263,8 @@ private:
     template <class T>
     bool number(bool empty, T& out) {
         std::string_view t;
-        if (empty || !text(t) || !parseNumber(t, out)) return false;
-        // Not a finite number: the tree reader refuses it and says why.
-        if constexpr (std::is_floating_point_v<T>) return std::isfinite(out);
-        return true;
+        // Anything it cannot take, a number that is not finite too, goes to the tree reader, which says why.
+        return !empty && text(t) && parseNumber(t, out);
     }
     bool content(bool empty, int32_t& out) { return number(empty, out); }
     bool content(bool empty, float& out) { return number(empty, out); }
@@ -338,10 +339,7 @@ struct Reader {
     T readNumber(pugi::xml_node node, const char* what) {
         std::string_view t = textOf(node, scratch);
         T v = 0;
-        bool ok = parseNumber(t, v);
-        // "nan" and "inf" parse, but no position in a room is either.
-        if constexpr (std::is_floating_point_v<T>) ok = ok && std::isfinite(v);
-        if (!ok)
+        if (!parseNumber(t, v))
             src.fail(node, std::string("<") + node.name() + "> holds " + quotedText(t) + ", not " + what);
         return v;
     }
