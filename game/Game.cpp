@@ -36,14 +36,12 @@ void Game::start() {
     (*boxRoom)[1] = kBoxStartCell[1];
     boxPosition = kBoxStartPosition;
     showDebugText(DebugText, "Start1");
-    path = eng::io::joinPath(eng::io::persistentDataPath(), "SaveFile.xml");
+    path = SaveFilePath();
 
     const UIMain* menu = world().findObjectOfType<UIMain>();
     if (menu && menu->LoadGame) {
-        if (eng::World::isEditor()) {
-            CurrRoom = LoadSavedRecord(SaveFilePath());
-        } else {
-            CurrRoom = LoadSavedRecord(path);
+        CurrRoom = LoadSavedRecord(path);
+        if (!eng::World::isEditor()) {
             eng::log::error("Lade SPIELSTAND MOBILE");
             showDebugText(DebugText, "Lade SPIELSTAND MOBILE");
         }
@@ -162,16 +160,13 @@ void Game::onApplicationQuit() {
 
 bool Game::WriteSaveStats(const GameData& _data) {
     eng::log::error("Start writing save file");
-    bool saved = false;
-    if (eng::World::isEditor()) {
-        saved = _data.SaveXml(SaveFilePath());
-    } else {
+    if (!eng::World::isEditor()) {
         eng::log::error("IS NOT EDITOR");
         eng::log::error("IS NOT STANDALONE");
         showDebugText(DebugText, "save6");
-        saved = _data.SaveXml(path);
-        showDebugText(DebugText, "save7");
     }
+    const bool saved = _data.SaveXml(path);
+    if (!eng::World::isEditor()) showDebugText(DebugText, "save7");
     // Only a save that reached the disk is reported as one.
     if (saved) eng::log::error("Successfully wrote save file");
     if (auto* t = eng::traceOf(world()))
