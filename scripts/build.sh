@@ -3,21 +3,42 @@
 # to build/; the one with AddressSanitizer and UndefinedBehaviorSanitizer
 # (--sanitize, or -DTOLVANE_SANITIZE=ON) to build-sanitize/, so that the
 # option cached in one folder never carries over into the other's builds.
+# --target NAME builds only NAME (and what it needs); may be repeated.
+# JOBS limits the parallel compiles (default: every core). Compiles go
+# through ccache when it is installed (TOLVANE_CCACHE=0 turns that off), its
+# cache kept in the machine's cache folder between builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 shopt -s extglob nocasematch
 dir=build
 sanitize=OFF
 args=()
-for a in "$@"; do
+targets=()
+while [ $# -gt 0 ]; do
+  a="$1"
+  shift
   case "$a" in
     --sanitize | -DTOLVANE_SANITIZE=@(ON|1|TRUE|YES) | -DTOLVANE_SANITIZE:BOOL=@(ON|1|TRUE|YES))
       dir=build-sanitize
       sanitize=ON ;;
     -DTOLVANE_SANITIZE=* | -DTOLVANE_SANITIZE:BOOL=*) ;;  # the folder decides
+    --target)
+      [ $# -gt 0 ] || { echo "build.sh: --target needs a name" >&2; exit 2; }
+      targets+=("$1")
+      shift ;;
     *) args+=("$a") ;;
   esac
 done
 shopt -u nocasematch
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${args[@]}" -DTOLVANE_SANITIZE=$sanitize
-cmake --build "$dir"
+launcher=-DCMAKE_CXX_COMPILER_LAUNCHER=
+if [ "${TOLVANE_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null 2>&1; then
+  launcher=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+  # A clone in another folder still finds its compiles in the cache.
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+fi
+jobs="${JOBS:-$(nproc)}"
+[[ "$jobs" =~ ^[1-9][0-9]{0,3}$ ]] || { echo "build.sh: JOBS must be a number of jobs, not \"$jobs\"" >&2; exit 2; }
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$launcher" "${args[@]}" -DTOLVANE_SANITIZE=$sanitize
+build=(--build "$dir" -j "$jobs")
+[ ${#targets[@]} -eq 0 ] || build+=(--target "${targets[@]}")
+cmake "${build[@]}"

@@ -36,14 +36,24 @@ shipped() {
   esac
 }
 
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+jobs="${JOBS:-$(nproc)}"
+[[ "$jobs" =~ ^[1-9][0-9]{0,3}$ ]] || { echo "fuzz.sh: JOBS must be a number of jobs, not \"$jobs\"" >&2; exit 2; }
+launcher=-DCMAKE_CXX_COMPILER_LAUNCHER=
+if [ "${TOLVANE_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null 2>&1; then
+  launcher=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+fi
+# -O1 with line tables only: what libFuzzer is meant to run at, and a
+# quicker build than the usual optimised one with full debug information.
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ "$launcher" \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
   -DTOLVANE_FUZZ=ON -DTOLVANE_APP=OFF -DTOLVANE_TESTS=OFF -DTOLVANE_BENCH=OFF >/dev/null
-cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
+cmake --build build-fuzz -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
-failed=()
-for t in "${targets[@]}"; do
+# One target: its run's verdict goes to build-fuzz/fuzz-TARGET.result.
+fuzz_one() {
+  local t="$1" log="build-fuzz/fuzz-$1.log" runs
   mkdir -p "build-fuzz/corpus/$t" "build-fuzz/crashes/$t"
-  log="build-fuzz/fuzz-$t.log"
   # -malloc_limit_mb: one allocation beyond it is a fault (a damaged file
   # must not make the game ask for the memory its numbers claim).
   # shellcheck disable=SC2046
@@ -51,12 +61,30 @@ for t in "${targets[@]}"; do
       -dict="fuzz/dict/$t.dict" -artifact_prefix="build-fuzz/crashes/$t/" -print_final_stats=1 \
       "build-fuzz/corpus/$t" "fuzz/corpus/$t" $(shipped "$t") >"$log" 2>&1; then
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
-    echo "$t: ${runs:-?} runs in ${seconds} s, no fault"
+    echo "$t: ${runs:-?} runs in ${seconds} s, no fault" > "build-fuzz/fuzz-$t.result"
   else
-    echo "$t: FAULT; see $log and build-fuzz/crashes/$t/"
-    grep -E "^(==[0-9]+==ERROR|SUMMARY|broken property|.*runtime error)" "$log" | head -5 || true
-    failed+=("$t")
+    { echo "$t: FAULT; see $log and build-fuzz/crashes/$t/"
+      grep -E "^(==[0-9]+==ERROR|SUMMARY|broken property|.*runtime error)" "$log" | head -5 || true
+    } > "build-fuzz/fuzz-$t.result"
   fi
+}
+
+# The targets run side by side, JOBS at a time; their verdicts print in order.
+running=0
+for t in "${targets[@]}"; do
+  rm -f "build-fuzz/fuzz-$t.result"
+  fuzz_one "$t" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait
+failed=()
+for t in "${targets[@]}"; do
+  cat "build-fuzz/fuzz-$t.result"
+  grep -q "no fault$" "build-fuzz/fuzz-$t.result" || failed+=("$t")
 done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz.sh: faults in ${failed[*]}" >&2

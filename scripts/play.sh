@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the game (arguments go to it).
+# Installs what is missing, builds the game (not its tests), and starts it
+# (arguments go to it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+bash scripts/build.sh --target tolvane
 exec ./build/app/tolvane "$@"

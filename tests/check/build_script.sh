@@ -24,7 +24,7 @@ expect() {
   configure="$(sed -n 1p "$work/calls")"
   build="$(sed -n 2p "$work/calls")"
   if [[ " $configure " != *" -B $folder "* || " $configure " != *" -DTOLVANE_SANITIZE=$sanitize "* ||
-        "$build" != "--build $folder" ]]; then
+        "$build" != "--build $folder "* ]]; then
     echo "build.sh $*: wanted $folder with TOLVANE_SANITIZE=$sanitize; cmake was called as:"
     sed 's/^/  cmake /' "$work/calls"
     failed=1
