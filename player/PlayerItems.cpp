@@ -149,8 +149,10 @@ void PlayerController::PickUpGun() {
 }
 
 void PlayerController::PickUpHp() {
-    // A second pack while one is carried is used up without effect.
-    if (Healthpack) return;
+    // A second pack while one is carried is used up without effect, and so
+    // is a third beside the two a continued game can bring together: the
+    // list keeps within the inventory's slots.
+    if (Healthpack || std::count(ActiveItems->begin(), ActiveItems->end(), Items::Healthpack) >= 2) return;
     AddItem(Items::Healthpack);
     Healthpack = true;
     ToggleInventory();

@@ -58,7 +58,7 @@ protected:
         ui = &hud.addComponent<DialogueUI>();
         ui->NotUsableDisplay = &notice;
         inv = &w.createObject("Inventory", &hud).addComponent<Inventory>();
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < Inventory::kSlots; ++i) {
             eng::Object& slot = w.createObject("Slot" + std::to_string(i), &hud);
             slot.setPosition({100.f * float(i), 0.f, 0.f});
             slot.addComponent<eng::UiImage>().rect.offset = {100.f * float(i), 600.f};
@@ -302,6 +302,20 @@ TEST_F(PlayerItems, ASecondHealthPackWhileOneIsCarriedVanishesWithoutEffect) {
     EXPECT_EQ(inv->InvActive, open) << "no toggle";
 }
 
+// Continued again with the two, the flag is clear once more: a third pack
+// is used up without effect, so the list keeps within the panel's slots.
+TEST_F(PlayerItems, AThirdHealthPackBesideTwoVanishesWithoutEffect) {
+    GameData d;
+    d.HP = 1;
+    d.inventory = std::make_shared<std::vector<Items>>(std::vector<Items>{Items::Healthpack, Items::Healthpack});
+    pc->LoadState(d);
+    eng::Ref<eng::Object> third = &place("Healthpack");
+    pickUp();
+    EXPECT_FALSE(third);
+    EXPECT_EQ(items(), (std::vector<Items>{Items::Healthpack, Items::Healthpack}));
+    EXPECT_FALSE(inv->InvActive) << "no toggle";
+}
+
 TEST_F(PlayerItems, AfterContinuingWithAPackASecondCanBeTakenAndOneUseRemovesBoth) {
     GameData d;
     d.HP = 1;
@@ -432,12 +446,43 @@ TEST_F(PlayerItems, TheDeathSaveWritesTheBoxFlagOfTheLiveItemList) {
 
 TEST_F(PlayerItems, ANumberKeyBeyondTheListDoesNothing) {
     pc->ActiveItems->assign({Items::Healthpack, Items::Money});
-    for (const char* key : {"3", "4", "5"}) {
+    for (const char* key : {"3", "4", "5", "6", "7"}) {
         driver.tap(key);
         driver.step();
         EXPECT_FALSE(noticeShown()) << key;
         EXPECT_FALSE(inv->InvActive) << key;
     }
+}
+
+// The fullest list play can make: six kinds and a second health pack after
+// a continue. The sixth and the seventh entry have their slots and keys.
+TEST_F(PlayerItems, EveryEntryOfAFullListHasASlotAndANumberKey) {
+    pc->ActiveItems->assign({Items::Healthpack, Items::Healthpack, Items::Box, Items::Notepad, Items::Money,
+                             Items::Vinyl, Items::Evidence});
+    pc->CarryingBox = true;
+    riddle->BouncePasswordfound = true;
+    riddle->MoneyFound = 1;
+    inv->ToggleInv();
+    ASSERT_EQ(inv->slots.size(), 7u);
+    for (size_t j : {0u, 2u, 3u, 4u, 5u, 6u}) {
+        EXPECT_TRUE(icon(items()[j]).activeSelf()) << j;
+        EXPECT_EQ(icon(items()[j]).position(), inv->slots[j]->position()) << "entry " << j + 1;
+    }
+    inv->ToggleInv();
+    // The record and the evidence play at the gramophone; there is none here.
+    for (const char* key : {"6", "7"}) {
+        ui->NotPossibleHide();
+        driver.tap(key);
+        driver.step();
+        EXPECT_TRUE(noticeShown()) << key;
+    }
+    // Keys 1 to 5 keep their entries: the second pack heals at half health.
+    ui->NotPossibleHide();
+    pc->PlayerCurrHP = 1;
+    driver.tap("2");
+    driver.step();
+    EXPECT_EQ(pc->PlayerCurrHP, 2);
+    EXPECT_EQ(items().size(), 5u) << "both packs go with one use";
 }
 
 TEST_F(PlayerItems, RemovingAnEntryMovesTheLaterOnesOneSlotAndOneKeyDown) {

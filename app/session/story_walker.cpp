@@ -422,7 +422,7 @@ struct StoryWalker::Impl {
         if (panel() && (panel()->DialogueActive || panel()->decisionActive)) return false;
         const auto& items = *pc.ActiveItems;
         const auto slot = std::find(items.begin(), items.end(), Items::Healthpack) - items.begin() + 1;
-        if (slot > 5) return false;
+        if (slot > Inventory::kSlots) return false;
         release();
         closeInventory();
         tap(std::to_string(slot));
@@ -1147,7 +1147,7 @@ struct StoryWalker::Impl {
         const auto slot = std::find(items.begin(), items.end(), item);
         if (slot == items.end()) stop("the inventory holds no " + std::string(ItemName(item)));
         const auto key = slot - items.begin() + 1;
-        if (key > 5) stop(std::string(ItemName(item)) + " lies beyond the number keys");
+        if (key > Inventory::kSlots) stop(std::string(ItemName(item)) + " lies beyond the number keys");
         const MapCell here = cell();
         tap(std::to_string(key));
         frames(2);
