@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/controls.h"
+#include "events/ExternalServiceManager.h"
 #include "game/Game.h"
 #include "game/GameData.h"
 #include "player/Inventory.h"
@@ -29,6 +31,7 @@
 #include "tests/support/env_guard.h"
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/trace_events.h"
 #include "world/RoomController.h"
 
 using eng::log::Capture;
@@ -179,6 +182,33 @@ TEST_P(EachPickUp, AddsItsItemTogglesThePanelOnceAndLeavesTheObjectAsItsNameSays
     EXPECT_EQ(roomValue(3, 4), c.roomState ? 1 : 0);
 }
 
+// A second press on the object while its pick-up waits out the animation
+// adds nothing: one bill is counted once, one notebook reports its password
+// once, and nothing is left to find the object gone.
+TEST_P(EachPickUp, ASecondPressDuringTheWaitIsIgnored) {
+    const PickUpCase& c = GetParam();
+    const auto file = dir.path() / "trace.jsonl";
+    ASSERT_TRUE(driver.world().addSystem<eng::Trace>(driver.world()).open(file.string()));
+    driver.world().createObject("Events").addComponent<ExternalServiceManager>();
+    place(c.name);
+    Capture log;
+    driver.tap("F");
+    driver.run(0.4);
+    driver.tap("F");
+    driver.run(1.2);
+    EXPECT_EQ(items(), c.added);
+    EXPECT_EQ(inv->InvActive, c.toggles) << "toggled once";
+    EXPECT_EQ(testing_support::traceEvents(file, "pickup").size(), 1u);
+    EXPECT_EQ(log.count("Collectable already collected"), 0);
+    std::vector<std::string> milestones;
+    for (const auto& m : testing_support::traceEvents(file, "milestone")) milestones.push_back(m["kind"]);
+    const std::map<std::string, std::vector<std::string>> once = {
+        {"Healthpack", {"CollectHealthPack"}}, {"Notizbuch1", {"GetPassword1"}},
+        {"Notizbuch2", {"GetPassword2"}},      {"Platte", {"FindRecord"}}};
+    EXPECT_EQ(milestones, once.contains(c.name) ? once.at(c.name) : std::vector<std::string>{});
+    EXPECT_EQ(riddle->MoneyFound, c.name == "Money" ? 1 : 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Names, EachPickUp,
     ::testing::Values(PickUpCase{"Gun", {}, false, "destroyed", true},
@@ -212,6 +242,18 @@ TEST_F(PlayerItems, TwoMoneyPickUpsCountTwoInOneItem) {
     EXPECT_EQ(items(), std::vector<Items>{Items::Money});
     if (!inv->InvActive) inv->ToggleInv();
     EXPECT_EQ(label(icon(Items::Money)), "2");
+}
+
+// Only the same object waits its turn: another one in front gets its own pick-up.
+TEST_F(PlayerItems, TwoBillsPressedWithinOneWaitBothCount) {
+    eng::Object& first = place("Money");
+    driver.tap("F");
+    driver.run(0.2);
+    first.setPosition({0.f, 0.f, -3.f});
+    place("Money");
+    driver.tap("F");
+    driver.run(1.0);
+    EXPECT_EQ(riddle->MoneyFound, 2);
 }
 
 TEST_F(PlayerItems, APickUpThatOutlastsItsRoomWritesTheCellItBeganIn) {
