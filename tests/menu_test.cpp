@@ -279,6 +279,7 @@ struct ReturnCase {
     bool saved;
     const char* screen;
     const char* text;
+    const char* label;  // of the continue button: no file, nothing to continue
 };
 
 class BackFromTheGame : public Menu, public ::testing::WithParamInterface<ReturnCase> {};
@@ -302,16 +303,16 @@ TEST_P(BackFromTheGame, TheMenuSaysWhetherTheCaseWasSavedForTwoSecondsWithOneCon
     driver.run(0.2);
     EXPECT_TRUE(shown(menu().MainMenu));
     EXPECT_FALSE(shown(menu().Loading));
-    EXPECT_EQ(menu().loadText->text, "CONTINUE");
+    EXPECT_EQ(menu().loadText->text, c.label);
     EXPECT_EQ(menu().ButtonPlayLoad->getComponent<eng::UiButton>()->interactable, c.saved);
     driver.step();
     EXPECT_EQ(focused(), c.saved ? "ButtonPlayLoad" : "ButtonNewGame");
 }
 
 INSTANTIATE_TEST_SUITE_P(Menu, BackFromTheGame,
-                         ::testing::Values(ReturnCase{"Saved", true, "saved", "Game Saved..."},
+                         ::testing::Values(ReturnCase{"Saved", true, "saved", "Game Saved...", "CONTINUE"},
                                            ReturnCase{"NotSaved", false, "save-failed",
-                                                      "THE CASE FILE COULD NOT BE SAVED"}),
+                                                      "THE CASE FILE COULD NOT BE SAVED", "LOAD GAME"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Menu, AFailedSaveAfterAGoodOneStillLeavesOneController) {
@@ -322,6 +323,7 @@ TEST_F(Menu, AFailedSaveAfterAGoodOneStillLeavesOneController) {
     ASSERT_EQ(w().findObjectsOfType<UIMain>(true).size(), 1u);
     EXPECT_EQ(screens().back()["name"], "save-failed");
     driver.run(UIMain::kBackFromGameWait + 0.1);
+    EXPECT_EQ(menu().loadText->text, "CONTINUE") << "the earlier save is there to continue";
     pressByKeys("ButtonNewGame");
     EXPECT_TRUE(shown(menu().Sicherheitsabfrage));
 }
