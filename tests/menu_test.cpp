@@ -68,9 +68,11 @@ protected:
             if (auto* b = o->getComponent<eng::UiButton>(); b && b->focused && b->shown()) return o->name();
         return "";
     }
-    // Steps to the button with the keys, then presses it with Return.
+    // Steps to the button with the keys (down, else up: the focus stops at
+    // the ends), then presses it with Return.
     void pressByKeys(const char* name) {
-        for (int i = 0; i < 12 && focused() != name; ++i) driver.tap("Down");
+        for (const char* key : {"Down", "Up"})
+            for (int i = 0; i < 12 && focused() != name; ++i) driver.tap(key);
         ASSERT_EQ(focused(), name);
         driver.tap("Return");
         driver.step();
@@ -272,6 +274,28 @@ TEST_F(Menu, ExitQuitsTheProgram) {
     openMenu();
     pressByKeys("ExitButton");
     EXPECT_TRUE(w().quitRequested());
+}
+
+// One key too many at either end of the main panel keeps the focus there:
+// Up from the first button never lands on EXIT, where Return would quit.
+TEST_F(Menu, TheKeysStopAtTheFirstAndTheLastButton) {
+    openMenu();
+    driver.step();
+    ASSERT_EQ(focused(), "ButtonNewGame");
+    for (const char* key : {"Up", "W", "Left"}) {
+        driver.tap(key);
+        EXPECT_EQ(focused(), "ButtonNewGame") << key;
+    }
+    for (int i = 0; i < 12; ++i) driver.tap("Down");
+    EXPECT_EQ(focused(), "ExitButton");
+    driver.tap("Down");
+    EXPECT_EQ(focused(), "ExitButton");
+    driver.tap("Up");
+    EXPECT_EQ(focused(), "ButtonSettings");
+    for (int i = 0; i < 12; ++i) driver.tap("Up");
+    driver.tap("Return");
+    EXPECT_FALSE(w().quitRequested());
+    EXPECT_EQ(w().sceneName(), tolvane::kGameScene) << "the first button, new game, was pressed";
 }
 
 struct ReturnCase {

@@ -1340,7 +1340,7 @@ struct StoryWalker::Impl {
         }
     }
 
-    // In the menu: the focus moved by Down onto the named button, then Return.
+    // In the menu: the focus moved by Down or Up onto the named button, then Return.
     void pressMenuButton(const std::string& name) {
         waitFor(
             [&] {
@@ -1351,14 +1351,21 @@ struct StoryWalker::Impl {
             },
             30.0, "the menu's button " + name);
         for (int moves = 0; moves < 12; ++moves) {
+            // The focus stops at the ends: Up when the button lies above it.
+            const char* key = "Down";
             for (eng::UiFocusGroup* g : world().findObjectsOfType<eng::UiFocusGroup>()) {
                 const eng::UiButton* b = g->focused();
                 if (b && b->object().name() == name) {
                     tap("Return");
                     return;
                 }
+                const auto all = g->focusables();
+                const auto at = std::find(all.begin(), all.end(), b);
+                const auto wanted = std::find_if(all.begin(), all.end(),
+                                                 [&](const eng::UiButton* o) { return o->object().name() == name; });
+                if (at != all.end() && wanted != all.end() && wanted < at) key = "Up";
             }
-            tap("Down");
+            tap(key);
         }
         stop("the focus does not come to the menu's button " + name);
     }
