@@ -86,7 +86,9 @@ TEST_F(Hud, ThePanelHasSevenSlotsAndAnIconPerItemKindWithCountsOnNotepadAndMoney
         const auto r = placed(*slot);
         ASSERT_TRUE(r) << slot->name();
         EXPECT_GE(r->x, 0.f) << slot->name();
-        if (last) EXPECT_GE(r->x, last->x + last->w) << slot->name() << " overlaps the slot before it";
+        if (last) {
+            EXPECT_GE(r->x, last->x + last->w) << slot->name() << " overlaps the slot before it";
+        }
         last = r;
     }
     const auto beside = placed(*w().find("UIButtonMovement"));  // the rightmost of the top left's buttons
