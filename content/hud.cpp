@@ -74,7 +74,7 @@ void buildActionButtons(eng::World& w, PlayerController& pc) {
 constexpr std::array<const char*, 6> kItemPictures = {"healthpack", "box", "notepad", "money", "vinyl", "evidence"};
 
 // Top right: the satchel that opens and closes the panel, and the panel of
-// five slots left of it. A slot is a button for its number key; the icons
+// slots left of it, one for every entry the item list can hold. A slot is a button for its number key; the icons
 // lie over the slots and let presses through to them.
 void buildInventory(eng::World& w, PlayerController& pc) {
     eng::Object& root = w.createObject("Inventory");
@@ -94,7 +94,7 @@ void buildInventory(eng::World& w, PlayerController& pc) {
     inv.ActiveInv = &open.object();
 
     constexpr float kSlot = 80.f, kGap = 10.f, kPad = 18.f;
-    const float width = 2.f * kPad + kInventorySlots * kSlot + (kInventorySlots - 1) * kGap;
+    const float width = 2.f * kPad + Inventory::kSlots * kSlot + (Inventory::kSlots - 1) * kGap;
     eng::Object* panel =
         &image(w, "InvPanel", &root, {Anchor::TopRight, {-120.f, 14.f}, {width, kSlot + 2.f * kPad}}, "panel");
     panel->setActive(false);
@@ -103,7 +103,7 @@ void buildInventory(eng::World& w, PlayerController& pc) {
     auto slotRect = [&](int i) {
         return UiRect{Anchor::Left, {kPad + static_cast<float>(i) * (kSlot + kGap), 0.f}, {kSlot, kSlot}};
     };
-    for (int i = 0; i < kInventorySlots; ++i) {
+    for (int i = 0; i < Inventory::kSlots; ++i) {
         const std::string key = std::to_string(i + 1);
         auto& slot = button(w, ("Slot" + key).c_str(), panel, slotRect(i), "");
         slot.color = {0.16f, 0.12f, 0.09f, 0.55f};
@@ -121,7 +121,7 @@ void buildInventory(eng::World& w, PlayerController& pc) {
         inv.Items.push_back(icon);
     }
     // The slots' key numbers come last, so that an icon never covers its number.
-    for (int i = 0; i < kInventorySlots; ++i) {
+    for (int i = 0; i < Inventory::kSlots; ++i) {
         const UiRect rect = slotRect(i);
         label(w, "Key", *panel, {Anchor::TopLeft, {rect.offset.x + 10.f, kPad + 9.f}, {16.f, 16.f}},
               std::to_string(i + 1), 14.f, Anchor::TopLeft)
@@ -307,7 +307,7 @@ struct TutorialRow {
 constexpr TutorialRow kTutorialRows[] = {
     {"arrow_up", "W A S D / ARROWS", "WALK"},
     {"hand", "F / RETURN", "PICK UP, OPEN, TALK"},
-    {"satchel", "I, 1 - 5", "THE SATCHEL AND ITS ITEMS"},
+    {"satchel", "I, 1 - 7", "THE SATCHEL AND ITS ITEMS"},
     {"gun", "SPACE", "FIRE; THE NEXT LINE OF A TALK"},
     {"home", "ESC", "SAVE AND BACK TO THE MENU"},
     {"keyboard", "", "SHOW OR HIDE THE WALKING BUTTONS"},

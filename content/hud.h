@@ -11,9 +11,6 @@ class PlayerController;
 
 namespace tolvane {
 
-// The number keys reach five slots.
-inline constexpr int kInventorySlots = 5;
-
 void buildHud(eng::World& world, PlayerController& player);
 
 }  // namespace tolvane

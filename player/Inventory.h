@@ -1,6 +1,7 @@
 #pragma once
-// The HUD's inventory panel: five slot frames and one icon per item kind,
-// filled from the player's item list when the panel opens.
+// The HUD's inventory panel: a slot frame for every entry the item list can
+// hold and one icon per item kind, filled from the player's item list when
+// the panel opens.
 #include <vector>
 
 #include "engine/core/component.h"
@@ -12,6 +13,11 @@ class Object;
 
 class Inventory : public eng::ComponentOf<Inventory> {
 public:
+    // Every entry the item list can hold in play: one of each of the six
+    // kinds, and a second health pack beside one that a continued game
+    // carried in. Slot k is reached by number key k.
+    static constexpr int kSlots = 7;
+
     std::vector<eng::Ref<eng::Object>> slots;  // slot frames, in slot order
     std::vector<eng::Ref<eng::Object>> Items;  // one icon per Items value (6); an icon may have a child label
     eng::Ref<eng::Object> InvPanel;

@@ -1,6 +1,7 @@
 #include "player/PlayerController.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
@@ -116,9 +117,10 @@ void PlayerController::update() {
 
     // While the choices are shown the number keys answer, and none of them
     // reaches the inventory: "1" must not open the safe in the middle of a talk.
-    static const char* const kItemKeys[] = {"1", "2", "3", "4", "5"};
+    static const char* const kItemKeys[] = {"1", "2", "3", "4", "5", "6", "7"};
+    static_assert(std::size(kItemKeys) == ::Inventory::kSlots, "a number key for every slot");
     const bool choosing = dialogueUI && dialogueUI->decisionActive;
-    for (int k = 1; k <= 5; ++k) {
+    for (int k = 1; k <= ::Inventory::kSlots; ++k) {
         if (!input->getKeyDown(kItemKeys[k - 1])) continue;
         if (!choosing)
             ItemKeyDown(k);

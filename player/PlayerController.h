@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -145,6 +146,10 @@ public:
 private:
     eng::Ref<UIControllStript> hud_;
     eng::SeededRandom stepVolumes_;
+    // The objects whose pick-up is waiting out its animation, each with its
+    // sequence: a second press on one of them is ignored, so that one
+    // object is picked up once.
+    std::vector<std::pair<eng::Ref<eng::Object>, eng::CoroutineHandle>> pickUpsWaiting_;
     void Hit(std::string_view by = {});
     void Death();
     void ItemKeyDown(int _keyNumber);

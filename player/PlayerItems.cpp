@@ -70,12 +70,16 @@ void PlayerController::Action() {
     if (const auto* physics = world().system<eng::PhysicsWorld>())
         hit = physics->raycast(object().position() + eng::Vec3(0.f, 1.f, 0.f), object().forward(), 1.f);
     if (hit && hit->object && hit->object->compareTag("Collectable")) {
+        std::erase_if(pickUpsWaiting_, [this](const auto& w) { return !w.first || !world().isRunning(w.second); });
+        const auto same = [&](const auto& w) { return w.first.get() == hit->object; };
+        if (std::any_of(pickUpsWaiting_.begin(), pickUpsWaiting_.end(), same)) return;
         if (m_audio) {
             m_audio->setClip(ClipTakeItem);
             m_audio->play();
         }
         if (m_anim) m_anim->setTrigger("PickUp");
-        startCoroutine(PickUpSequence(hit->object));
+        const eng::CoroutineHandle sequence = startCoroutine(PickUpSequence(hit->object));
+        pickUpsWaiting_.emplace_back(hit->object, sequence);
         return;
     }
     if (riddleC) riddleC->TriggerDialogue();
@@ -149,8 +153,10 @@ void PlayerController::PickUpGun() {
 }
 
 void PlayerController::PickUpHp() {
-    // A second pack while one is carried is used up without effect.
-    if (Healthpack) return;
+    // A second pack while one is carried is used up without effect, and so
+    // is a third beside the two a continued game can bring together: the
+    // list keeps within the inventory's slots.
+    if (Healthpack || std::count(ActiveItems->begin(), ActiveItems->end(), Items::Healthpack) >= 2) return;
     AddItem(Items::Healthpack);
     Healthpack = true;
     ToggleInventory();

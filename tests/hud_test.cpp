@@ -75,9 +75,26 @@ TEST_F(Hud, StartsWithFullHealthNoGunAClosedPanelAndNoNoticeOrEndScreen) {
     EXPECT_EQ(inv.Player.get(), &pc->object());
 }
 
-TEST_F(Hud, ThePanelHasFiveSlotsAndAnIconPerItemKindWithCountsOnNotepadAndMoney) {
-    const Inventory& inv = *pc->Inventory;
-    ASSERT_EQ(inv.slots.size(), 5u);
+// Six kinds, and a second health pack after a continue: seven entries, each
+// with a slot, laid side by side within the screen.
+TEST_F(Hud, ThePanelHasSevenSlotsAndAnIconPerItemKindWithCountsOnNotepadAndMoney) {
+    Inventory& inv = *pc->Inventory;
+    ASSERT_EQ(inv.slots.size(), 7u);
+    inv.ToggleInv();
+    std::optional<eng::ScreenRect> last;
+    for (const auto& slot : inv.slots) {
+        const auto r = placed(*slot);
+        ASSERT_TRUE(r) << slot->name();
+        EXPECT_GE(r->x, 0.f) << slot->name();
+        if (last) {
+            EXPECT_GE(r->x, last->x + last->w) << slot->name() << " overlaps the slot before it";
+        }
+        last = r;
+    }
+    const auto beside = placed(*w().find("UIButtonMovement"));  // the rightmost of the top left's buttons
+    ASSERT_TRUE(beside);
+    EXPECT_GT(placed(*inv.InvPanel)->x, beside->x + beside->w) << "the panel reaches over the top left's buttons";
+    inv.ToggleInv();
     ASSERT_EQ(inv.Items.size(), 6u);
     const char* pictures[] = {"healthpack", "box", "notepad", "money", "vinyl", "evidence"};
     for (size_t kind = 0; kind < 6; ++kind) {
@@ -143,7 +160,8 @@ TEST_P(HudKeys, ATapPressesTheKeyTheButtonStandsFor) {
 INSTANTIATE_TEST_SUITE_P(Buttons, HudKeys,
                          ::testing::Values(KeyButton{"ActionButton", "F"}, KeyButton{"DeactiveInv", "I"},
                                            KeyButton{"Slot1", "1"}, KeyButton{"Slot2", "2"}, KeyButton{"Slot3", "3"},
-                                           KeyButton{"Slot4", "4"}, KeyButton{"Slot5", "5"}),
+                                           KeyButton{"Slot4", "4"}, KeyButton{"Slot5", "5"}, KeyButton{"Slot6", "6"},
+                                           KeyButton{"Slot7", "7"}),
                          [](const auto& info) { return std::string(info.param.object); });
 
 TEST_F(Hud, TheNoticeShowsOnDemandAndItsButtonHidesIt) {

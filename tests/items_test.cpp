@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/controls.h"
+#include "events/ExternalServiceManager.h"
 #include "game/Game.h"
 #include "game/GameData.h"
 #include "player/Inventory.h"
@@ -29,6 +31,7 @@
 #include "tests/support/env_guard.h"
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/trace_events.h"
 #include "world/RoomController.h"
 
 using eng::log::Capture;
@@ -58,7 +61,7 @@ protected:
         ui = &hud.addComponent<DialogueUI>();
         ui->NotUsableDisplay = &notice;
         inv = &w.createObject("Inventory", &hud).addComponent<Inventory>();
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < Inventory::kSlots; ++i) {
             eng::Object& slot = w.createObject("Slot" + std::to_string(i), &hud);
             slot.setPosition({100.f * float(i), 0.f, 0.f});
             slot.addComponent<eng::UiImage>().rect.offset = {100.f * float(i), 600.f};
@@ -179,6 +182,33 @@ TEST_P(EachPickUp, AddsItsItemTogglesThePanelOnceAndLeavesTheObjectAsItsNameSays
     EXPECT_EQ(roomValue(3, 4), c.roomState ? 1 : 0);
 }
 
+// A second press on the object while its pick-up waits out the animation
+// adds nothing: one bill is counted once, one notebook reports its password
+// once, and nothing is left to find the object gone.
+TEST_P(EachPickUp, ASecondPressDuringTheWaitIsIgnored) {
+    const PickUpCase& c = GetParam();
+    const auto file = dir.path() / "trace.jsonl";
+    ASSERT_TRUE(driver.world().addSystem<eng::Trace>(driver.world()).open(file.string()));
+    driver.world().createObject("Events").addComponent<ExternalServiceManager>();
+    place(c.name);
+    Capture log;
+    driver.tap("F");
+    driver.run(0.4);
+    driver.tap("F");
+    driver.run(1.2);
+    EXPECT_EQ(items(), c.added);
+    EXPECT_EQ(inv->InvActive, c.toggles) << "toggled once";
+    EXPECT_EQ(testing_support::traceEvents(file, "pickup").size(), 1u);
+    EXPECT_EQ(log.count("Collectable already collected"), 0);
+    std::vector<std::string> milestones;
+    for (const auto& m : testing_support::traceEvents(file, "milestone")) milestones.push_back(m["kind"]);
+    const std::map<std::string, std::vector<std::string>> once = {
+        {"Healthpack", {"CollectHealthPack"}}, {"Notizbuch1", {"GetPassword1"}},
+        {"Notizbuch2", {"GetPassword2"}},      {"Platte", {"FindRecord"}}};
+    EXPECT_EQ(milestones, once.contains(c.name) ? once.at(c.name) : std::vector<std::string>{});
+    EXPECT_EQ(riddle->MoneyFound, c.name == "Money" ? 1 : 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Names, EachPickUp,
     ::testing::Values(PickUpCase{"Gun", {}, false, "destroyed", true},
@@ -212,6 +242,18 @@ TEST_F(PlayerItems, TwoMoneyPickUpsCountTwoInOneItem) {
     EXPECT_EQ(items(), std::vector<Items>{Items::Money});
     if (!inv->InvActive) inv->ToggleInv();
     EXPECT_EQ(label(icon(Items::Money)), "2");
+}
+
+// Only the same object waits its turn: another one in front gets its own pick-up.
+TEST_F(PlayerItems, TwoBillsPressedWithinOneWaitBothCount) {
+    eng::Object& first = place("Money");
+    driver.tap("F");
+    driver.run(0.2);
+    first.setPosition({0.f, 0.f, -3.f});
+    place("Money");
+    driver.tap("F");
+    driver.run(1.0);
+    EXPECT_EQ(riddle->MoneyFound, 2);
 }
 
 TEST_F(PlayerItems, APickUpThatOutlastsItsRoomWritesTheCellItBeganIn) {
@@ -300,6 +342,20 @@ TEST_F(PlayerItems, ASecondHealthPackWhileOneIsCarriedVanishesWithoutEffect) {
     EXPECT_FALSE(second);
     EXPECT_EQ(items(), std::vector<Items>{Items::Healthpack});
     EXPECT_EQ(inv->InvActive, open) << "no toggle";
+}
+
+// Continued again with the two, the flag is clear once more: a third pack
+// is used up without effect, so the list keeps within the panel's slots.
+TEST_F(PlayerItems, AThirdHealthPackBesideTwoVanishesWithoutEffect) {
+    GameData d;
+    d.HP = 1;
+    d.inventory = std::make_shared<std::vector<Items>>(std::vector<Items>{Items::Healthpack, Items::Healthpack});
+    pc->LoadState(d);
+    eng::Ref<eng::Object> third = &place("Healthpack");
+    pickUp();
+    EXPECT_FALSE(third);
+    EXPECT_EQ(items(), (std::vector<Items>{Items::Healthpack, Items::Healthpack}));
+    EXPECT_FALSE(inv->InvActive) << "no toggle";
 }
 
 TEST_F(PlayerItems, AfterContinuingWithAPackASecondCanBeTakenAndOneUseRemovesBoth) {
@@ -432,12 +488,43 @@ TEST_F(PlayerItems, TheDeathSaveWritesTheBoxFlagOfTheLiveItemList) {
 
 TEST_F(PlayerItems, ANumberKeyBeyondTheListDoesNothing) {
     pc->ActiveItems->assign({Items::Healthpack, Items::Money});
-    for (const char* key : {"3", "4", "5"}) {
+    for (const char* key : {"3", "4", "5", "6", "7"}) {
         driver.tap(key);
         driver.step();
         EXPECT_FALSE(noticeShown()) << key;
         EXPECT_FALSE(inv->InvActive) << key;
     }
+}
+
+// The fullest list play can make: six kinds and a second health pack after
+// a continue. The sixth and the seventh entry have their slots and keys.
+TEST_F(PlayerItems, EveryEntryOfAFullListHasASlotAndANumberKey) {
+    pc->ActiveItems->assign({Items::Healthpack, Items::Healthpack, Items::Box, Items::Notepad, Items::Money,
+                             Items::Vinyl, Items::Evidence});
+    pc->CarryingBox = true;
+    riddle->BouncePasswordfound = true;
+    riddle->MoneyFound = 1;
+    inv->ToggleInv();
+    ASSERT_EQ(inv->slots.size(), 7u);
+    for (size_t j : {0u, 2u, 3u, 4u, 5u, 6u}) {
+        EXPECT_TRUE(icon(items()[j]).activeSelf()) << j;
+        EXPECT_EQ(icon(items()[j]).position(), inv->slots[j]->position()) << "entry " << j + 1;
+    }
+    inv->ToggleInv();
+    // The record and the evidence play at the gramophone; there is none here.
+    for (const char* key : {"6", "7"}) {
+        ui->NotPossibleHide();
+        driver.tap(key);
+        driver.step();
+        EXPECT_TRUE(noticeShown()) << key;
+    }
+    // Keys 1 to 5 keep their entries: the second pack heals at half health.
+    ui->NotPossibleHide();
+    pc->PlayerCurrHP = 1;
+    driver.tap("2");
+    driver.step();
+    EXPECT_EQ(pc->PlayerCurrHP, 2);
+    EXPECT_EQ(items().size(), 5u) << "both packs go with one use";
 }
 
 TEST_F(PlayerItems, RemovingAnEntryMovesTheLaterOnesOneSlotAndOneKeyDown) {

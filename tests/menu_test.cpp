@@ -68,9 +68,11 @@ protected:
             if (auto* b = o->getComponent<eng::UiButton>(); b && b->focused && b->shown()) return o->name();
         return "";
     }
-    // Steps to the button with the keys, then presses it with Return.
+    // Steps to the button with the keys (down, else up: the focus stops at
+    // the ends), then presses it with Return.
     void pressByKeys(const char* name) {
-        for (int i = 0; i < 12 && focused() != name; ++i) driver.tap("Down");
+        for (const char* key : {"Down", "Up"})
+            for (int i = 0; i < 12 && focused() != name; ++i) driver.tap(key);
         ASSERT_EQ(focused(), name);
         driver.tap("Return");
         driver.step();
@@ -274,11 +276,34 @@ TEST_F(Menu, ExitQuitsTheProgram) {
     EXPECT_TRUE(w().quitRequested());
 }
 
+// One key too many at either end of the main panel keeps the focus there:
+// Up from the first button never lands on EXIT, where Return would quit.
+TEST_F(Menu, TheKeysStopAtTheFirstAndTheLastButton) {
+    openMenu();
+    driver.step();
+    ASSERT_EQ(focused(), "ButtonNewGame");
+    for (const char* key : {"Up", "W", "Left"}) {
+        driver.tap(key);
+        EXPECT_EQ(focused(), "ButtonNewGame") << key;
+    }
+    for (int i = 0; i < 12; ++i) driver.tap("Down");
+    EXPECT_EQ(focused(), "ExitButton");
+    driver.tap("Down");
+    EXPECT_EQ(focused(), "ExitButton");
+    driver.tap("Up");
+    EXPECT_EQ(focused(), "ButtonSettings");
+    for (int i = 0; i < 12; ++i) driver.tap("Up");
+    driver.tap("Return");
+    EXPECT_FALSE(w().quitRequested());
+    EXPECT_EQ(w().sceneName(), tolvane::kGameScene) << "the first button, new game, was pressed";
+}
+
 struct ReturnCase {
     const char* name;
     bool saved;
     const char* screen;
     const char* text;
+    const char* label;  // of the continue button: no file, nothing to continue
 };
 
 class BackFromTheGame : public Menu, public ::testing::WithParamInterface<ReturnCase> {};
@@ -302,16 +327,16 @@ TEST_P(BackFromTheGame, TheMenuSaysWhetherTheCaseWasSavedForTwoSecondsWithOneCon
     driver.run(0.2);
     EXPECT_TRUE(shown(menu().MainMenu));
     EXPECT_FALSE(shown(menu().Loading));
-    EXPECT_EQ(menu().loadText->text, "CONTINUE");
+    EXPECT_EQ(menu().loadText->text, c.label);
     EXPECT_EQ(menu().ButtonPlayLoad->getComponent<eng::UiButton>()->interactable, c.saved);
     driver.step();
     EXPECT_EQ(focused(), c.saved ? "ButtonPlayLoad" : "ButtonNewGame");
 }
 
 INSTANTIATE_TEST_SUITE_P(Menu, BackFromTheGame,
-                         ::testing::Values(ReturnCase{"Saved", true, "saved", "Game Saved..."},
+                         ::testing::Values(ReturnCase{"Saved", true, "saved", "Game Saved...", "CONTINUE"},
                                            ReturnCase{"NotSaved", false, "save-failed",
-                                                      "THE CASE FILE COULD NOT BE SAVED"}),
+                                                      "THE CASE FILE COULD NOT BE SAVED", "LOAD GAME"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Menu, AFailedSaveAfterAGoodOneStillLeavesOneController) {
@@ -322,6 +347,7 @@ TEST_F(Menu, AFailedSaveAfterAGoodOneStillLeavesOneController) {
     ASSERT_EQ(w().findObjectsOfType<UIMain>(true).size(), 1u);
     EXPECT_EQ(screens().back()["name"], "save-failed");
     driver.run(UIMain::kBackFromGameWait + 0.1);
+    EXPECT_EQ(menu().loadText->text, "CONTINUE") << "the earlier save is there to continue";
     pressByKeys("ButtonNewGame");
     EXPECT_TRUE(shown(menu().Sicherheitsabfrage));
 }

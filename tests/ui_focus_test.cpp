@@ -50,7 +50,7 @@ protected:
     std::vector<std::string> clicks;
 };
 
-TEST_F(Focus, KeysWalkTheShownInteractableButtonsInOrderAndWrap) {
+TEST_F(Focus, KeysWalkTheShownInteractableButtonsInOrderAndStopAtTheEnds) {
     auto& g = panel("Main", {"A", "B", "C", "D"});
     button(g, "B").interactable = false;
     button(g, "C").object().setActive(false);
@@ -60,9 +60,10 @@ TEST_F(Focus, KeysWalkTheShownInteractableButtonsInOrderAndWrap) {
         const char* key;
         const char* focused;
     };
-    // B cannot be pressed and C is hidden: the keys skip both.
-    for (const Step& s : {Step{"Down", "D"}, Step{"Down", "A"}, Step{"Up", "D"}, Step{"W", "A"}, Step{"S", "D"},
-                          Step{"Left", "A"}, Step{"Right", "D"}}) {
+    // B cannot be pressed and C is hidden: the keys skip both. Past the
+    // first or the last the focus stays where it is.
+    for (const Step& s : {Step{"Up", "A"}, Step{"Down", "D"}, Step{"Down", "D"}, Step{"Right", "D"}, Step{"S", "D"},
+                          Step{"Up", "A"}, Step{"W", "A"}, Step{"Left", "A"}, Step{"Right", "D"}}) {
         tap(s.key);
         EXPECT_EQ(focusedName(), s.focused) << "after " << s.key;
     }

@@ -34,6 +34,7 @@
 #include "world/MapBuilder.h"
 #include "world/MapTable.h"
 #include "world/RoomController.h"
+#include "world/RoomTrace.h"
 
 using eng::log::Capture;
 using testing_support::SceneDriver;
@@ -1061,6 +1062,35 @@ TEST_F(MapScene, TheTraceListsEachRoomEnteredOnceAsItStandsAfterItsStateIsReappl
         EXPECT_EQ(objects[2]["active"], false);
         EXPECT_EQ(objects[2]["at"], nlohmann::json::array({0.5, 0.022, -1.0}));
     }
+}
+
+// Talking objects carry no tag of their own (the safe, the gramophone): their
+// dialogue trigger lists them, hidden or not, in the room's order, once.
+TEST(RoomTrace, ListsEveryObjectThatCanBeTalkedToWhateverItsTag) {
+    SceneDriver driver;
+    eng::World& w = driver.world();
+    eng::Object& room = w.createObject("vault");
+    w.createObject("Guard", &room).setTag("Enemy");
+    w.createObject("Desk", &room);  // furniture: not listed
+    eng::Object& safe = w.createObject("Safe", &room);
+    safe.addComponent<SaveDialogue>().setEnabled(false);
+    safe.addComponent<SaveOpend>();
+    eng::Object& gramophone = w.createObject("Gramophone", &w.createObject("Shelf", &room));
+    gramophone.addComponent<GramophonDialogue>();
+    gramophone.setActive(false);
+    eng::Object& npc = w.createObject("Npc", &room);
+    npc.setTag("NPC");
+    npc.addComponent<npc1>();
+
+    const auto members = roomTraceMembers(room, {4, 5}, 2);
+    std::vector<std::string> names;
+    for (const auto& o : members["objects"]) names.push_back(o["name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"Guard", "Safe", "Gramophone", "Npc"}));
+    const auto& listed = members["objects"];
+    EXPECT_EQ(listed[1]["tag"], safe.tag());
+    EXPECT_EQ(listed[1]["kinds"], nlohmann::json::array({"SaveOpend"}));
+    EXPECT_EQ(listed[1]["off"], nlohmann::json::array({"SaveDialogue"}));
+    EXPECT_EQ(listed[2]["active"], false);
 }
 
 // --- what the first drawn frame of a room shows --------------------------------------

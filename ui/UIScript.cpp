@@ -4,5 +4,7 @@
 #include "ui/UIMain.h"
 
 void UIScript::awake() {
-    if (UIMain && UIMain->Countinue && loadText) loadText->text = "CONTINUE";
+    // Only over a save to continue: after a failed first save the button
+    // stays greyed, and must not say what it cannot do.
+    if (UIMain && UIMain->Countinue && loadText && ::UIMain::SaveFileExists()) loadText->text = "CONTINUE";
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The continue button's label: says "CONTINUE" when the player came back
-// from the game.
+// from the game and the save file is there to continue.
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 

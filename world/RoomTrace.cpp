@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "dialogue/DialogueTrigger.h"
 #include "engine/core/object.h"
 
 namespace {
 
+// Talking objects such as the gramophone and the safe carry no tag of
+// their own; their dialogue trigger counts them in.
 bool traced(const eng::Object& o) {
-    return std::find(kTracedTags.begin(), kTracedTags.end(), o.tag()) != kTracedTags.end();
+    return std::find(kTracedTags.begin(), kTracedTags.end(), o.tag()) != kTracedTags.end() ||
+           o.getComponent<DialogueTrigger>() != nullptr;
 }
 
 // The game's own components by class name; the engine's (colliders, bodies,

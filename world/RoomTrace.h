@@ -13,7 +13,8 @@ namespace eng {
 class Object;
 }
 
-// The tags of the objects a room event lists; later kinds are added here.
+// The tags of the objects a room event lists, beside every object that
+// carries a dialogue trigger; later kinds are added here.
 inline constexpr std::array<std::string_view, 6> kTracedTags{"NPC", "Collectable", "Enemy", "Dog", "Ball", "Skellet"};
 
 // `room` is the room instance; its hierarchy is searched, inactive objects

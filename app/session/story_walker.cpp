@@ -422,7 +422,7 @@ struct StoryWalker::Impl {
         if (panel() && (panel()->DialogueActive || panel()->decisionActive)) return false;
         const auto& items = *pc.ActiveItems;
         const auto slot = std::find(items.begin(), items.end(), Items::Healthpack) - items.begin() + 1;
-        if (slot > 5) return false;
+        if (slot > Inventory::kSlots) return false;
         release();
         closeInventory();
         tap(std::to_string(slot));
@@ -1147,7 +1147,7 @@ struct StoryWalker::Impl {
         const auto slot = std::find(items.begin(), items.end(), item);
         if (slot == items.end()) stop("the inventory holds no " + std::string(ItemName(item)));
         const auto key = slot - items.begin() + 1;
-        if (key > 5) stop(std::string(ItemName(item)) + " lies beyond the number keys");
+        if (key > Inventory::kSlots) stop(std::string(ItemName(item)) + " lies beyond the number keys");
         const MapCell here = cell();
         tap(std::to_string(key));
         frames(2);
@@ -1340,7 +1340,7 @@ struct StoryWalker::Impl {
         }
     }
 
-    // In the menu: the focus moved by Down onto the named button, then Return.
+    // In the menu: the focus moved by Down or Up onto the named button, then Return.
     void pressMenuButton(const std::string& name) {
         waitFor(
             [&] {
@@ -1351,14 +1351,21 @@ struct StoryWalker::Impl {
             },
             30.0, "the menu's button " + name);
         for (int moves = 0; moves < 12; ++moves) {
+            // The focus stops at the ends: Up when the button lies above it.
+            const char* key = "Down";
             for (eng::UiFocusGroup* g : world().findObjectsOfType<eng::UiFocusGroup>()) {
                 const eng::UiButton* b = g->focused();
                 if (b && b->object().name() == name) {
                     tap("Return");
                     return;
                 }
+                const auto all = g->focusables();
+                const auto at = std::find(all.begin(), all.end(), b);
+                const auto wanted = std::find_if(all.begin(), all.end(),
+                                                 [&](const eng::UiButton* o) { return o->object().name() == name; });
+                if (at != all.end() && wanted != all.end() && wanted < at) key = "Up";
             }
-            tap("Down");
+            tap(key);
         }
         stop("the focus does not come to the menu's button " + name);
     }

@@ -46,9 +46,11 @@ void UiFocusGroup::move(int step) {
     UiButton* now = focused();
     if (!now) return;
     const auto all = focusables();
+    // It stops at either end: wrapping would take one key from the first
+    // button onto the last one, which may quit.
     const auto n = static_cast<int>(all.size());
     const int at = static_cast<int>(std::find(all.begin(), all.end(), now) - all.begin());
-    current_.reset(all[static_cast<size_t>(((at + step) % n + n) % n)]);
+    current_.reset(all[static_cast<size_t>(std::clamp(at + step, 0, n - 1))]);
 }
 
 bool UiFocusGroup::pressFocused() {

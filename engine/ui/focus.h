@@ -6,8 +6,9 @@
 // the groups shown, the one enabled last holds the keys: a panel opened over
 // another takes them, and they go back to it when the panel closes. The
 // UiSystem reads the keys at the start of the frame: Up / Left / W focus the
-// previous button, Down / Right / S the next (both wrap), Return or Space
-// presses the focused one as a click would, Escape calls onCancel.
+// previous button, Down / Right / S the next (neither wraps past an end),
+// Return or Space presses the focused one as a click would, Escape calls
+// onCancel.
 #include <functional>
 #include <vector>
 
