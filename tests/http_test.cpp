@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/io/http.h"
+#include "engine/io/redact.h"
 #include "tests/support/https_server.h"
 
 using namespace std::chrono_literals;
@@ -254,6 +255,30 @@ TEST(Http, RedactHidesEverySecretWhole) {
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(client.redact(c.in), c.out) << c.in;
+}
+
+// A service may echo the key it found in the address in another case or
+// percent-encoded; every such echo is hidden, and nothing else.
+TEST(Http, RedactHidesTheEchoesOfASecret) {
+    const std::vector<std::string> secrets = {kSecret};
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"k3y-S3CRET-42", "***"},
+        {"{\"key\":\"k3y-s3cret-42\"}", "{\"key\":\"***\"}"},
+        {"K3Y-S3CRET-42!", "***!"},
+        {"%6B%33%79%2D%53%33%43%52%45%54%2D%34%32", "***"},
+        {"/parse/%6b%33%79%2d%73%33%63%72%65%74%2d%34%32?x", "/parse/***?x"},
+        {"k3y%2DS3CRET%2d42 and K3Y-s3cret-42", "*** and ***"},
+        {"%%6B3Y-S3CRET-42%", "%***%"},
+        // Not the key: a letter short, a bad escape, another letter.
+        {"k3y-S3CRET-4", "k3y-S3CRET-4"},
+        {"%6G3y-S3CRET-42", "%6G3y-S3CRET-42"},
+        {"k3y-S3CRET-43", "k3y-S3CRET-43"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(eng::io::redactSecrets(c.in, secrets), c.out) << c.in;
+    // A secret that holds a '%' shows as it is and with that '%' encoded.
+    EXPECT_EQ(eng::io::redactSecrets("a%25b a%2525b A%2525B", {"a%25b"}), "*** *** ***");
 }
 
 // --- replies no honest service gives ---------------------------------------------------------
