@@ -10,10 +10,10 @@ namespace {
 constexpr size_t kShownBodyCharacters = 500;
 }  // namespace
 
-Result PostResult(long status, const std::string& body, const std::vector<std::string>& secrets) {
+Result PostResult(long status, const std::string& body) {
     Result result;
     result["status"] = std::to_string(status);
-    result["response"] = eng::io::redactSecrets(body, secrets);
+    result["response"] = body;
     return result;
 }
 
@@ -25,7 +25,8 @@ void MarkKeyRefusal(Result& result, std::span<const int> noAuthStatuses) {
         if (code == std::to_string(noAuth)) result["message"] = "EMPTY_OR_INVALID_API_KEY";
 }
 
-std::string ResponseLine(const std::string& body) {
+std::string ResponseLine(const std::string& text, const std::vector<std::string>& secrets) {
+    const std::string body = eng::io::redactSecrets(text, secrets);
     std::string out;
     size_t characters = 0;
     int expected = 0;  // continuation bytes the last lead byte announced

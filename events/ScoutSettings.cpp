@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/io/folders.h"
 #include "engine/io/settings.h"
@@ -48,12 +50,17 @@ std::string keyFromFile() {
 std::string CheckedHost(const std::string& given) {
     std::string host = trimmed(given);
     if (!host.empty() && host.back() == '/') host.pop_back();
+    // Quoted, so that a line break in what was given cannot split the line.
+    const std::string shown = eng::log::quoted(given);
     const std::string scheme = "https://";
     if (host.rfind(scheme, 0) != 0)
-        throw ScoutSettingError("the events host must be an https:// address, not \"" + given + "\"");
+        throw ScoutSettingError("the events host must be an https:// address, not " + shown);
     const std::string rest = host.substr(scheme.size());
-    if (rest.empty() || rest.find_first_of("/?#@ ") != std::string::npos)
-        throw ScoutSettingError("the events host is a scheme, a name and a port only, not \"" + given + "\"");
+    const bool control = std::any_of(rest.begin(), rest.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+    if (rest.empty() || control || rest.find_first_of("/?#@ ") != std::string::npos)
+        throw ScoutSettingError("the events host is a scheme, a name and a port only, not " + shown);
     return host;
 }
 

@@ -20,6 +20,9 @@ struct Shared {
     // The log first, so that it outlives the client whose waiting posts
     // still write their lines at exit.
     Shared() { (void)eng::log::terminal(); }
+    // Before the client, which writes console lines until it is gone.
+    std::mutex consoleMutex;
+    VelkorScoutGenerics::Console console;
     std::mutex mutex;
     ScoutConfig config{kDefaultEventsHost};
     std::unique_ptr<eng::io::HttpClient> client;
@@ -28,6 +31,13 @@ struct Shared {
 Shared& shared() {
     static Shared s;
     return s;
+}
+
+void consoleLine(const std::string& line) {
+    eng::log::info(line);
+    Shared& s = shared();
+    std::lock_guard lock(s.consoleMutex);
+    if (s.console) s.console(line);
 }
 
 std::unique_ptr<eng::io::HttpClient> makeClient(const ScoutConfig& config, const std::string& key) {
@@ -110,7 +120,13 @@ std::string PayloadText(const Payload& payload) {
 
 // --- VelkorScoutGenerics ----------------------------------------------------------------
 
-VelkorScoutGenerics::VelkorScoutGenerics() { eng::log::info("VelkorScoutGenerics constructor"); }
+VelkorScoutGenerics::VelkorScoutGenerics() { consoleLine("VelkorScoutGenerics constructor"); }
+
+void VelkorScoutGenerics::SetConsole(Console console) {
+    Shared& s = shared();
+    std::lock_guard lock(s.consoleMutex);
+    s.console = std::move(console);
+}
 
 void VelkorScoutGenerics::Configure(const ScoutConfig& config) {
     std::unique_ptr<eng::io::HttpClient> old;
@@ -152,16 +168,22 @@ Task VelkorScoutGenerics::PostRequest(const std::string& url, const Payload& pay
     eng::io::HttpClient& http = client();
     Task task;
     // The client's worker runs this, so the client outlives it; its
-    // secrets are the key. Its errors come redacted already.
+    // secrets are the key. Its errors come redacted already; the caller
+    // gets the body as received, the line shows it with the key hidden.
     http.post(url, std::move(body)).whenDone([task, &http](const eng::io::Pending<eng::io::HttpResponse>& done) mutable {
-        const auto response = done.value();
-        if (!response) {
-            task.fail(done.error());
-            return;
+        // Thrown here, nothing would complete the task: its waiter would wait for ever.
+        try {
+            const auto response = done.value();
+            if (!response) {
+                task.fail(done.error());
+                return;
+            }
+            Result result = PostResult(response->status, response->body);
+            consoleLine("response = " + ResponseLine(response->body, http.settings().secrets));
+            task.complete(std::move(result));
+        } catch (const std::exception& e) {
+            task.fail(std::string("the reply could not be read: ") + e.what());
         }
-        Result result = PostResult(response->status, response->body, http.settings().secrets);
-        eng::log::info("response = " + ResponseLine(result["response"]));
-        task.complete(std::move(result));
     });
     return task;
 }
@@ -190,13 +212,17 @@ Task VelkorScoutGenerics::sendGameEvent(const Dictionary& metaData, const std::s
 
     Task task;
     PostRequest(GetSDKEventParserURL(), payload).whenDone([task](const Task& posted) mutable {
-        auto result = posted.value();
-        if (!result) {
-            task.fail(posted.error());
-            return;
+        try {
+            auto result = posted.value();
+            if (!result) {
+                task.fail(posted.error());
+                return;
+            }
+            MarkKeyRefusal(*result, NO_AUTH_STATUSES);
+            task.complete(std::move(*result));
+        } catch (const std::exception& e) {
+            task.fail(std::string("the reply could not be read: ") + e.what());
         }
-        MarkKeyRefusal(*result, NO_AUTH_STATUSES);
-        task.complete(std::move(*result));
     });
     return task;
 }

@@ -4,6 +4,7 @@
 // the progress hook does not forward to it.
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -64,6 +65,14 @@ public:
     // The one client every request goes through (one worker, one connection
     // reused), created on first use. Its secrets always include API_KEY.
     static eng::io::HttpClient& client();
+
+    // Where the console lines ("VelkorScoutGenerics constructor", "response =
+    // ...") go besides the ordinary log: nowhere by default, so a game keeps
+    // them in its log file; the command that sends an event by hand shows
+    // them. Called on the client's worker too; an empty one stops it, once
+    // any line it is writing is written.
+    using Console = std::function<void(const std::string& line)>;
+    static void SetConsole(Console console);
 
     static std::string GetSDKEventParserURL();
     static Task PostRequest(const std::string& url, const Payload& payload);

@@ -270,18 +270,38 @@ TEST_F(Events, SendGameEventReturnsAtOnceAndAFullQueueDropsTheOldestWaiting) {
     EXPECT_EQ(server.requests().size(), 3u);
 }
 
-TEST_F(Events, TheKeyIsInTheAddressButInNoLineOrAnswer) {
-    server.setReply({401, std::string("unknown key ") + kKey, "text/plain"});
-    eng::log::Capture cap;
-    const Result r = resultOf(VelkorScoutGenerics::sendGameEvent(kMeta, "x", Payload::object()));
-    EXPECT_EQ(r.at("response"), "unknown key ***");
+// The caller gets the body as the service sent it; only the line shows the
+// key hidden, in whatever form the service echoed it.
+TEST_F(Events, TheKeyIsInTheAddressAndTheAnswerButInNoLine) {
+    struct Echo {
+        std::string body, line;
+    } echoes[] = {
+        {std::string("unknown key ") + kKey, "unknown key ***"},
+        {"unknown key K3Y-SEKR1T_42", "unknown key ***"},
+        {"{\"key\":\"k3y-sekr1t_42\"}", "{\"key\":\"***\"}"},
+        {"/parse/k3y%2DSekr1t%5f42 or %6B%33%79%2D%53%65%6B%72%31%74%5F%34%32", "/parse/*** or ***"},
+    };
+    for (const Echo& e : echoes) {
+        SCOPED_TRACE(e.body);
+        server.setReply({401, e.body, "text/plain"});
+        eng::log::Capture cap;
+        const Result r = resultOf(VelkorScoutGenerics::sendGameEvent(kMeta, "x", Payload::object()));
+        EXPECT_EQ(r.at("response"), e.body);
+        EXPECT_EQ(cap.texts(), (std::vector<std::string>{"response = " + e.line}));
+    }
     EXPECT_EQ(server.requests().at(0).path, kPath + kKey);
-    EXPECT_EQ(cap.texts(), (std::vector<std::string>{"response = unknown key ***"}));
+    // A key that is a common word leaves the answer alone, too.
+    configure({.key = "ok"});
+    server.setReply({200, "{\"ok\":true}"});
+    eng::log::Capture cap;
+    EXPECT_EQ(resultOf(scout.GameSolved(kMeta, {})).at("response"), "{\"ok\":true}");
+    EXPECT_EQ(cap.texts(), (std::vector<std::string>{"response = {\"***\":true}"}));
     // A key set straight into the field is kept out of the lines as well.
     VelkorScoutGenerics::API_KEY = "an0ther-key";
     server.setReply({200, "an0ther-key", "text/plain"});
-    EXPECT_EQ(resultOf(scout.GameSolved(kMeta, {})).at("response"), "***");
-    EXPECT_EQ(server.requests().at(1).path, kPath + "an0ther-key");
+    EXPECT_EQ(resultOf(scout.GameSolved(kMeta, {})).at("response"), "an0ther-key");
+    EXPECT_EQ(cap.texts().back(), "response = ***");
+    EXPECT_EQ(server.requests().back().path, kPath + "an0ther-key");
 }
 
 // --- settings --------------------------------------------------------------------------------
@@ -316,8 +336,15 @@ TEST_F(EventSettings, TheHostComesFromTheOptionThenTheEnvironmentThenTheSettings
     EXPECT_EQ(LoadScoutConfig().host, "https://env.example");
     EXPECT_EQ(LoadScoutConfig(std::string("https://127.0.0.1:9")).host, "https://127.0.0.1:9");
     EXPECT_EQ(VelkorScoutGenerics::Host(), kDefaultEventsHost);
-    for (const char* bad : {"http://127.0.0.1:9", "127.0.0.1", "https://a/b", "https://"})
-        EXPECT_THROW(LoadScoutConfig(std::string(bad)), ScoutSettingError) << bad;
+    for (const char* bad : {"http://127.0.0.1:9", "127.0.0.1", "https://a/b", "https://", "https://a\nb",
+                            "https://a\r\nb:1", "https://a\tb", "http://a\nb"}) {
+        try {
+            LoadScoutConfig(std::string(bad));
+            ADD_FAILURE() << "no refusal of " << bad;
+        } catch (const ScoutSettingError& e) {
+            EXPECT_EQ(std::string(e.what()).find_first_of("\r\n"), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(EventSettings, TheKeyIsTrimmedAndRefusedWhenOthersCanReadItOrItDoesNotFitAnAddress) {
@@ -360,6 +387,14 @@ protected:
             std::move(args), out, err);
     }
     std::string host() const { return "https://127.0.0.1:" + std::to_string(server.port()); }
+    // Standard error without the client's constructor line, which the first
+    // event method called in a run writes.
+    std::string refusal() const {
+        const std::string constructed = "VelkorScoutGenerics constructor\n";
+        std::string said = err.str();
+        if (said.rfind(constructed, 0) == 0) said.erase(0, constructed.size());
+        return said;
+    }
     void TearDown() override { VelkorScoutGenerics::Configure({kDefaultEventsHost}); }
 
     HttpsServer server;
@@ -369,12 +404,20 @@ protected:
 
 TEST_F(EventsCommand, SendsTheEventAndPrintsTheAnswerForAnyStatus) {
     env.set("TOLVANE_EVENTS_KEY", kKey);
-    server.setReply({403, "who are you, " + std::string(kKey), "text/plain"});
+    server.setReply({403, "who are you, " + std::string(kKey) + " (K3Y%2DSEKR1T%5F42)?", "text/plain"});
+    // A first client in this run, so that its constructor line is written.
+    delete VelkorScout::_instance;
+    VelkorScout::_instance = nullptr;
     eng::log::Capture cap;
-    EXPECT_EQ(run({"GameSolved", "--host", host(), "--ca", server.caFile().string(), "--data", "score=3"}), 0);
-    EXPECT_EQ(out.str(), "{\"status\":\"403\",\"response\":\"who are you, ***\"}\n");
-    EXPECT_EQ(err.str(), "");
-    EXPECT_TRUE(cap.contains("response = who are you, ***"));
+    testing::internal::CaptureStderr();
+    const int status = run({"GameSolved", "--host", host(), "--ca", server.caFile().string(), "--data", "score=3"});
+    const std::string terminal = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.str(), "{\"status\":\"403\",\"response\":\"who are you, *** (***)?\"}\n");
+    // The client's console lines, bare, and no log line besides.
+    EXPECT_EQ(err.str(), "VelkorScoutGenerics constructor\nresponse = who are you, *** (***)?\n");
+    EXPECT_EQ(terminal, "");
+    EXPECT_TRUE(cap.contains("response = who are you, *** (***)?"));
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].path, kPath + kKey);
     EXPECT_EQ(nlohmann::json::parse(server.requests()[0].body)["meta_data"], "{\"score\":\"3\"}");
@@ -404,15 +447,34 @@ TEST_F(EventsCommand, ExitsOneForAMissingKeyOrATransportFailureAndTwoForUsage) {
         {{"Nothing", "--host", host()}, 2, "unknown event method \"Nothing\""},
         {{"GameSolved", "--data", "score"}, 2, "KEY=VALUE"},
         {{"GameSolved", "--host", "http://127.0.0.1:1"}, 2, "https://"},
+        // What is quoted from the command line stays on the one line.
+        {{"GameSolved", "--host", "https://127.0.0.1\n:1"}, 2, "a scheme, a name and a port only"},
+        {{"GameSolved", "--host", "https://a\r\nX-Key: 1"}, 2, "a scheme, a name and a port only"},
+        {{"Game\nSolved", "--host", host()}, 2, "did you mean \"GameSolved\"?"},
+        {{"GameSolved", "--data", "score\n"}, 2, "KEY=VALUE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + " " + c.says);
         EXPECT_EQ(run(c.args), c.exit);
         EXPECT_EQ(out.str(), "");
-        const std::string said = err.str();
+        const std::string said = refusal();
         EXPECT_NE(said.find(c.says), std::string::npos) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
     EXPECT_NE(run({}), 0) << "METHOD is required";
+    env.set("TOLVANE_EVENTS_HOST", "https://127.0.0.1\n:1");
+    EXPECT_EQ(run({"GameSolved"}), 1);
+    const std::string said = refusal();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(EventsCommand, AReplyPastOneMebibyteIsOneLineAndExitsOne) {
+    server.setReply({200, std::string(eng::io::kMaxReplyBytes + 1, 'x'), "text/plain"});
+    EXPECT_EQ(run({"GameSolved", "--host", host(), "--ca", server.caFile().string()}), 1);
+    EXPECT_EQ(out.str(), "");
+    const std::string said = refusal();
+    EXPECT_NE(said.find("tolvane: the event was not sent: "), std::string::npos) << said;
+    EXPECT_NE(said.find("the reply is larger than 1 MiB"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }

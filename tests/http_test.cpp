@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/io/http.h"
+#include "engine/io/redact.h"
 #include "tests/support/https_server.h"
 
 using namespace std::chrono_literals;
@@ -254,4 +255,130 @@ TEST(Http, RedactHidesEverySecretWhole) {
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(client.redact(c.in), c.out) << c.in;
+}
+
+// A service may echo the key it found in the address in another case or
+// percent-encoded; every such echo is hidden, and nothing else.
+TEST(Http, RedactHidesTheEchoesOfASecret) {
+    const std::vector<std::string> secrets = {kSecret};
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"k3y-S3CRET-42", "***"},
+        {"{\"key\":\"k3y-s3cret-42\"}", "{\"key\":\"***\"}"},
+        {"K3Y-S3CRET-42!", "***!"},
+        {"%6B%33%79%2D%53%33%43%52%45%54%2D%34%32", "***"},
+        {"/parse/%6b%33%79%2d%73%33%63%72%65%74%2d%34%32?x", "/parse/***?x"},
+        {"k3y%2DS3CRET%2d42 and K3Y-s3cret-42", "*** and ***"},
+        {"%%6B3Y-S3CRET-42%", "%***%"},
+        // Not the key: a letter short, a bad escape, another letter.
+        {"k3y-S3CRET-4", "k3y-S3CRET-4"},
+        {"%6G3y-S3CRET-42", "%6G3y-S3CRET-42"},
+        {"k3y-S3CRET-43", "k3y-S3CRET-43"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(eng::io::redactSecrets(c.in, secrets), c.out) << c.in;
+    // A secret that holds a '%' shows as it is and with that '%' encoded.
+    EXPECT_EQ(eng::io::redactSecrets("a%25b a%2525b A%2525B", {"a%25b"}), "*** *** ***");
+}
+
+// --- replies no honest service gives ---------------------------------------------------------
+
+using testing_support::RawHttpsServer;
+using testing_support::RawReply;
+
+namespace {
+
+constexpr size_t kMiB = 1024 * 1024;
+
+HttpSettings trusting(const RawHttpsServer& server) {
+    HttpSettings s;
+    s.caFile = server.caFile().string();
+    s.secrets = {kSecret};
+    s.totalTimeout = 5s;
+    return s;
+}
+
+}  // namespace
+
+// Kept whole, a reply without end would grow one string until memory runs out.
+TEST(Http, AReplyPastOneMebibyteFailsAndIsNotReadOn) {
+    struct Case {
+        const char* name;
+        RawReply reply;
+    } cases[] = {
+        {"a body until the connection closes",
+         {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n", RawReply::Tail::Plain}},
+        {"chunks without end", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", RawReply::Tail::Chunks}},
+        {"a length of 10^14", {"HTTP/1.1 200 OK\r\nContent-Length: 100000000000000\r\n\r\n", RawReply::Tail::Plain}},
+        {"a length one past the limit, sent in full",
+         {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kMiB + 1) + "\r\n\r\n" + std::string(kMiB + 1, 'b')}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawHttpsServer server;
+        server.setReply(c.reply);
+        HttpClient client(trusting(server));
+        const std::string why = failureOf(client.post(server.url("/parse/") + kSecret, "{}"));
+        EXPECT_NE(why.find("the reply is larger than 1 MiB"), std::string::npos) << why;
+        EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+        EXPECT_EQ(why.find(kSecret), std::string::npos) << why;
+        // The client hung up soon after the limit instead of reading on.
+        EXPECT_LT(server.tailBytesSent(), c.reply.tailBytes / 2);
+    }
+}
+
+TEST(Http, AReplyOfExactlyOneMebibyteIsKeptWhole) {
+    HttpsServer server;
+    HttpClient client(trusting(server));
+    server.setReply({200, std::string(kMiB, 'a'), "text/plain"});
+    EXPECT_EQ(responseOf(client.post(server.url("/"), "{}")).body.size(), kMiB);
+    server.setReply({200, std::string(kMiB + 1, 'a'), "text/plain"});
+    EXPECT_NE(failureOf(client.post(server.url("/"), "{}")).find("larger than 1 MiB"), std::string::npos);
+    // The client goes on with the next post.
+    server.setReply({200, "ok", "text/plain"});
+    EXPECT_EQ(responseOf(client.post(server.url("/"), "{}")).body, "ok");
+}
+
+// A connection closed before the blank line that ends the headers is no
+// answer, whatever its status line said.
+TEST(Http, AReplyCutOffInsideItsHeadersFails) {
+    struct Cut {
+        const char* head;
+        const char* says;  // empty: libcurl's own words
+    } cuts[] = {
+        {"HTTP/1.1 200 OK\r\n", "cut off inside its headers"},
+        {"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n", "cut off inside its headers"},
+        {"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Len", "cut off inside its headers"},
+        // The blank line of an interim block does not end the answer's own.
+        {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n", "cut off inside its headers"},
+        {"HTTP/1.1 20", ""},
+        {"", ""},
+    };
+    RawHttpsServer server;
+    HttpClient client(trusting(server));
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.head);
+        server.setReply({c.head});
+        const std::string why = failureOf(client.post(server.url("/"), "{}"));
+        EXPECT_NE(why.find(c.says), std::string::npos) << why;
+        EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+    }
+    // Whole heads still answer, an interim block before them included.
+    struct Whole {
+        const char* head;
+        long status;
+        const char* body;
+    } wholes[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}", 200, "{}"},
+        {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 401 Unauthorized\r\nContent-Length: 2\r\n\r\nno", 401, "no"},
+        {"HTTP/1.1 204 No Content\r\n\r\n", 204, ""},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\nTrailer: t\r\n\r\n", 200, "ok"},
+    };
+    for (const Whole& w : wholes) {
+        SCOPED_TRACE(w.head);
+        server.setReply({w.head});
+        const HttpResponse r = responseOf(client.post(server.url("/"), "{}"));
+        EXPECT_EQ(r.status, w.status);
+        EXPECT_EQ(r.body, w.body);
+    }
 }

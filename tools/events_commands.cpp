@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "events/ScoutSettings.h"
 #include "events/VelkorScout.h"
 
@@ -63,12 +64,33 @@ bool parseEntries(const std::vector<std::string>& entries, Dictionary& into, std
     return true;
 }
 
+// For the command's life, standard error shows what a game's terminal would
+// (the problems met in what was read) and the client's console lines, bare;
+// the other lines stay in the log.
+class CommandTerminal {
+public:
+    explicit CommandTerminal(std::ostream& err) : was_(eng::log::terminal()) {
+        if (was_ == eng::log::Terminal::Everything) eng::log::setTerminal(eng::log::Terminal::Problems);
+        VelkorScoutGenerics::SetConsole([&err](const std::string& line) { err << line << "\n" << std::flush; });
+    }
+    ~CommandTerminal() {
+        VelkorScoutGenerics::SetConsole({});
+        eng::log::setTerminal(was_);
+    }
+    CommandTerminal(const CommandTerminal&) = delete;
+    CommandTerminal& operator=(const CommandTerminal&) = delete;
+
+private:
+    eng::log::Terminal was_;
+};
+
 int send(const SendOptions& o, std::ostream& out, std::ostream& err) {
+    const CommandTerminal terminal(err);
     const auto& methods = EventMethods();
     const auto known = std::find_if(methods.begin(), methods.end(), [&](const auto& m) { return o.method == m.name; });
     if (known == methods.end() && o.method != kSendGameEvent) {
         const std::string alike = eventMethodNamedAlike(o.method);
-        err << "tolvane: unknown event method \"" << o.method << "\""
+        err << "tolvane: unknown event method " << eng::log::quoted(o.method)
             << (alike.empty() ? std::string("; see events send --help for the names")
                               : "; did you mean \"" + alike + "\"?")
             << "\n";
@@ -77,14 +99,14 @@ int send(const SendOptions& o, std::ostream& out, std::ostream& err) {
     Dictionary metaData, data;
     std::string bad;
     if (!parseEntries(o.meta, metaData, bad) || !parseEntries(o.data, data, bad)) {
-        err << "tolvane: --meta and --data want KEY=VALUE, not \"" << bad << "\"\n";
+        err << "tolvane: --meta and --data want KEY=VALUE, not " << eng::log::quoted(bad) << "\n";
         return kUsage;
     }
     if (o.host) {
         try {
             (void)CheckedHost(*o.host);
         } catch (const ScoutSettingError& e) {
-            err << "tolvane: " << e.what() << "\n";
+            err << "tolvane: " << eng::log::oneLine(e.what()) << "\n";
             return kUsage;
         }
     }
@@ -92,7 +114,7 @@ int send(const SendOptions& o, std::ostream& out, std::ostream& err) {
     try {
         config = LoadScoutConfig(o.host, o.ca);
     } catch (const ScoutSettingError& e) {
-        err << "tolvane: " << e.what() << "\n";
+        err << "tolvane: " << eng::log::oneLine(e.what()) << "\n";
         return kFailed;
     }
     VelkorScoutGenerics::Configure(config);
@@ -113,13 +135,15 @@ int send(const SendOptions& o, std::ostream& out, std::ostream& err) {
     task.wait();
     const auto result = task.value();
     if (!result) {
-        err << "tolvane: the event was not sent: " << task.error() << "\n";
+        err << "tolvane: the event was not sent: " << eng::log::oneLine(task.error()) << "\n";
         return kFailed;
     }
+    // The result keeps the body as received; what is printed hides the key
+    // in any form the service echoed it.
     nlohmann::ordered_json shown = nlohmann::ordered_json::object();
     for (const char* name : {"status", "response", "message"}) {
         auto it = result->find(name);
-        if (it != result->end()) shown[name] = it->second;
+        if (it != result->end()) shown[name] = VelkorScoutGenerics::client().redact(it->second);
     }
     out << shown.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     out.flush();

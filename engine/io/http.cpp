@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "engine/core/log.h"
@@ -31,8 +32,42 @@ bool isHttps(const std::string& url) {
     return true;
 }
 
-size_t appendBody(char* data, size_t size, size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
+// What one transfer has read, and why it stopped reading early.
+struct Reply {
+    std::string body;
+    bool headersEnded = false;
+    bool tooLarge = false;
+    bool noMemory = false;
+};
+
+// libcurl calls these from C: nothing may be thrown through it. Returning
+// less than was given stops the transfer.
+size_t appendBody(char* data, size_t size, size_t count, void* out) noexcept {
+    auto& reply = *static_cast<Reply*>(out);
+    const size_t n = size * count;
+    if (n > kMaxReplyBytes - reply.body.size()) {
+        reply.tooLarge = true;
+        return 0;
+    }
+    try {
+        reply.body.append(data, n);
+    } catch (...) {
+        reply.noMemory = true;
+        return 0;
+    }
+    return n;
+}
+
+// A block of headers ends with a blank line; a status line opens the next
+// one (the final answer after a 1xx). A connection closed in between leaves
+// libcurl content with what it has.
+size_t readHeader(char* data, size_t size, size_t count, void* out) noexcept {
+    auto& reply = *static_cast<Reply*>(out);
+    const std::string_view line(data, size * count);
+    if (line == "\r\n" || line == "\n")
+        reply.headersEnded = true;
+    else if (line.substr(0, 5) == "HTTP/")
+        reply.headersEnded = false;
     return size * count;
 }
 
@@ -86,7 +121,12 @@ struct HttpClient::Worker {
                 job = std::move(queue.front());
                 queue.pop_front();
             }
-            send(job);
+            // Nothing thrown may end the worker and leave its posts unanswered.
+            try {
+                send(job);
+            } catch (const std::exception& e) {
+                job.result.fail(std::string("not finished: ") + e.what());
+            }
         }
         std::deque<Job> left;
         {
@@ -105,7 +145,7 @@ struct HttpClient::Worker {
         }
         const HttpSettings& s = owner.settings_;
         char errorText[CURL_ERROR_SIZE] = {0};
-        std::string body;
+        Reply reply;
         curl_slist* headers = nullptr;
         headers = curl_slist_append(headers, ("Content-Type: " + job.contentType).c_str());
         // libcurl would add these two on its own; the service gets the bare post.
@@ -130,22 +170,29 @@ struct HttpClient::Worker {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.body.size()));
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &reply);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, readHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &reply);
+        // A length announced past the limit is refused before its body comes.
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
 
         const CURLcode code = perform();
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
         curl_slist_free_all(headers);
 
-        if (code == CURLE_OK) {
+        if (code == CURLE_OK && reply.headersEnded) {
             long status = 0;
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-            job.result.complete({status, std::move(body)});
+            job.result.complete({status, std::move(reply.body)});
             return;
         }
         std::string why = errorText[0] ? errorText : curl_easy_strerror(code);
+        if (code == CURLE_OK) why = "the reply was cut off inside its headers";
+        if (reply.tooLarge || code == CURLE_FILESIZE_EXCEEDED) why = "the reply is larger than 1 MiB";
+        if (reply.noMemory) why = "no memory left for the reply";
         if (code == CURLE_ABORTED_BY_CALLBACK) why = "not finished: the client closed first";
-        job.result.fail(owner.redact("POST " + job.url + " failed: " + why));
+        job.result.fail(log::oneLine(owner.redact("POST " + job.url + " failed: " + why)));
     }
 
     // One transfer on the multi handle, so that a closing client can cut it

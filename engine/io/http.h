@@ -12,6 +12,9 @@
 
 namespace eng::io {
 
+// The most of a reply's body that is kept; a longer one fails the post.
+inline constexpr size_t kMaxReplyBytes = 1024 * 1024;
+
 struct HttpResponse {
     long status = 0;
     std::string body;
@@ -35,8 +38,9 @@ public:
 
     // Queues one POST of `body` with the content type given. The result
     // completes on the worker: any HTTP status is a response; a transport
-    // failure (refused peer, timeout, bad address, a dropped post) fails it
-    // with a redacted error text. Only https:// addresses are sent.
+    // failure (refused peer, timeout, bad address, a dropped post, a reply
+    // cut off in its headers or past kMaxReplyBytes) fails it with a
+    // redacted error text on one line. Only https:// addresses are sent.
     Pending<HttpResponse> post(std::string url, std::string body,
                                std::string contentType = "application/json; charset=utf-8");
 

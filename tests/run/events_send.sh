@@ -49,8 +49,9 @@ fail() { echo "$1"; echo "stdout: $(cat "$work/out")"; echo "stderr: $(cat "$wor
   fail "an answered post should exit 0"
 keep
 [[ "$(cat "$work/out")" == '{"status":"401","response":"no such key ***"}' ]] || fail "wrong answer printed"
-grep -qx '.*VelkorScoutGenerics constructor' "$work/err" || fail "no constructor line"
-grep -qx '.*response = no such key \*\*\*' "$work/err" || fail "no response line"
+# Standard error holds the client's two console lines as they are, and no log line.
+[[ "$(cat "$work/err")" == $'VelkorScoutGenerics constructor\nresponse = no such key ***' ]] ||
+  fail "standard error should hold the two console lines only"
 expected='/v2/scout-supported-games/parse/s3cret-Key_9
 application/json; charset=utf-8
 {"event_type":"gameSolvedEvent","message":"","server":"","server_name":"","game":"","game_mode":"","match_uuid":"","round_id":"","meta_data":"{\"score\":\"3\"}"}'

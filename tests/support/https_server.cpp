@@ -1,13 +1,22 @@
 #include "tests/support/https_server.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <csignal>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -190,6 +199,140 @@ size_t HttpsServer::connections() const {
     std::set<int> ports;
     for (const auto& r : impl_->requests) ports.insert(r.remotePort);
     return ports.size();
+}
+
+// --- RawHttpsServer ------------------------------------------------------------------
+
+struct RawHttpsServer::Impl {
+    TempDir dir;
+    Credentials credentials;
+    SSL_CTX* ctx = nullptr;
+    int listener = -1;
+    int port = 0;
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+
+    mutable std::mutex mutex;
+    RawReply reply;
+    size_t requests = 0;
+    uint64_t tailBytesSent = 0;
+
+    Impl() {
+        // A client that hangs up mid-reply must not end the test with SIGPIPE.
+        std::signal(SIGPIPE, SIG_IGN);
+        credentials.writePem(dir / "cert.pem");
+        ctx = SSL_CTX_new(TLS_server_method());
+        require(ctx != nullptr, "no TLS context");
+        require(SSL_CTX_use_certificate(ctx, credentials.cert) == 1 && SSL_CTX_use_PrivateKey(ctx, credentials.key) == 1,
+                "TLS setup failed");
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        require(listener >= 0, "no socket");
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof addr;
+        require(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(listener, 8) == 0 &&
+                    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &size) == 0,
+                "no free port");
+        port = ntohs(addr.sin_port);
+        thread = std::thread([this] { serve(); });
+    }
+
+    ~Impl() {
+        stopping = true;
+        thread.join();
+        ::close(listener);
+        SSL_CTX_free(ctx);
+    }
+
+    void serve() {
+        while (!stopping) {
+            pollfd p{listener, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            // A client that stops reading or sending frees the server soon.
+            timeval limit{2, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+            SSL* ssl = SSL_new(ctx);
+            SSL_set_fd(ssl, fd);
+            if (SSL_accept(ssl) == 1 && readRequest(ssl)) answer(ssl);
+            SSL_shutdown(ssl);
+            SSL_free(ssl);
+            ::close(fd);
+            ERR_clear_error();
+        }
+    }
+
+    // The head, then as much of the body as Content-Length says.
+    bool readRequest(SSL* ssl) {
+        std::string got;
+        char buf[16384];
+        size_t headEnd = std::string::npos;
+        size_t wanted = 0;
+        while (!stopping) {
+            if (headEnd == std::string::npos && (headEnd = got.find("\r\n\r\n")) != std::string::npos) {
+                headEnd += 4;
+                const std::string head = lower(got.substr(0, headEnd));
+                const size_t at = head.find("\r\ncontent-length:");
+                if (at != std::string::npos) wanted = std::stoul(head.substr(at + 17));
+            }
+            if (headEnd != std::string::npos && got.size() >= headEnd + wanted) {
+                std::lock_guard lock(mutex);
+                ++requests;
+                return true;
+            }
+            const int n = SSL_read(ssl, buf, sizeof buf);
+            if (n <= 0) return false;
+            got.append(buf, static_cast<size_t>(n));
+        }
+        return false;
+    }
+
+    bool write(SSL* ssl, const std::string& bytes) {
+        return bytes.empty() || SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size())) > 0;
+    }
+
+    void answer(SSL* ssl) {
+        RawReply r;
+        {
+            std::lock_guard lock(mutex);
+            r = reply;
+        }
+        if (!write(ssl, r.head) || r.tail == RawReply::Tail::None) return;
+        const std::string piece(16384, 'x');
+        const std::string chunk = "4000\r\n" + piece + "\r\n";
+        for (uint64_t sent = 0; sent < r.tailBytes && !stopping; sent += piece.size()) {
+            if (!write(ssl, r.tail == RawReply::Tail::Chunks ? chunk : piece)) return;
+            std::lock_guard lock(mutex);
+            tailBytesSent += piece.size();
+        }
+    }
+};
+
+RawHttpsServer::RawHttpsServer() : impl_(std::make_unique<Impl>()) {}
+RawHttpsServer::~RawHttpsServer() = default;
+
+std::string RawHttpsServer::url(const std::string& path) const {
+    return "https://127.0.0.1:" + std::to_string(impl_->port) + path;
+}
+
+std::filesystem::path RawHttpsServer::caFile() const { return impl_->dir / "cert.pem"; }
+
+void RawHttpsServer::setReply(RawReply reply) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->reply = std::move(reply);
+}
+
+size_t RawHttpsServer::requests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->requests;
+}
+
+uint64_t RawHttpsServer::tailBytesSent() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->tailBytesSent;
 }
 
 }  // namespace testing_support

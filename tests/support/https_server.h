@@ -5,6 +5,7 @@
 // answers each with the reply set last, after that reply's delay. A delay is
 // cut short when the server goes, so a test never waits on a sleeping handler.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -56,6 +57,38 @@ public:
     bool waitForRequests(size_t count, std::chrono::milliseconds timeout) const;
     // How many connections the requests so far came on (a reused one counts once).
     size_t connections() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The replies an honest server never gives, byte for byte: `head` as it is
+// (a status line and headers, cut off or whole), then with a tail body bytes
+// (plain, or as 16 KiB chunks that never end) until the client hangs up or
+// `tailBytes` are out, and the connection is closed cleanly.
+struct RawReply {
+    enum class Tail { None, Plain, Chunks };
+    std::string head;
+    Tail tail = Tail::None;
+    uint64_t tailBytes = 64ull << 20;  // far past any reply a client keeps
+};
+
+// Like HttpsServer, with one connection at a time and no keep-alive.
+class RawHttpsServer {
+public:
+    RawHttpsServer();
+    ~RawHttpsServer();
+    RawHttpsServer(const RawHttpsServer&) = delete;
+    RawHttpsServer& operator=(const RawHttpsServer&) = delete;
+
+    std::string url(const std::string& path = "/") const;
+    std::filesystem::path caFile() const;
+    void setReply(RawReply reply);
+    // Requests read whole so far, and the body bytes written after their
+    // heads until the client hung up (or the tail ran out).
+    size_t requests() const;
+    uint64_t tailBytesSent() const;
 
 private:
     struct Impl;
