@@ -11,7 +11,7 @@ PACKAGES=(
   libglm-dev libspdlog-dev libcli11-dev
   googletest libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-urw-base35
-  xvfb xauth libgl1-mesa-dri sox python3 openssl
+  xvfb xauth libgl1-mesa-dri python3 openssl
   clang libclang-rt-14-dev
 )
 

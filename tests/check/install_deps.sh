@@ -31,7 +31,6 @@ declare -A PROVIDER=(
   [file:DetourNavMesh.h]=librecast-dev
   [library:Recast]=librecast-dev
   [library:Detour]=librecast-dev
-  [library:DetourCrowd]=librecast-dev
   [file:sndfile.h]=libsndfile1-dev
   [library:sndfile]=libsndfile1-dev
 )
