@@ -468,6 +468,49 @@ TEST(ioSettings, TextsWrittenByHandSurviveStoringANumberAndAreNoNumbers) {
     EXPECT_TRUE(fs::exists(tmp / "settings.json.damaged"));
 }
 
+// Two games on one settings file (two windows, or two save folders): each
+// change lands on the file as it is, not on what the writer read at start.
+TEST(ioSettings, AChangeStoresOverTheFileAsItIsNowSoAChangeMadeElsewhereStays) {
+    TempDir tmp;
+    const fs::path file = tmp / "settings.json";
+    writeFile(file, R"({"volume": 0.5, "brightness": 1})");
+    eng::io::Settings first(file), second(file);
+    ASSERT_EQ(first.getFloat("volume"), 0.5f);
+    ASSERT_EQ(second.getFloat("volume"), 0.5f);
+
+    ASSERT_TRUE(second.setFloat("brightness", 1.25f));
+    ASSERT_TRUE(first.setFloat("volume", 0.75f));
+    EXPECT_EQ(first.getFloat("brightness"), 1.25f) << "what the other stored is read from then on";
+    eng::io::Settings after(file);
+    EXPECT_EQ(after.getFloat("volume"), 0.75f);
+    EXPECT_EQ(after.getFloat("brightness"), 1.25f);
+
+    // A text a maintainer wrote in by hand meanwhile stays too.
+    writeFile(file, R"({"eventsHost": "https://a.example", "volume": 0.75, "brightness": 1.25})");
+    ASSERT_TRUE(second.setFloat("textSpeed", 2.f));
+    eng::io::Settings last(file);
+    EXPECT_EQ(last.findText("eventsHost"), "https://a.example");
+    EXPECT_EQ(last.getFloat("volume"), 0.75f);
+    EXPECT_EQ(last.getFloat("textSpeed"), 2.f);
+}
+
+TEST(ioSettings, AFileDamagedSinceItWasReadIsMovedAsideAndWrittenFromWhatTheGameKnows) {
+    TempDir tmp;
+    const fs::path file = tmp / "settings.json";
+    writeFile(file, R"({"volume": 0.5})");
+    eng::io::Settings s(file);
+    ASSERT_EQ(s.getFloat("volume"), 0.5f);
+    writeFile(file, "{\"volume\": 0.");
+    eng::log::Capture cap;
+    ASSERT_TRUE(s.setFloat("brightness", 1.25f));
+    EXPECT_EQ(cap.problems().size(), 1u);
+    EXPECT_EQ(cap.texts().size(), 1u);
+    EXPECT_EQ(eng::io::readWholeFile(tmp / "settings.json.damaged"), "{\"volume\": 0.");
+    eng::io::Settings after(file);
+    EXPECT_EQ(after.getFloat("volume"), 0.5f);
+    EXPECT_EQ(after.getFloat("brightness"), 1.25f);
+}
+
 TEST(ioSettings, NonFiniteValuesAreRefused) {
     TempDir tmp;
     eng::log::Capture cap;
