@@ -10,6 +10,7 @@
 #include "app/app_window.h"
 #include "app/imgui_ui.h"
 #include "app/ogre_renderer.h"
+#include "app/session/quit_signals.h"
 #include "engine/core/display.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
@@ -77,7 +78,8 @@ int FrameLoop::run(GameHost& host, const LoopOptions& options) {
     while (!host.finished()) {
         const WindowEvents events = pumpEvents(host, options.acceptInput);
         if (events.resized) window_.resized();
-        if (events.quit) {
+        // A quit signal closes the window, between frames like the close button.
+        if (events.quit || QuitSignals::caught()) {
             closed = true;
             break;
         }

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/session/cli.h"
+#include "app/session/game_run.h"
 #include "app/window_module.h"
 #include "engine/io/folders.h"
 
@@ -36,13 +37,17 @@ WindowModuleEntry loadWindowModule(std::string& why) {
 }
 
 int playWindowed(const tolvane::PlayOptions& options) {
-    std::string why;
-    const WindowModuleEntry play = loadWindowModule(why);
-    if (!play) {
-        std::cerr << "tolvane: cannot load the window (" << why << "); --headless plays without one\n";
-        return 1;
-    }
-    return play(&options);
+    // Before the window opens, so that a refused game shows none, and SDL,
+    // finding the quit signals taken, leaves them to the frame loop.
+    return tolvane::playAsTheFoldersOnlyGame([&] {
+        std::string why;
+        const WindowModuleEntry play = loadWindowModule(why);
+        if (!play) {
+            std::cerr << "tolvane: cannot load the window (" << why << "); --headless plays without one\n";
+            return 1;
+        }
+        return play(&options);
+    });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/app_window.h"
+#include "app/display_lost.h"
 #include "app/imgui_ui.h"
 #include "app/ogre_renderer.h"
 #include "ui/GameSettings.h"
@@ -32,6 +33,18 @@ void takeStoredDisplay(PlayOptions& options, const std::optional<ScreenSize>& sc
     options.height = size.height;
     options.fullscreen = Fullscreen();
 }
+
+// While the game plays: a lost display quits it, and so saves, before the
+// program ends with status 1.
+class QuitOnLostDisplay {
+public:
+    explicit QuitOnLostDisplay(GameHost& host) {
+        whenDisplayLost([&host] { host.quit(); });
+    }
+    ~QuitOnLostDisplay() { whenDisplayLost({}); }
+    QuitOnLostDisplay(const QuitOnLostDisplay&) = delete;
+    QuitOnLostDisplay& operator=(const QuitOnLostDisplay&) = delete;
+};
 
 std::string oneLine(std::string text) {
     for (char& c : text)
@@ -81,6 +94,7 @@ int playInWindow(const PlayOptions& given, const HostFactory& game) {
         if (!host) return 1;
         int status = 0;
         {
+            QuitOnLostDisplay lost(*host);
             SceneMirror mirror(app.sceneManager(), app.camera(), app.cameraNode(), app.viewport());
             FrameLoop frames(app, mirror, painter);
             status = frames.run(*host, loop);

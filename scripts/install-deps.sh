@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
-  libogre-1.12-dev libimgui-dev libsdl2-dev libfontconfig-dev
+  libogre-1.12-dev libimgui-dev libsdl2-dev libx11-dev libfontconfig-dev
   libbullet-dev librecast-dev libopenal-dev libasound2-dev libsndfile1-dev
   libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
   libglm-dev libspdlog-dev libcli11-dev

@@ -1,5 +1,6 @@
 #include "engine/core/log.h"
 #include "engine/io/files.h"
+#include "engine/io/folder_lock.h"
 #include "engine/io/folders.h"
 #include "engine/io/pending.h"
 #include "engine/io/request.h"
@@ -228,11 +229,94 @@ TEST(ioReplaceFile, RemovesTheTemporaryFilesOfKilledWritersOnly) {
     writeFile(tmp / (".save.xml.tmp-" + dead + "-3-0"), "half a sa");
     writeFile(tmp / (".save.xml.tmp-" + dead + "-4-0"), "old");
 
+    // As a game writes its save: holding the folder, so a dead writer's file is surely abandoned.
+    eng::io::FolderLock lock(tmp.path());
+    ASSERT_TRUE(lock.held()) << lock.why();
     ASSERT_TRUE(eng::io::replaceFileAtomically(tmp / "save.xml", "new"));
     std::vector<std::string> want = kept;
+    want.push_back(eng::io::FolderLock::kFileName);
     std::sort(want.begin(), want.end());
     EXPECT_EQ(namesIn(tmp.path()), want);
     EXPECT_EQ(eng::io::readWholeFile(tmp / "save.xml"), "new");
+}
+
+// Without the folder's lock, kill() is no proof: a writer in another PID
+// namespace or on another machine looks dead while it writes.
+struct SweepCase {
+    const char* name;
+    bool locked;
+    long long ageLimit;   // seconds a file must be untouched
+    bool secondName;      // the temporary is a second name of a file last written an hour ago
+    bool removed;
+    friend void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ioSweep : public ::testing::TestWithParam<SweepCase> {};
+
+TEST_P(ioSweep, ADeadWritersFileGoesOnlyWhenTheLockOrItsAgeProvesItAbandoned) {
+    const SweepCase c = GetParam();
+    TempDir tmp;
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const fs::path temp = tmp / (".save.xml.tmp-" + std::to_string(gone) + "-0-0");
+    if (c.secondName) {
+        writeFile(tmp / "old.xml", "old");
+        const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (tmp / "old.xml").c_str(), anHourAgo, 0), 0);
+        fs::create_hard_link(tmp / "old.xml", temp);
+    } else {
+        writeFile(temp, "half a sa");
+    }
+    const long long before = eng::io::testing::abandonedTempSeconds();
+    eng::io::testing::setAbandonedTempSeconds(c.ageLimit);
+    std::optional<eng::io::FolderLock> lock;
+    if (c.locked) lock.emplace(tmp.path());
+    const bool written = eng::io::replaceFileAtomically(tmp / "save.xml", "new");
+    eng::io::testing::setAbandonedTempSeconds(before);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(!fs::exists(temp), c.removed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ioReplaceFile, ioSweep,
+    ::testing::Values(SweepCase{"FreshWithoutTheLock", false, eng::io::kAbandonedTempSeconds, false, false},
+                      SweepCase{"FreshUnderTheLock", true, eng::io::kAbandonedTempSeconds, false, true},
+                      SweepCase{"UntouchedPastTheLimit", false, 0, false, true},
+                      SweepCase{"NewSecondNameOfAnOldFile", false, eng::io::kAbandonedTempSeconds, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ioFolderLock, OneHolderAtATimeUnderAnyNameOfTheFolderAndFreeOnceLetGo) {
+    TempDir tmp;
+    fs::create_directories(tmp / "data");
+    fs::create_directory_symlink(tmp / "data", tmp / "alias");
+    {
+        eng::io::FolderLock first(tmp / "data");
+        ASSERT_EQ(first.state(), eng::io::FolderLock::State::Held) << first.why();
+        EXPECT_TRUE(eng::io::holdsFolderLock(tmp / "alias"));
+        // Another open of the lock file, as another game's: refused at once.
+        eng::io::FolderLock second(tmp / "alias");
+        EXPECT_EQ(second.state(), eng::io::FolderLock::State::Busy);
+        EXPECT_FALSE(second.why().empty());
+        EXPECT_TRUE(eng::io::holdsFolderLock(tmp / "data")) << "the refused one let go of nothing";
+    }
+    EXPECT_FALSE(eng::io::holdsFolderLock(tmp / "data"));
+    eng::io::FolderLock again(tmp / "data");
+    EXPECT_TRUE(again.held()) << again.why();
+}
+
+TEST(ioFolderLock, AFolderThatCannotHoldALockSaysWhyWithoutWaiting) {
+    TempDir tmp;
+    fs::create_directories(tmp / "fifo");
+    ASSERT_EQ(::mkfifo((tmp / "fifo" / eng::io::FolderLock::kFileName).c_str(), 0600), 0);
+    fs::create_directories(tmp / "dir" / eng::io::FolderLock::kFileName);
+    for (const fs::path& folder : {tmp / "missing", tmp / "fifo", tmp / "dir"}) {
+        eng::io::FolderLock lock(folder);
+        EXPECT_EQ(lock.state(), eng::io::FolderLock::State::Unavailable) << folder;
+        EXPECT_FALSE(lock.why().empty()) << folder;
+        EXPECT_FALSE(eng::io::holdsFolderLock(folder)) << folder;
+    }
 }
 
 struct FailureCase {
@@ -382,6 +466,49 @@ TEST(ioSettings, TextsWrittenByHandSurviveStoringANumberAndAreNoNumbers) {
     EXPECT_EQ(cap.problems().size(), 1u);
     EXPECT_EQ(again.getFloat("volume"), 0.f);
     EXPECT_TRUE(fs::exists(tmp / "settings.json.damaged"));
+}
+
+// Two games on one settings file (two windows, or two save folders): each
+// change lands on the file as it is, not on what the writer read at start.
+TEST(ioSettings, AChangeStoresOverTheFileAsItIsNowSoAChangeMadeElsewhereStays) {
+    TempDir tmp;
+    const fs::path file = tmp / "settings.json";
+    writeFile(file, R"({"volume": 0.5, "brightness": 1})");
+    eng::io::Settings first(file), second(file);
+    ASSERT_EQ(first.getFloat("volume"), 0.5f);
+    ASSERT_EQ(second.getFloat("volume"), 0.5f);
+
+    ASSERT_TRUE(second.setFloat("brightness", 1.25f));
+    ASSERT_TRUE(first.setFloat("volume", 0.75f));
+    EXPECT_EQ(first.getFloat("brightness"), 1.25f) << "what the other stored is read from then on";
+    eng::io::Settings after(file);
+    EXPECT_EQ(after.getFloat("volume"), 0.75f);
+    EXPECT_EQ(after.getFloat("brightness"), 1.25f);
+
+    // A text a maintainer wrote in by hand meanwhile stays too.
+    writeFile(file, R"({"eventsHost": "https://a.example", "volume": 0.75, "brightness": 1.25})");
+    ASSERT_TRUE(second.setFloat("textSpeed", 2.f));
+    eng::io::Settings last(file);
+    EXPECT_EQ(last.findText("eventsHost"), "https://a.example");
+    EXPECT_EQ(last.getFloat("volume"), 0.75f);
+    EXPECT_EQ(last.getFloat("textSpeed"), 2.f);
+}
+
+TEST(ioSettings, AFileDamagedSinceItWasReadIsMovedAsideAndWrittenFromWhatTheGameKnows) {
+    TempDir tmp;
+    const fs::path file = tmp / "settings.json";
+    writeFile(file, R"({"volume": 0.5})");
+    eng::io::Settings s(file);
+    ASSERT_EQ(s.getFloat("volume"), 0.5f);
+    writeFile(file, "{\"volume\": 0.");
+    eng::log::Capture cap;
+    ASSERT_TRUE(s.setFloat("brightness", 1.25f));
+    EXPECT_EQ(cap.problems().size(), 1u);
+    EXPECT_EQ(cap.texts().size(), 1u);
+    EXPECT_EQ(eng::io::readWholeFile(tmp / "settings.json.damaged"), "{\"volume\": 0.");
+    eng::io::Settings after(file);
+    EXPECT_EQ(after.getFloat("volume"), 0.5f);
+    EXPECT_EQ(after.getFloat("brightness"), 1.25f);
 }
 
 TEST(ioSettings, NonFiniteValuesAreRefused) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "app/session/quit_signals.h"
 #include "content/map_check.h"
 #include "content/rooms.h"
 #include "content/scene_tolvane.h"
@@ -14,6 +15,7 @@
 #include "engine/core/random.h"
 #include "engine/core/trace.h"
 #include "engine/io/files.h"
+#include "engine/io/folder_lock.h"
 #include "engine/io/folders.h"
 #include "engine/input/pointer.h"
 #include "engine/physics/physics_world.h"
@@ -151,20 +153,44 @@ void GameRun::quit() {
     world_.notifyQuit();
 }
 
+int playAsTheFoldersOnlyGame(const std::function<int()>& play) {
+    const std::string folder = eng::io::persistentDataPath();
+    // Before anything is read from the folder: a refused game must not even
+    // move a damaged save aside under the running one.
+    eng::io::FolderLock lock(folder);
+    switch (lock.state()) {
+        case eng::io::FolderLock::State::Busy:
+            std::cerr << "tolvane: the case is open in another window (its save folder " << folder
+                      << " is in use); close that game first\n";
+            return 1;
+        case eng::io::FolderLock::State::Unavailable:
+            eng::log::info("The save folder cannot be locked (" + lock.why() + "); playing without the lock");
+            break;
+        case eng::io::FolderLock::State::Held: break;
+    }
+    QuitSignals signals;
+    return play();
+}
+
 int playHeadless(const PlayOptions& options) {
-    eng::log::info("Playing headless (no window, no sound device)");
-    GameRun run(options, std::make_unique<eng::SilentAudioBackend>());
-    if (!run.ok()) {
-        std::cerr << "tolvane: " << run.error() << "\n";
-        return 1;
-    }
-    while (!run.finished()) {
-        run.frame(options.frameTime);
-        run.frameShown();
-    }
-    // Escape has saved already; a run cut off by --frames ends as a closed window does.
-    if (!run.world().quitRequested()) run.quit();
-    return 0;
+    return playAsTheFoldersOnlyGame([&] {
+        eng::log::info("Playing headless (no window, no sound device)");
+        GameRun run(options, std::make_unique<eng::SilentAudioBackend>());
+        if (!run.ok()) {
+            std::cerr << "tolvane: " << run.error() << "\n";
+            return 1;
+        }
+        while (!run.finished() && !QuitSignals::caught()) {
+            run.frame(options.frameTime);
+            run.frameShown();
+        }
+        if (const int signal = QuitSignals::caught())
+            eng::log::info(std::string("Quitting on ") + QuitSignals::name(signal) + ", as a closed window does");
+        // Escape has saved already; a run cut off by --frames or a signal ends
+        // as a closed window does.
+        if (!run.world().quitRequested()) run.quit();
+        return 0;
+    });
 }
 
 }  // namespace tolvane

@@ -3,6 +3,7 @@
 // frame by the windowed program or headless, with optional scripted input
 // and a record of what the player did.
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,14 @@ const char* gameVersion();
 // Empty when the game data (the two map tables, the room sets' lists.json)
 // can be read; else one line naming what is missing and where it was looked for.
 std::string missingGameData();
+
+// Runs `play` as the one game of the save folder (persistentDataPath()):
+// while another game holds the folder, says so in one line and gives 1
+// without playing, since two games there would replace each other's save.
+// Catches the quit signals meanwhile (QuitSignals), for `play` to poll.
+// A folder that cannot be locked (read-only, no lock service) is played
+// without the lock, as before.
+int playAsTheFoldersOnlyGame(const std::function<int()>& play);
 
 class GameRun {
 public:

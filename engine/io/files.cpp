@@ -1,8 +1,11 @@
 #include "engine/io/files.h"
 
+#include "engine/io/folder_lock.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,13 +71,25 @@ fs::path tempNameFor(const fs::path& target, unsigned attempt) {
     return target.parent_path() / name;
 }
 
+std::atomic<long long> g_abandonedAfterSeconds{kAbandonedTempSeconds};
+
 // A writer killed mid-write leaves its temporary file behind, and every
-// crash would add one. Those of processes that are gone are removed; a live
-// writer's are not touched.
+// crash would add one. kill() can only say a writer is gone from this PID
+// namespace: one in a container or on another machine sharing the folder
+// (a network home) looks gone while it writes. So a dead writer's file is
+// taken as abandoned only when this process holds the folder's lock, which
+// keeps every other writer of the game out, or when nothing has touched it
+// for longer than any write takes. The change time counts, not the
+// modification time: the old file's second name (see below) is new to the
+// folder but keeps the old file's modification time.
 void removeAbandonedTemps(const fs::path& target) {
     const std::string prefix = "." + target.filename().string() + ".tmp-";
     DIR* dir = ::opendir(target.parent_path().c_str());
     if (!dir) return;
+    const bool locked = holdsFolderLock(target.parent_path());
+    const long long ageLimit = g_abandonedAfterSeconds.load(std::memory_order_relaxed);
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (name.substr(0, prefix.size()) != prefix) continue;
@@ -88,7 +103,14 @@ void removeAbandonedTemps(const fs::path& target) {
             else pid = pid * 10 + (c - '0');
         }
         if (!digits || pid <= 0 || pid == ::getpid()) continue;
-        if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        if (!locked) {
+            struct stat st{};
+            if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            // A change time ahead of this clock (another machine's) is young.
+            if (now.tv_sec - st.st_ctim.tv_sec < ageLimit) continue;
+        }
+        ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
     ::closedir(dir);
 }
@@ -108,6 +130,8 @@ bool fsyncFolder(const fs::path& folder) {
 namespace testing {
 void setFailAt(FailAt step) { g_failAt.store(step); }
 FailAt failAt() { return g_failAt.load(); }
+void setAbandonedTempSeconds(long long seconds) { g_abandonedAfterSeconds.store(seconds); }
+long long abandonedTempSeconds() { return g_abandonedAfterSeconds.load(); }
 }  // namespace testing
 
 bool fileExists(const fs::path& path) {

@@ -19,6 +19,11 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 // the folder itself is flushed. On failure returns false, leaves the old file
 // (or its absence) as it was, removes the temporary file and, if given, puts a
 // readable reason in *errorMessage.
+// On the way it removes the temporary files of this target that writers
+// killed mid-write left: those of writers gone from this system, when this
+// process holds the folder's FolderLock (folder_lock.h) or when they have
+// been untouched for kAbandonedTempSeconds.
+inline constexpr long long kAbandonedTempSeconds = 10 * 60;
 bool replaceFileAtomically(const std::filesystem::path& path, std::string_view contents,
                            std::string* errorMessage = nullptr);
 
@@ -32,6 +37,11 @@ namespace testing {
 enum class FailAt { None, Open, Write, Fsync, Rename, DirFsync, DiskFull, ReadOnlyFolder };
 void setFailAt(FailAt step);
 FailAt failAt();
+
+// How long a temporary file must be untouched before it counts as abandoned
+// in a folder without the lock (kAbandonedTempSeconds unless a test says).
+void setAbandonedTempSeconds(long long seconds);
+long long abandonedTempSeconds();
 
 // Sets the failing step for one scope.
 class ScopedFailAt {

@@ -37,24 +37,13 @@ Settings& Settings::instance() {
     return settings;
 }
 
-void Settings::loadOnce() const {
-    if (loaded_) return;
-    loaded_ = true;
+Settings::FileState Settings::readFile(Numbers& numbers, Texts& texts, std::string& problem) const {
     if (!fileExists(file_)) {
         std::error_code ec;
-        if (fs::exists(file_, ec))
-            eng::log::problem(eng::log::Channel::Error,
-                              "Settings file " + file_.string() + " is not a file; using the defaults");
-        return;
+        return fs::exists(file_, ec) ? FileState::NotAFile : FileState::Missing;
     }
     auto text = readWholeFile(file_);
-    if (!text) {
-        eng::log::problem(eng::log::Channel::Error, "Cannot read settings file " + file_.string() + "; using the defaults");
-        return;
-    }
-    std::string problem;
-    std::map<std::string, float, std::less<>> read;
-    std::map<std::string, std::string, std::less<>> texts;
+    if (!text) return FileState::Unreadable;
     try {
         auto doc = nlohmann::json::parse(*text);
         if (!doc.is_object()) {
@@ -67,7 +56,7 @@ void Settings::loadOnce() const {
                 }
                 float v = it->is_number() ? static_cast<float>(it->get<double>()) : NAN;
                 if (std::isfinite(v))
-                    read.emplace(it.key(), v);
+                    numbers.emplace(it.key(), v);
                 else
                     problem = eng::log::quoted(it.key()) + " is not a number";
             }
@@ -75,9 +64,26 @@ void Settings::loadOnce() const {
     } catch (const nlohmann::json::exception& e) {
         problem = e.what();
     }
-    if (!problem.empty()) {
-        damaged(problem);
-        return;
+    return problem.empty() ? FileState::Read : FileState::Damaged;
+}
+
+void Settings::loadOnce() const {
+    if (loaded_) return;
+    loaded_ = true;
+    Numbers read;
+    Texts texts;
+    std::string problem;
+    switch (readFile(read, texts, problem)) {
+        case FileState::Missing: return;
+        case FileState::NotAFile:
+            eng::log::problem(eng::log::Channel::Error,
+                              "Settings file " + file_.string() + " is not a file; using the defaults");
+            return;
+        case FileState::Unreadable:
+            eng::log::problem(eng::log::Channel::Error, "Cannot read settings file " + file_.string() + "; using the defaults");
+            return;
+        case FileState::Damaged: damaged(problem); return;
+        case FileState::Read: break;
     }
     values_ = std::move(read);
     texts_ = std::move(texts);
@@ -144,10 +150,33 @@ bool Settings::setFloat(std::string_view key, float value) {
         return false;
     }
     loadOnce();
-    auto next = values_;
+    // The one value changes on the file as it is now, not as this game read
+    // it: another game on the same settings may have stored others since.
+    // What cannot be read from it now is kept as this game knows it.
+    Numbers next;
+    Texts nextTexts;
+    std::string problem;
+    switch (readFile(next, nextTexts, problem)) {
+        case FileState::Read: break;
+        case FileState::Missing: break;  // removed on purpose: the others go back to their defaults
+        case FileState::Damaged: {
+            fs::path aside = file_;
+            aside += ".damaged";
+            std::error_code ec;
+            fs::rename(file_, aside, ec);
+            eng::log::problem(eng::log::Channel::Error,
+                              "Settings file " + file_.string() + " is damaged (" + problem + "); " +
+                                  (ec ? "it is written anew" : "it was moved to " + aside.string() + " and written anew") +
+                                  " from the settings of this game");
+            [[fallthrough]];
+        }
+        case FileState::NotAFile:
+        case FileState::Unreadable:
+            next = values_;
+            nextTexts = texts_;
+            break;
+    }
     next[std::string(key)] = value;
-
-    auto nextTexts = texts_;
     nextTexts.erase(std::string(key));
 
     nlohmann::json doc = nlohmann::json::object();

@@ -30,7 +30,9 @@ public:
     // Asking for a number where the file holds a text counts as damage.
     std::optional<std::string> findText(std::string_view key) const;
 
-    // Stores the value and rewrites the file at once (atomically). On failure
+    // Stores the value and rewrites the file at once (atomically), over what
+    // the file holds at that moment: values another program stored meanwhile
+    // stay, and are read from then on. On failure
     // the error is logged, the stored value stays as it was and false is
     // returned. Values that JSON cannot hold (NaN, infinities) are refused.
     bool setFloat(std::string_view key, float value);
@@ -40,6 +42,11 @@ public:
     void useFile(std::filesystem::path file);
 
 private:
+    using Numbers = std::map<std::string, float, std::less<>>;
+    using Texts = std::map<std::string, std::string, std::less<>>;
+    enum class FileState { Read, Missing, NotAFile, Unreadable, Damaged };
+    // The file as it is now; a Damaged one says why in `problem`.
+    FileState readFile(Numbers& numbers, Texts& texts, std::string& problem) const;
     void loadOnce() const;
     // Refuses the whole file: reported once, moved aside, read as empty.
     void damaged(const std::string& problem) const;
@@ -48,8 +55,8 @@ private:
     std::filesystem::path file_;
     mutable std::mutex mutex_;
     mutable bool loaded_ = false;
-    mutable std::map<std::string, float, std::less<>> values_;
-    mutable std::map<std::string, std::string, std::less<>> texts_;
+    mutable Numbers values_;
+    mutable Texts texts_;
 };
 
 }  // namespace eng::io

@@ -10,6 +10,7 @@ SRC="${1:-$(dirname "$0")/../..}"
 declare -A PROVIDER=(
   [package:OGRE]=libogre-1.12-dev
   [package:SDL2]=libsdl2-dev
+  [package:X11]=libx11-dev
   [package:OpenAL]=libopenal-dev
   [package:ALSA]=libasound2-dev
   [package:Fontconfig]=libfontconfig-dev
