@@ -164,6 +164,9 @@ Terminal terminal() {
     return state().terminal;
 }
 
+ScopedTerminal::ScopedTerminal(Terminal shown) : before_(terminal()) { setTerminal(shown); }
+ScopedTerminal::~ScopedTerminal() { setTerminal(before_); }
+
 void setQuiet(bool quiet) { setTerminal(quiet ? Terminal::Nothing : Terminal::Everything); }
 
 bool openFile(const std::filesystem::path& file, std::string* why) {
