@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "engine/io/folders.h"
+
 namespace tolvane::app {
 
 namespace {
@@ -42,20 +44,28 @@ std::optional<ScreenSize> screenSize(std::string* noScreen) {
     return size;
 }
 
-AppWindow::AppWindow(const WindowOptions& options) : OgreBites::ApplicationContextSDL("tolvane"), options_(options) {}
+// The context's file system layer makes a folder named after the
+// application in the account's cache folder as it is built; with no name it
+// makes none (nothing of OGRE's is written there). The window keeps its title.
+AppWindow::AppWindow(const WindowOptions& options) : OgreBites::ApplicationContextSDL(""), options_(options) {
+    mAppName = "tolvane";
+}
 
 AppWindow::~AppWindow() { close(); }
 
 void AppWindow::createRoot() {
-    // Our own log first, so OGRE's chatter goes to its file and not the terminal.
+    // Our own log first, so OGRE's chatter goes to its file and not the
+    // terminal: beside ours, not where OGRE's file system layer would put it
+    // (a cache folder of the account, or the current folder).
     if (!Ogre::LogManager::getSingletonPtr()) {
         auto* logs = new Ogre::LogManager();
-        logs->createLog(mFSLayer->getWritablePath("ogre.log"), true, std::getenv("TOLVANE_OGRE_LOG") != nullptr,
-                        false);
+        logs->createLog(eng::io::joinPath(eng::io::statePath(), "ogre.log"), true,
+                        std::getenv("TOLVANE_OGRE_LOG") != nullptr, false);
     }
     // Only the plugins we use: loading every render system listed by the
-    // distribution costs start-up time and prints errors without a GPU.
-    mRoot = new Ogre::Root("", mFSLayer->getWritablePath("ogre.cfg"), "");
+    // distribution costs start-up time and prints errors without a GPU. No
+    // configuration file: oneTimeConfig sets the options each time.
+    mRoot = new Ogre::Root("", "", "");
     const std::string plugins = TOLVANE_OGRE_PLUGIN_DIR;
     mRoot->loadPlugin(plugins + "/RenderSystem_GL3Plus");
     mRoot->loadPlugin(plugins + "/Codec_STBI");  // PNG screenshots
