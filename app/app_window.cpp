@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
+#include "engine/core/log.h"
 #include "engine/io/folders.h"
 
 namespace tolvane::app {
@@ -58,9 +60,17 @@ void AppWindow::createRoot() {
     // terminal: beside ours, not where OGRE's file system layer would put it
     // (a cache folder of the account, or the current folder).
     if (!Ogre::LogManager::getSingletonPtr()) {
+        // OGRE opens the file as it finds it, following a link and waiting
+        // for a FIFO's reader: anything but a plain file keeps no OGRE log.
+        const std::string file = eng::io::joinPath(eng::io::statePath(), "ogre.log");
+        std::error_code ec;
+        const auto found = std::filesystem::symlink_status(file, ec);
+        const bool usable = !std::filesystem::exists(found) || std::filesystem::is_regular_file(found);
+        if (!usable)
+            eng::log::problem(eng::log::Channel::Error,
+                              "OGRE's log " + file + " is not a plain file; OGRE's lines are not kept");
         auto* logs = new Ogre::LogManager();
-        logs->createLog(eng::io::joinPath(eng::io::statePath(), "ogre.log"), true,
-                        std::getenv("TOLVANE_OGRE_LOG") != nullptr, false);
+        logs->createLog(file, true, std::getenv("TOLVANE_OGRE_LOG") != nullptr, !usable);
     }
     // Only the plugins we use: loading every render system listed by the
     // distribution costs start-up time and prints errors without a GPU. No

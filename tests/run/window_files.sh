@@ -30,5 +30,20 @@ run() {
 
 run "$work/cache"
 run "$work/no-cache-yet"
+
+# Anything but a plain file in ogre.log's place is left alone: one line, and
+# the game plays (OGRE would follow a link, and wait for a FIFO's reader).
+for kind in fifo link; do
+  rm -rf "$work/state" "$work/elsewhere"
+  mkdir -p "$work/state"
+  if [ "$kind" = fifo ]; then mkfifo "$work/state/ogre.log"; else ln -s "$work/elsewhere" "$work/state/ogre.log"; fi
+  got=0
+  TOLVANE_STATE_DIR="$work/state" LP_NUM_THREADS=2 ALSOFT_DRIVERS=null timeout 60 \
+    xvfb-run -a -f "$work/Xauthority" -s "-screen 0 640x360x24" \
+    "$BIN" --seed 5 --data-dir "$work/data" --frames 10 --resolution 640x360 > "$work/out" 2>&1 || got=$?
+  if [ "$got" -ne 0 ] || [ -e "$work/elsewhere" ] || [ "$(grep -c "ogre.log is not a plain file" "$work/out")" -ne 1 ]; then
+    cat "$work/out"; echo "FAILED: a $kind in ogre.log's place (status $got)"; failed=1
+  fi
+done
 [ "$failed" -eq 0 ] && echo "OGRE's log in the state folder, nothing else written"
 exit "$failed"
