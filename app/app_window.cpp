@@ -16,7 +16,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
+
+#include "engine/core/log.h"
+#include "engine/io/folders.h"
 
 namespace tolvane::app {
 
@@ -42,20 +46,36 @@ std::optional<ScreenSize> screenSize(std::string* noScreen) {
     return size;
 }
 
-AppWindow::AppWindow(const WindowOptions& options) : OgreBites::ApplicationContextSDL("tolvane"), options_(options) {}
+// The context's file system layer makes a folder named after the
+// application in the account's cache folder as it is built; with no name it
+// makes none (nothing of OGRE's is written there). The window keeps its title.
+AppWindow::AppWindow(const WindowOptions& options) : OgreBites::ApplicationContextSDL(""), options_(options) {
+    mAppName = "tolvane";
+}
 
 AppWindow::~AppWindow() { close(); }
 
 void AppWindow::createRoot() {
-    // Our own log first, so OGRE's chatter goes to its file and not the terminal.
+    // Our own log first, so OGRE's chatter goes to its file and not the
+    // terminal: beside ours, not where OGRE's file system layer would put it
+    // (a cache folder of the account, or the current folder).
     if (!Ogre::LogManager::getSingletonPtr()) {
+        // OGRE opens the file as it finds it, following a link and waiting
+        // for a FIFO's reader: anything but a plain file keeps no OGRE log.
+        const std::string file = eng::io::joinPath(eng::io::statePath(), "ogre.log");
+        std::error_code ec;
+        const auto found = std::filesystem::symlink_status(file, ec);
+        const bool usable = !std::filesystem::exists(found) || std::filesystem::is_regular_file(found);
+        if (!usable)
+            eng::log::problem(eng::log::Channel::Error,
+                              "OGRE's log " + file + " is not a plain file; OGRE's lines are not kept");
         auto* logs = new Ogre::LogManager();
-        logs->createLog(mFSLayer->getWritablePath("ogre.log"), true, std::getenv("TOLVANE_OGRE_LOG") != nullptr,
-                        false);
+        logs->createLog(file, true, std::getenv("TOLVANE_OGRE_LOG") != nullptr, !usable);
     }
     // Only the plugins we use: loading every render system listed by the
-    // distribution costs start-up time and prints errors without a GPU.
-    mRoot = new Ogre::Root("", mFSLayer->getWritablePath("ogre.cfg"), "");
+    // distribution costs start-up time and prints errors without a GPU. No
+    // configuration file: oneTimeConfig sets the options each time.
+    mRoot = new Ogre::Root("", "", "");
     const std::string plugins = TOLVANE_OGRE_PLUGIN_DIR;
     mRoot->loadPlugin(plugins + "/RenderSystem_GL3Plus");
     mRoot->loadPlugin(plugins + "/Codec_STBI");  // PNG screenshots

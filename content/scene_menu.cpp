@@ -142,30 +142,43 @@ void backButton(eng::World& w, eng::Object& page, std::function<void()> back) {
 
 // The credits' labels are written as read; showing them sets them in upper case.
 void buildCredits(eng::World& w, eng::Object& canvas, UIMain& ui) {
-    eng::Object& credits = page(w, canvas, "Credits", 1000.f, "Credits");
+    eng::Object& credits = page(w, canvas, "Credits", 1120.f, "Credits");
     label(w, "Makers", credits, {Anchor::Top, {0.f, 76.f}, {900.f, 36.f}}, "Made by the Tolvane team", 28.f);
     label(w, "BuiltOn", credits, {Anchor::Top, {0.f, 118.f}, {900.f, 30.f}},
           "Built on free software, with thanks to its authors:", 22.f, eng::FontStyle::Italic)
         .color = kDimText;
+    // Every library the program links (tests/run/credits.sh holds it to that),
+    // and those it is built with.
     constexpr const char* kLeft[] = {
-        "OGRE \u2014 MIT licence",          "SDL2 \u2014 zlib licence",       "OpenAL Soft \u2014 LGPL",
-        "Bullet Physics \u2014 zlib licence", "Recast & Detour \u2014 zlib licence", "Dear ImGui \u2014 MIT licence",
+        "OGRE \u2014 MIT licence",
+        "SDL2 \u2014 zlib licence",
+        "OpenAL Soft \u2014 LGPL",
+        "ALSA \u2014 LGPL",
+        "libsndfile \u2014 LGPL",
+        "Bullet Physics \u2014 zlib licence",
+        "Recast & Detour \u2014 zlib licence",
+        "Dear ImGui \u2014 MIT licence",
         "Fontconfig \u2014 MIT licence",
     };
     constexpr const char* kRight[] = {
-        "pugixml \u2014 MIT licence", "nlohmann-json \u2014 MIT licence", "spdlog \u2014 MIT licence",
-        "fmt \u2014 MIT licence",     "GLM \u2014 MIT licence",           "CLI11 \u2014 BSD 3-clause licence",
+        "pugixml \u2014 MIT licence",
+        "nlohmann-json \u2014 MIT licence",
+        "spdlog \u2014 MIT licence",
+        "fmt \u2014 MIT licence",
+        "GLM \u2014 MIT licence",
+        "CLI11 \u2014 BSD 3-clause licence",
+        "libcurl \u2014 curl licence",
         "URW and DejaVu fonts \u2014 free licences",
     };
     auto column = [&](const char* name, const auto& lines, float x) {
-        float y = 162.f;
+        float y = 158.f;
         for (const char* line : lines) {
-            label(w, name, credits, {Anchor::Top, {x, y}, {460.f, 32.f}}, line, 21.f);
-            y += 38.f;
+            label(w, name, credits, {Anchor::Top, {x, y}, {520.f, 30.f}}, line, 21.f);
+            y += 31.f;
         }
     };
-    column("Library", kLeft, -225.f);
-    column("Library", kRight, 225.f);
+    column("Library", kLeft, -265.f);
+    column("Library", kRight, 265.f);
     UIMain* menu = &ui;
     backButton(w, credits, [menu] { menu->HideCredits(); });
     ui.Credits = &credits;

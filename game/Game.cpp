@@ -64,7 +64,7 @@ Game::Record Game::LoadSavedRecord(const std::string& file) {
         if (backup && !eng::io::fileExists(candidate)) break;
         try {
             if (auto data = GameData::LoadXml(candidate)) {
-                if (backup) eng::log::error("Continuing from the backup save " + candidate);
+                if (backup) eng::log::info("Continuing from the backup save " + candidate);
                 return std::make_shared<GameData>(std::move(*data));
             }
             // No file (LoadXml has said so) is a new game; a file that is

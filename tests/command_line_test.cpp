@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "app/session/cli.h"
+#include "app/session/game_run.h"
 #include "content/sounds.h"
 #include "engine/core/log.h"
 #include "engine/core/program_clock.h"
@@ -33,12 +35,12 @@ protected:
     // Runs `tolvane ARGS --data-dir DIR` with "{dir}" in ARGS standing for
     // the test's folder; the window is a stand-in that plays nothing.
     Outcome run(const std::vector<std::string>& given, bool hasWindow = true) {
-        std::vector<std::string> args{"tolvane"};
+        // Before a subcommand, so that `soak` and `solve` lines take it too.
+        std::vector<std::string> args{"tolvane", "--data-dir", (dir / "data").string()};
         for (std::string a : given) {
             if (auto at = a.find("{dir}"); at != std::string::npos) a.replace(at, 5, dir.str());
             args.push_back(a);
         }
-        args.insert(args.end(), {"--data-dir", (dir / "data").string()});
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -70,6 +72,8 @@ struct Refused {
     int status;
     const char* line;  // part of the one line on stderr
 };
+
+void PrintTo(const Refused& r, std::ostream* os) { *os << r.name; }
 
 class CommandLineRefusal : public CommandLine, public ::testing::WithParamInterface<Refused> {};
 
@@ -111,10 +115,41 @@ INSTANTIATE_TEST_SUITE_P(
                 "--trace-startup wants --trace FILE"},
         Refused{"NoGameDataHeadless", {"--headless", "--frames", "5"}, 1,
                 "the game data is missing: cannot read /nonexistent/StreamingAssets/Map1_Raeume.csv"},
-        Refused{"NoGameDataWindowed", {"--frames", "5"}, 1, "the game data is missing"}),
+        Refused{"NoGameDataWindowed", {"--frames", "5"}, 1, "the game data is missing"},
+        Refused{"SeedWithContinue", {"--seed", "5", "--continue", "--frames", "5"}, 2,
+                "--seed starts a new game and --continue the saved one: give one of them"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// No NaN or infinity gets into a number option: a gate or a time limit of
+// NaN is never reached. The ranges are said in a few words.
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, CommandLineRefusal,
+    ::testing::Values(
+        Refused{"SoakGrowthNan", {"soak", "--growth", "nan"}, 2, "--growth: wants a finite number, not nan"},
+        Refused{"SoakGrowthTooLarge", {"soak", "--growth", "1e999"}, 2, "--growth: wants a finite number, not 1e999"},
+        Refused{"SoakSecondsInfinite", {"soak", "--seconds", "inf"}, 2, "--seconds: wants a finite number above 0"},
+        Refused{"SoakWarmUpZero", {"soak", "--warm-up", "0"}, 2, "--warm-up: wants a whole number of 1 or more, not 0"},
+        Refused{"SolveSecondsNan", {"solve", "--seed", "3", "--seconds", "nan"}, 2,
+                "--seconds: wants a finite number above 0, not nan"},
+        Refused{"SolveSecondsNegative", {"solve", "--seed", "3", "--seconds", "-inf"}, 2,
+                "--seconds: wants a finite number above 0, not -inf"},
+        Refused{"SolveJobsZero", {"solve", "--seeds", "1-2", "--jobs", "0"}, 2,
+                "--jobs: wants a whole number of 1 or more, not 0 (see --help)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+TEST_F(CommandLine, VersionPrintsTheVersionTheRecordsCarry) {
+    ::testing::internal::CaptureStdout();
+    const Outcome r = run({"--version"});
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(said, std::string("tolvane ") + tolvane::gameVersion() + "\n");
+    EXPECT_TRUE(std::regex_match(tolvane::gameVersion(), std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")))
+        << tolvane::gameVersion();
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(r.windowed);
+}
 
 TEST_F(CommandLine, AGoodHeadlessLinePlaysAndSaves) {
     const Outcome r = run({"--headless", "--seed", "5", "--frames", "3"});

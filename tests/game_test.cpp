@@ -2,6 +2,7 @@
 // snapshots and the save points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -347,6 +348,10 @@ TEST_F(GameScene, ASaveThatIsNoRecordFallsBackToTheBackup) {
     build(true);
     EXPECT_TRUE(cap.contains("<SaveData>"));
     EXPECT_TRUE(cap.contains("Continuing from the backup save " + savePath + ".bak"));
+    // What the game did about the fault, which the line before has reported.
+    const auto ordinary = cap.texts(eng::log::Channel::Log);
+    EXPECT_NE(std::find(ordinary.begin(), ordinary.end(), "Continuing from the backup save " + savePath + ".bak"),
+              ordinary.end());
     ASSERT_TRUE(game->CurrRoom);
     EXPECT_EQ(player->PlayerCurrHP, 2);
 }

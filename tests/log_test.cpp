@@ -1,8 +1,14 @@
 // The logs: what reaches the log file and what reaches the terminal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -105,3 +111,55 @@ TEST_F(Logs, AFileThatCannotBeWrittenIsRefusedWithAReasonAndTheLogGoesOn) {
     eng::log::info("still logged");
     EXPECT_TRUE(cap.contains("still logged"));
 }
+
+namespace {
+
+// What lies where the log file should be. A link's target must stay as it
+// was (or absent), and nothing may wait for a FIFO's reader.
+struct HostileLog {
+    const char* name;
+    void (*make)(const fs::path& dir, const fs::path& log);
+    bool readerOpen;  // a FIFO's reader is there: an open that follows it would succeed
+    const char* why;  // part of the reason given
+};
+
+void PrintTo(const HostileLog& c, std::ostream* os) { *os << c.name; }
+
+void linkToAFile(const fs::path& d, const fs::path& log) { fs::create_symlink(d / "precious", log); }
+void linkToNothing(const fs::path& d, const fs::path& log) { fs::create_symlink(d / "elsewhere", log); }
+void fifo(const fs::path&, const fs::path& log) { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); }
+
+class HostileLogFile : public Logs, public ::testing::WithParamInterface<HostileLog> {};
+
+}  // namespace
+
+TEST_P(HostileLogFile, IsRefusedWithAReasonAndNothingIsWrittenThroughIt) {
+    const fs::path log = dir / "tolvane.log";
+    { std::ofstream(dir / "precious") << "keep\n"; }
+    GetParam().make(dir.path(), log);
+    const int reader = GetParam().readerOpen ? ::open(log.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+
+    std::string why;
+    auto opened = std::async(std::launch::async, [&] { return eng::log::openFile(log, &why); });
+    if (opened.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "the open waits for the FIFO's reader";
+        ::close(::open(log.c_str(), O_RDONLY | O_NONBLOCK));  // lets it go
+    }
+    EXPECT_FALSE(opened.get());
+    EXPECT_NE(why.find(GetParam().why), std::string::npos) << why;
+    eng::log::setTerminal(Terminal::Nothing);
+    eng::log::info("a line for the file");
+    if (reader >= 0) ::close(reader);
+
+    EXPECT_EQ(readLines(dir / "precious"), std::vector<std::string>{"keep"});
+    EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, HostileLogFile,
+    ::testing::Values(
+        HostileLog{"LinkToAFile", linkToAFile, false, "symbolic link"},
+        HostileLog{"LinkToNothingYet", linkToNothing, false, "symbolic link"},
+        HostileLog{"FifoNobodyReads", fifo, false, "not a regular file"},
+        HostileLog{"FifoBeingRead", fifo, true, "not a regular file"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -24,6 +24,7 @@
 #include "opponents/DogController.h"
 #include "opponents/Enemy_Patrouling.h"
 #include "opponents/PatrollingEnemy.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/temp_dir.h"
 #include "tools/map_commands.h"
 
@@ -106,6 +107,23 @@ TEST_F(MapShow, PrintsTheSeedStartIdsDoorsAndRoomsOfEveryCell) {
     // The bad value and the missing thinned ids are the game's own log lines.
     EXPECT_EQ(log.count("GANGSTER ERROR (RoomController - 142): "), 1);
     EXPECT_EQ(log.count("too few cells of a limited kind"), 3);
+}
+
+TEST_F(MapShow, TheTerminalShowsWhatWasReadWrongAndNothingRoutine) {
+    // As the program starts: every log line on the terminal.
+    const testing_support::EnvGuard loud("TOLVANE_QUIET_LOG", std::nullopt);
+    const eng::log::ScopedTerminal shown(eng::log::Terminal::Everything);
+    ::testing::internal::CaptureStderr();
+    const ToolRun r = runMap({"show", "--seed", "5", "--tables", dir.path().string()});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(r.status, 0);
+    std::vector<std::string> lines;
+    std::istringstream said(r.err);
+    for (std::string line; std::getline(said, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u) << r.err;
+    EXPECT_EQ(lines[0], "GANGSTER ERROR (RoomController - 142): line 1: \"x\" is not a whole number");
+    for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_NE(lines[i].find("too few cells of a limited kind"), std::string::npos) << lines[i];
 }
 
 TEST_F(MapShow, SeedZeroDrawsASeedAsANewGameDoesAndPrintsIt) {

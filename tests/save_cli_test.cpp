@@ -109,7 +109,11 @@ TEST_P(saveShowFails, WithOneErrorLineAndStatusOne) {
     const std::string path = file("SaveFile.xml");
     if (GetParam().contents) std::ofstream(path) << GetParam().contents;
     eng::log::Capture cap;
+    // As the program starts: every log line on the terminal.
+    const eng::log::ScopedTerminal shown(eng::log::Terminal::Everything);
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(run({"save", "show", path}), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the log said it a second time";
     EXPECT_EQ(out.str(), "");
     const std::string e = err.str();
     ASSERT_FALSE(e.empty());

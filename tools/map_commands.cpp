@@ -63,10 +63,23 @@ int runShow(const MapOptions& o, std::ostream& out, std::ostream& err) {
         err << "error: --seed wants 0 (draw one, as a new game does) or a positive seed\n";
         return 1;
     }
+    // Quiet, as the game is, but for what was read wrong: the room sets'
+    // problems and every line of the build (the tables' 142 and 186 lines,
+    // the limits they break).
+    const eng::log::ScopedTerminal quiet(eng::log::Terminal::Nothing);
     auto tables = tablesFor(o, err);
     if (!tables) return 1;
-    const RoomLists lists = loadRoomLists(roomsFolder(), nullptr);
-    out << formatMap(buildMap(lists, *tables, o.seed), kStartColumn, kStartRow);
+    std::vector<std::string> problems;
+    const RoomLists lists = loadRoomLists(roomsFolder(), &problems);
+    for (const std::string& p : problems) err << p << "\n";
+    BuiltMap built;
+    {
+        eng::log::Capture read;
+        built = buildMap(lists, *tables, o.seed);
+        for (const std::string& line : read.texts()) err << eng::log::oneLine(line) << "\n";
+    }
+    err.flush();
+    out << formatMap(built, kStartColumn, kStartRow);
     out.flush();
     return 0;
 }

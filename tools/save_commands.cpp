@@ -1,5 +1,6 @@
 #include "tools/save_commands.h"
 
+#include "engine/core/log.h"
 #include "engine/io/files.h"
 
 #include <cstdlib>
@@ -63,8 +64,10 @@ nlohmann::ordered_json saveToJson(const GameData& g) {
 
 namespace {
 
-// Loads `file`, or writes one error line and gives nothing.
+// Loads `file`, or writes one error line and gives nothing. The reader's
+// own log lines would say it a second time.
 std::optional<GameData> load(const std::string& file, std::ostream& err) {
+    const eng::log::ScopedTerminal quiet(eng::log::Terminal::Nothing);
     try {
         std::optional<GameData> data = GameData::LoadXml(file);
         if (!data && eng::io::fileExists(file))

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -37,11 +38,40 @@ bool parseResolution(const std::string& text, int& w, int& h) {
     return e2 == std::errc() && rest == end && w > 0 && h > 0;
 }
 
+// The number options' checks. CLI11's own ranges let NaN through (no
+// comparison holds for it, so a gate or a time limit of NaN is never reached)
+// and name their bounds with every digit of the largest double.
+CLI::Validator number(bool positive) {
+    return CLI::Validator(
+        [positive](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            if (end != text.c_str() && *end == '\0' && std::isfinite(value) && (!positive || value > 0)) return {};
+            return std::string(positive ? "wants a finite number above 0" : "wants a finite number") + ", not " +
+                   eng::log::oneLine(text);
+        },
+        positive ? "POSITIVE" : "NUMBER");
+}
+
+CLI::Validator wholeNumberFromOne() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            long value = 0;
+            const char* end = text.data() + text.size();
+            const auto [at, error] = std::from_chars(text.data(), end, value);
+            if (error == std::errc() && at == end && value >= 1) return {};
+            return "wants a whole number of 1 or more, not " + eng::log::oneLine(text);
+        },
+        "1 OR MORE");
+}
+
 // Why these options cannot be played, or empty. `hasWindow` is false for a
 // headless run, whether asked for or the only kind this build has.
 std::string refusal(const PlayOptions& play, bool hasWindow, bool headlessAsked) {
     if (play.seed && (*play.seed < 1 || *play.seed > 999))
         return "--seed wants a whole number from 1 to 999, not " + std::to_string(*play.seed);
+    if (play.seed && play.continueGame)
+        return "--seed starts a new game and --continue the saved one: give one of them";
     if (play.frames && *play.frames < 0) return "--frames wants a number of frames, not " + std::to_string(*play.frames);
     if (play.benchRenderFrames && *play.benchRenderFrames < 1) return "--bench-render wants 1 or more frames";
     if (play.traceStartup && play.trace.empty()) return "--trace-startup wants --trace FILE to write to";
@@ -95,6 +125,7 @@ int soakInFolder(const SoakOptions& soak, std::string dir) {
 int runCommandLine(int argc, char** argv, const PlayFunction& windowed) {
     CLI::App app{"Tolvane: a detective adventure in the gangster underworld of the 1920s"};
     app.require_subcommand(0, 1);
+    app.set_version_flag("--version", std::string("tolvane ") + gameVersion());
 
     PlayOptions play;
     std::string resolution;
@@ -133,11 +164,12 @@ int runCommandLine(int argc, char** argv, const PlayFunction& windowed) {
     SoakOptions soak;
     std::string soakDir;
     CLI::App* soakCmd = app.add_subcommand("soak", "random input for a stretch of game time")->group("");
-    soakCmd->add_option("--seconds", soak.seconds, "game time (default 600)")->check(CLI::PositiveNumber);
+    soakCmd->add_option("--seconds", soak.seconds, "game time (default 600)")->check(number(true));
     soakCmd->add_option("--seed", soak.seed, "seed of the input and the run (default 1)");
     soakCmd->add_option("--warm-up", soak.warmUpMinutes, "minutes before memory must stay flat (default 5)")
-        ->check(CLI::PositiveNumber);
-    soakCmd->add_option("--growth", soak.growthPercent, "allowed RSS growth after the warm-up, percent");
+        ->check(wholeNumberFromOne());
+    soakCmd->add_option("--growth", soak.growthPercent, "allowed RSS growth after the warm-up, percent")
+        ->check(number(false));
     bool randomOnly = false;
     soakCmd->add_flag("--random-only", randomOnly, "no run walked to an ending first, random input alone");
     soakCmd->add_option("--dir", soakDir, "folder for the save, settings and log (default: a new scratch folder)");
@@ -152,9 +184,9 @@ int runCommandLine(int argc, char** argv, const PlayFunction& windowed) {
     solveCmd->add_option("--record", solve.record, "write the input of the run as an input script (--seed only)");
     solveCmd->add_option("--trace", solve.trace, "write the run's trace (--seed only)");
     solveCmd->add_option("--seconds", solve.seconds, "game time the case may take (default 1800)")
-        ->check(CLI::PositiveNumber);
+        ->check(number(true));
     solveCmd->add_option("--jobs", solve.jobs, "seeds played at once with --seeds (default: one per processor)")
-        ->check(CLI::PositiveNumber);
+        ->check(wholeNumberFromOne());
     // For recording the replays the tests keep; off the help.
     solveCmd->add_option("--play", solve.play, "case, menu, twin or guard")->group("");
 
@@ -163,6 +195,8 @@ int runCommandLine(int argc, char** argv, const PlayFunction& windowed) {
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         return refuse(std::string(e.what()) + " (see --help)");

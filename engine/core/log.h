@@ -56,6 +56,18 @@ enum class Terminal { Everything, Problems, Nothing };
 void setTerminal(Terminal terminal);
 Terminal terminal();
 
+// Shows `terminal` for as long as it lives, then what was shown before.
+class ScopedTerminal {
+public:
+    explicit ScopedTerminal(Terminal terminal);
+    ~ScopedTerminal();
+    ScopedTerminal(const ScopedTerminal&) = delete;
+    ScopedTerminal& operator=(const ScopedTerminal&) = delete;
+
+private:
+    Terminal before_;
+};
+
 // Nothing on the terminal (captures and the log file still get every line);
 // the tools use it to keep standard error to the lines a user should read.
 // setQuiet(false) shows everything again.
