@@ -23,8 +23,7 @@ class Game : public eng::ComponentOf<Game> {
 public:
     static constexpr int kColumns = 30;
     static constexpr int kRows = 20;
-    // Where a new game's box lies; that cell must never get the start set,
-    // whose room state is not reapplied.
+    // Where a new game's box lies.
     static constexpr int kBoxStartColumn = 12;
     static constexpr int kBoxStartRow = 15;
     using Record = std::shared_ptr<GameData>;  // null: no snapshot yet

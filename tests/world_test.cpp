@@ -989,6 +989,45 @@ TEST_F(MapScene, TheBoxFollowsThePlayersChanges) {
     EXPECT_EQ(rc->boxtmp->position(), eng::Vec3(-2.f, 0.25f, 0.5f));
 }
 
+// The start room reapplies only the box: put down there, it shows again in a
+// fresh instance of the room and in the room a continued game opens in.
+class StartRoomBox : public MapScene, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StartRoomBox, ShowsWhereTheRecordSaysItLies) {
+    const bool continued = GetParam();
+    const eng::Vec3 at{-1.5f, 0.25f, 2.f};
+    rc->SpezailRooms = {makeSet("Office", 15, "StartRoom", {"NPC"})};
+    game->rooms[1][1] = 1;  // would send a character away in any other room
+    if (continued) {
+        GameData d;
+        d.HP = 2;
+        d.currRoom = std::make_shared<Cell>(Cell{1, 1});
+        d.boxRoom = std::make_shared<Cell>(Cell{1, 1});
+        d.boxPostion = at;
+        d.rooms = std::make_shared<std::vector<int32_t>>(600, 0);
+        (*d.rooms)[1 * 20 + 1] = 1;
+        ASSERT_TRUE(d.SaveXml((dir.path() / "SaveFile.xml").string()));
+        driver.world().createObject("UIMain").addComponent<UIMain>().LoadGame = true;
+    }
+    build(gridText(1), gridText(0, {{1, 1, 20}, {2, 1, 5}, {3, 1, 4}}));
+    driver.step();
+    ASSERT_TRUE(shown()->compareTag("StartRoom"));
+    if (!continued) {
+        game->DropBox(at);
+        for (int door : {1, 1, 4, 4}) {  // out and back, the office afresh
+            rc->ChangeRoom(door);
+            driver.step();
+        }
+    }
+    ASSERT_EQ(cellNow(), (Cell{1, 1}));
+    ASSERT_TRUE(rc->boxtmp) << "no box in the start room";
+    EXPECT_EQ(rc->boxtmp->parent(), shown());
+    EXPECT_EQ(rc->boxtmp->position(), at);
+    EXPECT_TRUE(shownTagged("NPC")->activeSelf()) << "the start room reapplied more than its box";
+}
+
+INSTANTIATE_TEST_SUITE_P(WalkedBackOrContinued, StartRoomBox, ::testing::Values(false, true));
+
 TEST_F(MapScene, AContinuedGameWithTheBoxCarriedShowsNoSecondBox) {
     // A record that carries the box but names no cell for it, in the cell
     // where a new game's box waits.

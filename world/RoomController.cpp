@@ -351,6 +351,8 @@ void RoomController::ReapplyRoomState(eng::Object& R, bool _lastRoom) {
         (*Data->boxRoom)[0] == (*currRoom)[0] && (*Data->boxRoom)[1] == (*currRoom)[1] && activeRoom) {
         boxtmp = &w.instantiate(*BoxPrefab, Data->boxPosition, object().rotation(), activeRoom.get());
     }
+    // The start room takes back its box and nothing else of its record.
+    if (R.compareTag(RoomTag::StartRoom)) return;
 
     if (R.compareTag(RoomTag::NPCRoom)) {
         // Value 1 also stands for a shot character, so the notepad twin's form
