@@ -901,6 +901,34 @@ INSTANTIATE_TEST_SUITE_P(
                       FactCase{"passed_then_skeleton_beaten", 8, true, true}),
     ByLabel());
 
+// The safe goes by the riddle's flag, which outlives every instance of its room.
+class VaultSafe : public MapScene, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(VaultSafe, AFreshVaultShowsTheSafeAsTheRiddleLeftIt) {
+    const bool opened = GetParam();
+    auto vault = makeSet("Vault", 15, "Armor", {"Enemy", "Safe"});
+    eng::Object& safe = *vault->root().children().back();
+    safe.addComponent<SaveDialogue>();
+    safe.addComponent<SaveNotizbuch>();
+    safe.addComponent<SaveOpend>().setEnabled(false);
+    rc->SpecialDekosets.assign(20, nullptr);
+    rc->SpecialDekosets[1] = vault;
+    build(gridText(0, {{1, 1, 1}, {2, 1, 3}}), gridText(0, {{1, 1, 1}, {2, 1, 4}}));
+    player->object().getComponent<riddleController>()->SaveOpened = opened;
+    for (int door : {1, 4, 0, 1}) {  // in, out, a fresh room in between, in afresh
+        rc->ChangeRoom(door);
+        driver.step();
+    }
+    ASSERT_EQ(cellNow(), (Cell{2, 1}));
+    eng::Object* shownSafe = shownTagged("Safe");
+    ASSERT_TRUE(shownSafe);
+    EXPECT_EQ(shownSafe->getComponent<SaveDialogue>()->enabled(), !opened);
+    EXPECT_EQ(shownSafe->getComponent<SaveOpend>()->enabled(), opened);
+    EXPECT_TRUE(shownSafe->getComponent<SaveNotizbuch>()->enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(LockedOrOpened, VaultSafe, ::testing::Values(false, true));
+
 // A shot bystander stays gone when the room instance he fell in is shown
 // again; a fresh instance goes by the room's value, which npc3 never writes.
 struct RevisitCase {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "dialogue/Cast.h"
+#include "dialogue/riddleController.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -353,6 +354,10 @@ void RoomController::ReapplyRoomState(eng::Object& R, bool _lastRoom) {
     }
     // The start room takes back its box and nothing else of its record.
     if (R.compareTag(RoomTag::StartRoom)) return;
+    // An opened safe is no room's value but the riddle's, which a fresh
+    // instance of its room would forget.
+    if (Data->riddle && Data->riddle->SaveOpened)
+        for (SaveDialogue* locked : w.findObjectsOfType<SaveDialogue>()) ShowSafeOpened(locked->object());
 
     if (R.compareTag(RoomTag::NPCRoom)) {
         // Value 1 also stands for a shot character, so the notepad twin's form
