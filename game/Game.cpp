@@ -110,6 +110,11 @@ void Game::LoadState(const GameData& data) {
     }
     NotepadGiven = data.StoryFacts.NotepadGiven;
     ArmorPassed = data.StoryFacts.ArmorPassed;
+    OpponentsRemoved.clear();
+    for (const GameData::RemovedOpponents& room : data.StoryFacts.OpponentsRemoved) {
+        if (!RoomController::InsideGrid(room.column, room.row)) continue;
+        for (const std::string& name : room.names) KeepRemoved({room.column, room.row}, name);
+    }
 }
 
 void Game::SaveState(GameData& data) const {
@@ -121,6 +126,16 @@ void Game::SaveState(GameData& data) const {
     data.boxPostion = boxPosition;
     data.StoryFacts.NotepadGiven = NotepadGiven;
     data.StoryFacts.ArmorPassed = ArmorPassed;
+    data.StoryFacts.OpponentsRemoved.clear();
+    for (const auto& [cell, names] : OpponentsRemoved)
+        data.StoryFacts.OpponentsRemoved.push_back({cell[0], cell[1], names});
+}
+
+void Game::KeepRemoved(std::array<int32_t, 2> cell, const std::string& name) {
+    // A name the save could not give back would hide nobody after a continue.
+    if (!GameDataKeepsName(name)) return;
+    std::vector<std::string>& names = OpponentsRemoved[cell];
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
 }
 
 eng::Task Game::WaitForUILoad() {
@@ -228,6 +243,19 @@ void Game::PickUp() {
 
 void Game::PickUp(const GameData::IntArray& cell) {
     if (RoomController::UsableCell(cell)) rooms[(*cell)[0]][(*cell)[1]] = 1;
+}
+
+void Game::NPCGone(int id, const std::string& opponent) {
+    if (!CurrentCellValue()) return;
+    NPCGone(id);
+    // Only a removal the grid records is kept by name: these ids write a value.
+    if (id == 1 || id == 2 || id == 8 || id == 9) KeepRemoved({(*rc->currRoom)[0], (*rc->currRoom)[1]}, opponent);
+}
+
+const std::vector<std::string>* Game::OpponentsRemovedHere() const {
+    if (!rc || !RoomController::UsableCell(rc->currRoom)) return nullptr;
+    const auto it = OpponentsRemoved.find({(*rc->currRoom)[0], (*rc->currRoom)[1]});
+    return it == OpponentsRemoved.end() ? nullptr : &it->second;
 }
 
 void Game::NPCGone(int id) {

@@ -4,6 +4,7 @@
 // single save file.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ public:
     // Facts the room state values cannot hold, saved in an element of their own.
     bool NotepadGiven = false;  // the good twin has handed over her notepad
     bool ArmorPassed = false;   // the armoured bouncer has let the player pass
+    // The opponents each cell has lost, by name, where a removal recorded a
+    // value; a cell without names (an older save's) goes by its value.
+    std::map<std::array<int32_t, 2>, std::vector<std::string>> OpponentsRemoved;
     // Whether the latest save of this visit reached the disk; false before
     // any, and after a death save that had no snapshot to write.
     bool LastSaveWritten = false;
@@ -57,6 +61,8 @@ public:
     // cell off the grid.
     void PickUp(const GameData::IntArray& cell);
     void NPCGone(int id);
+    // The same for a removed opponent, whose name the cell then keeps.
+    void NPCGone(int id, const std::string& opponent);
     void LoadData(const GameData& _data);
     eng::Task WaitForUILoad();
     void DropBox(eng::Vec3 pos);
@@ -71,6 +77,9 @@ public:
 
     // The room state value of the current cell (0 outside the grid).
     int32_t CurrentRoomValue() const;
+    // The names of the opponents the current cell has lost; null where none
+    // were kept.
+    const std::vector<std::string>* OpponentsRemovedHere() const;
     // The current cell {column, row} for traces; empty without a room controller.
     std::vector<int32_t> CurrentCell() const;
     // Game's own part of a save record: the room state grid (copied), the
@@ -83,4 +92,5 @@ private:
     bool EndingBegun() const;
     Record LoadSavedRecord(const std::string& file);
     int32_t* CurrentCellValue();
+    void KeepRemoved(std::array<int32_t, 2> cell, const std::string& name);
 };

@@ -29,12 +29,24 @@ struct GameData {
     using IntArray = std::shared_ptr<std::vector<int32_t>>;
     using ItemList = std::shared_ptr<std::vector<Items>>;
 
+    // The opponents one cell has lost, by their names in the room set.
+    struct RemovedOpponents {
+        int32_t column = 0;
+        int32_t row = 0;
+        std::vector<std::string> names;
+        friend bool operator==(const RemovedOpponents&, const RemovedOpponents&) = default;
+    };
+    using RemovedList = std::vector<RemovedOpponents>;
+
     // Story facts the room state values cannot hold: a room's value says only
     // that something happened there, and a later value overwrites it. Stored
     // as one element with a child per fact, which older readers skip.
     struct Facts {
         bool NotepadGiven = false;  // the good twin has handed over her notepad
         bool ArmorPassed = false;   // the armoured bouncer has let the detective pass
+        // Which opponents fell where: a value counts them, not which. A cell
+        // left out (every cell of an older save) goes by its value alone.
+        RemovedList OpponentsRemoved;
         friend bool operator==(const Facts&, const Facts&) = default;
     };
 
@@ -76,7 +88,8 @@ struct GameData {
 };
 
 // One stored field: its element name and the member holding it. The member's
-// type is its value kind: int32_t, bool, IntArray, glm::vec3, ItemList or Facts.
+// type is its value kind: int32_t, bool, IntArray, glm::vec3, ItemList or Facts
+// (whose children are bools and a RemovedList).
 template <class T>
 struct GameDataField {
     const char* name;
@@ -109,7 +122,12 @@ inline constexpr std::tuple kGameDataFields{
 inline constexpr std::tuple kStoryFactFields{
     std::pair{"NotepadGiven", &GameData::Facts::NotepadGiven},
     std::pair{"ArmorPassed", &GameData::Facts::ArmorPassed},
+    std::pair{"OpponentsRemoved", &GameData::Facts::OpponentsRemoved},
 };
+
+// A name a save gives back as it was: not empty, no NUL, and no white space
+// at either end (readers trim a value's text).
+bool GameDataKeepsName(std::string_view name);
 
 // Calls f(field) for every field of kGameDataFields, in order.
 template <class F>

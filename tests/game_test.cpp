@@ -206,6 +206,43 @@ TEST_F(GameScene, DeathWritesThePreviousSnapshotWithTheCurrentBoxAndItems) {
     EXPECT_EQ(*d.boxRoom, cell(12, 15));
 }
 
+// The names of removed opponents go into each snapshot as the grid does, so
+// a death save holds those of the snapshot it writes; only a removal the grid
+// records keeps its name.
+TEST_F(GameScene, RemovedOpponentsNamesRideInEverySnapshotAsTheGridDoes) {
+    build(false);
+    using Removed = GameData::RemovedList;
+    game->NPCGone(2, "GunmanB");
+    game->NPCGone(5, "Dealer");  // no value written: no name kept
+    game->SaveCurrRoomStats();   // entering a room
+    game->NPCGone(2, "GunmanA");
+    game->NPCGone(2, "GunmanA");  // a name once, however often it falls
+    game->SaveCurrRoomStats();    // entering the next
+    EXPECT_EQ(game->CurrRoom->StoryFacts.OpponentsRemoved, (Removed{{12, 15, {"GunmanB", "GunmanA"}}}));
+    rc->currRoom = std::make_shared<std::vector<int32_t>>(cell(30, 2));
+    game->NPCGone(2, "Lookout");  // off the grid: nothing recorded
+    EXPECT_EQ(game->OpponentsRemoved.size(), 1u);
+
+    game->SaveOnDeath();
+    const GameData d = saved();
+    EXPECT_EQ((*d.rooms)[12 * 20 + 15], 2);
+    EXPECT_EQ(d.StoryFacts.OpponentsRemoved, (Removed{{12, 15, {"GunmanB"}}}));
+}
+
+TEST_F(GameScene, RemovedOpponentsNamesAreContinuedAndSavedAgain) {
+    GameData record = sampleRecord();
+    record.StoryFacts.OpponentsRemoved = {{3, 4, {"DogB"}}, {40, 1, {"Ghost"}}, {5, 6, {"BallA", "BallA", " "}}};
+    ASSERT_TRUE(record.SaveXml(savePath));
+    build(true);
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(game->OpponentsRemoved, (std::map<std::array<int32_t, 2>, Names>{{{3, 4}, {"DogB"}},
+                                                                               {{5, 6}, {"BallA"}}}));
+    ASSERT_TRUE(game->OpponentsRemovedHere());
+    EXPECT_EQ(*game->OpponentsRemovedHere(), Names{"DogB"});
+    driver.world().notifyQuit();
+    EXPECT_EQ(saved().StoryFacts.OpponentsRemoved, (GameData::RemovedList{{3, 4, {"DogB"}}, {5, 6, {"BallA"}}}));
+}
+
 TEST_F(GameScene, PauseAndQuitSaveTheMomentButResumingWritesNothing) {
     build(false);
     driver.world().notifyPause(false);

@@ -764,6 +764,38 @@ INSTANTIATE_TEST_SUITE_P(
                       EnemyCase{7, 3, {true, true, true}}, EnemyCase{8, 3, {false, false, false}},
                       EnemyCase{9, 2, {false, false}}));
 
+// A dog or a hazard the detective runs into is removed; a fresh room leaves
+// out that one, not "the first".
+class TouchedOpponent : public MapScene, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TouchedOpponent, AFreshRoomLeavesOutTheOneTouched) {
+    const std::string tag = GetParam();
+    rc->EnemyDekosets = {makeSet("Pair", 15, "EnemyRoom", {tag, tag})};
+    build(gridText(0, {{1, 1, 1}, {2, 1, 20}}), gridText(0, {{1, 1, 1}, {2, 1, 4}}));
+    auto pair = [&] {
+        std::vector<eng::Object*> out;
+        for (eng::Object* k : shown()->children())
+            if (k->compareTag(tag)) out.push_back(k);
+        return out;
+    };
+    rc->ChangeRoom(1);
+    driver.step();
+    ASSERT_EQ(pair().size(), 2u);
+    player->onCollisionEnter(*pair()[1]);
+    driver.step();
+    EXPECT_EQ(game->rooms[2][1], 2);
+    for (int door : {4, 0, 1}) {  // out, the start room made anew, in afresh
+        rc->ChangeRoom(door);
+        driver.step();
+    }
+    ASSERT_EQ(pair().size(), 2u);
+    EXPECT_TRUE(pair()[0]->activeSelf());
+    EXPECT_FALSE(pair()[1]->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(DogsAndHazards, TouchedOpponent, ::testing::Values("Dog", "Ball"),
+                         [](const auto& info) { return std::string(info.param); });
+
 TEST_F(MapScene, BallsTakeTheValueWhenThereAreNoGunmenAndDogsAreThenIgnored) {
     rc->EnemyDekosets = {makeSet("Hazards", 15, "EnemyRoom", {"Ball", "Dog", "Ball"})};
     game->rooms[2][1] = 3;
@@ -899,6 +931,47 @@ INSTANTIATE_TEST_SUITE_P(
                       FactCase{"passed", 9, true, true},
                       FactCase{"skeleton_beaten", 8, false, false},
                       FactCase{"passed_then_skeleton_beaten", 8, true, true}),
+    ByLabel());
+
+// A continued game hides the opponents its save names for the cell; a save
+// from before the names keeps the room value's rule.
+struct NamedRemovalCase {
+    const char* label;
+    int value;
+    std::vector<std::string> names;
+    std::vector<bool> hidden;
+};
+
+void PrintTo(const NamedRemovalCase& c, std::ostream* os) { *os << c.label; }
+
+class ContinuedEnemyRoom : public MapScene, public ::testing::WithParamInterface<NamedRemovalCase> {};
+
+TEST_P(ContinuedEnemyRoom, HidesExactlyTheOpponentsTheSaveNames) {
+    const NamedRemovalCase& c = GetParam();
+    rc->EnemyDekosets = {makeSet("Gunmen", 15, "EnemyRoom", {"Enemy", "Enemy", "Enemy"})};
+    GameData d;
+    d.HP = 2;
+    d.rooms = std::make_shared<std::vector<int32_t>>(600, 0);
+    (*d.rooms)[2 * 20 + 1] = c.value;
+    d.currRoom = std::make_shared<Cell>(Cell{1, 1});
+    if (!c.names.empty()) d.StoryFacts.OpponentsRemoved = {{2, 1, c.names}};
+    ASSERT_TRUE(d.SaveXml((dir.path() / "SaveFile.xml").string()));
+    driver.world().createObject("UIMain").addComponent<UIMain>().LoadGame = true;
+    build(gridText(0, {{1, 1, 1}, {2, 1, 20}}), gridText(0, {{1, 1, 1}, {2, 1, 4}}));
+    rc->ChangeRoom(1);
+    driver.step();
+    std::vector<bool> hidden;
+    for (eng::Object* child : shown()->children())
+        if (child->compareTag("Enemy")) hidden.push_back(!child->activeSelf());
+    EXPECT_EQ(hidden, c.hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, ContinuedEnemyRoom,
+    ::testing::Values(NamedRemovalCase{"older_save", 2, {}, {true, false, false}},
+                      NamedRemovalCase{"the_second", 2, {"Enemy1"}, {false, true, false}},
+                      NamedRemovalCase{"first_and_third", 3, {"Enemy0", "Enemy2"}, {true, false, true}},
+                      NamedRemovalCase{"all_three", 2, {"Enemy2", "Enemy1", "Enemy0"}, {true, true, true}}),
     ByLabel());
 
 // The safe goes by the riddle's flag, which outlives every instance of its room.

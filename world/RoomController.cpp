@@ -1,5 +1,6 @@
 #include "world/RoomController.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -384,6 +385,13 @@ void RoomController::ReapplyRoomState(eng::Object& R, bool _lastRoom) {
         // The kept room shows its opponents as they were left, dead bodies
         // included: hiding "the first" again could hide a living guard.
         if (_lastRoom) return;
+        // Where the cell kept who fell, exactly those stay away, of any kind.
+        if (const std::vector<std::string>* gone = Data->OpponentsRemovedHere()) {
+            for (std::string_view tag : {"Enemy", "Ball", "Dog"})
+                for (eng::Object* o : w.findObjectsWithTag(tag))
+                    if (std::find(gone->begin(), gone->end(), o->name()) != gone->end()) o->setActive(false);
+            return;
+        }
         std::vector<eng::Object*> opponents = w.findObjectsWithTag("Enemy");
         if (opponents.empty()) opponents = w.findObjectsWithTag("Ball");
         if (opponents.empty()) opponents = w.findObjectsWithTag("Dog");
