@@ -64,6 +64,12 @@ Game::Record Game::LoadSavedRecord(const std::string& file) {
         if (backup && !eng::io::fileExists(candidate)) break;
         try {
             if (auto data = GameData::LoadXml(candidate)) {
+                // Read but out of play's reach: as damaged as a file that does not read.
+                if (const auto why = ValuesPlayCannotReach(*data)) {
+                    eng::log::problem(eng::log::Channel::Error, "The save file " + candidate + " is damaged: " + *why);
+                    if (!backup) slotDamaged_ = true;
+                    continue;
+                }
                 if (backup) eng::log::error("Continuing from the backup save " + candidate);
                 return std::make_shared<GameData>(std::move(*data));
             }
@@ -76,6 +82,17 @@ Game::Record Game::LoadSavedRecord(const std::string& file) {
     }
     eng::log::error("No readable save; starting a new game");
     return nullptr;
+}
+
+std::optional<std::string> Game::ValuesPlayCannotReach(const GameData& data) const {
+    if (!player) return std::nullopt;
+    // A living detective has at least one point of health; no gun holds more than its load.
+    if (data.HP < 1 || data.HP > player->PlayerMaxHP)
+        return "its health " + std::to_string(data.HP) + " lies outside 1 to " + std::to_string(player->PlayerMaxHP);
+    if (data.currBullets < 0 || data.currBullets > player->GunMaxBullets)
+        return "its bullets " + std::to_string(data.currBullets) + " lie outside 0 to " +
+               std::to_string(player->GunMaxBullets);
+    return std::nullopt;
 }
 
 void Game::LoadData(const GameData& _data) {
@@ -180,7 +197,8 @@ bool Game::WriteSaveStats(const GameData& _data) {
         eng::log::error("IS NOT STANDALONE");
         showDebugText(DebugText, "save6");
     }
-    const bool saved = _data.SaveXml(path);
+    const bool saved = _data.SaveXml(path, slotDamaged_ ? GameData::Previous::Damaged : GameData::Previous::AsRead);
+    if (saved) slotDamaged_ = false;
     if (!eng::World::isEditor()) showDebugText(DebugText, "save7");
     // Only a save that reached the disk is reported as one.
     if (saved) eng::log::error("Successfully wrote save file");

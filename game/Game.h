@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,10 @@ public:
 private:
     bool EndingBegun() const;
     Record LoadSavedRecord(const std::string& file);
+    // Why play could not have left this record, or nothing when it could.
+    std::optional<std::string> ValuesPlayCannotReach(const GameData& data) const;
+    // The save file holds a record play cannot reach: the next write moves it aside.
+    bool slotDamaged_ = false;
     int32_t* CurrentCellValue();
     void KeepRemoved(std::array<int32_t, 2> cell, const std::string& name);
 };

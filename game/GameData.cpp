@@ -569,7 +569,7 @@ std::optional<GameData> GameData::LoadXml(const std::string& path) {
     }
 }
 
-bool GameData::SaveXml(const std::string& path) const {
+bool GameData::SaveXml(const std::string& path, Previous previousIs) const {
     auto failed = [&](const std::string& why) {
         eng::log::problem(eng::log::Channel::Error,
                           "GameData.SaveXml(" + path + ") (Line 69): Unable to save file (Exception: " + why + ")");
@@ -585,7 +585,7 @@ bool GameData::SaveXml(const std::string& path) const {
         if (eng::io::fileExists(path)) {
             std::optional<std::string> previous = eng::io::readWholeFile(path);
             bool readable = false;
-            if (previous) {
+            if (previous && previousIs == Previous::AsRead) {
                 try {
                     FromXmlString(*previous);
                     readable = true;

@@ -74,11 +74,15 @@ struct GameData {
     // GameDataReadError when the file is not well-formed or its values are bad.
     static std::optional<GameData> LoadXml(const std::string& path);
 
+    // What a write makes of the file it replaces: the reader decides, or the
+    // caller already found it damaged (values no game can reach).
+    enum class Previous { AsRead, Damaged };
+
     // Replaces the file atomically; a good previous save is kept beside it as
-    // path + ".bak", an unreadable one is moved aside to path + ".unreadable".
-    // On failure logs the reason, leaves the previous file as it was and
-    // returns false.
-    bool SaveXml(const std::string& path) const;
+    // path + ".bak", an unreadable or damaged one is moved aside to
+    // path + ".unreadable". On failure logs the reason, leaves the previous
+    // file as it was and returns false.
+    bool SaveXml(const std::string& path, Previous previous = Previous::AsRead) const;
 
     std::string ToXmlString() const;  // throws std::invalid_argument for an unknown item
     static GameData FromXmlString(std::string_view xml);  // throws GameDataReadError

@@ -1133,6 +1133,7 @@ TEST_F(MapScene, AContinuedGameWithTheBoxCarriedShowsNoSecondBox) {
     // A record that carries the box but names no cell for it, in the cell
     // where a new game's box waits.
     GameData d;
+    d.HP = 2;
     d.box = true;
     d.inventory = std::make_shared<std::vector<Items>>(std::vector<Items>{Items::Box});
     d.currRoom = std::make_shared<Cell>(Cell{12, 15});
