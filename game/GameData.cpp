@@ -552,13 +552,38 @@ GameData gamedata::ReadAnyLayout(std::string_view xml) {
     return g;
 }
 
+namespace {
+
+// The bytes of the save at `path`; nothing, with the reason in *why, for a
+// file that cannot be read or is too large to be a save (refused before a
+// byte of it is read, however large it claims to be).
+std::optional<std::string> readSaveBytes(const std::string& path, std::string& why) {
+    auto tooLarge = [&] {
+        why = "the file is larger than " + std::to_string(GameData::kMaxFileBytes >> 20) + " MiB, more than any save";
+        return std::nullopt;
+    };
+    std::error_code ec;
+    if (const uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > GameData::kMaxFileBytes)
+        return tooLarge();
+    std::optional<std::string> bytes = eng::io::readWholeFile(path);  // closed again on return
+    if (!bytes) {
+        why = "the file cannot be read";
+        return std::nullopt;
+    }
+    if (bytes->size() > GameData::kMaxFileBytes) return tooLarge();  // grown while read
+    return bytes;
+}
+
+}  // namespace
+
 std::optional<GameData> GameData::LoadXml(const std::string& path) {
     if (!eng::io::fileExists(path)) {
         eng::log::error("GameData.LoadXml(" + path + ") (Line 52): File does not exists!");
         return std::nullopt;
     }
-    std::optional<std::string> bytes = eng::io::readWholeFile(path);  // closed again on return
-    if (!bytes) throw GameDataReadError(path + ": the file cannot be read");
+    std::string why;
+    std::optional<std::string> bytes = readSaveBytes(path, why);
+    if (!bytes) throw GameDataReadError(path + ": " + why);
     try {
         return FromXmlString(*bytes);
     } catch (const WrongRootError& e) {
@@ -583,7 +608,8 @@ bool GameData::SaveXml(const std::string& path, Previous previousIs) const {
         const std::string aside = path + ".unreadable";
         bool movedAside = false;
         if (eng::io::fileExists(path)) {
-            std::optional<std::string> previous = eng::io::readWholeFile(path);
+            std::string unread;
+            std::optional<std::string> previous = readSaveBytes(path, unread);
             bool readable = false;
             if (previous && previousIs == Previous::AsRead) {
                 try {

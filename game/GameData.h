@@ -69,9 +69,14 @@ struct GameData {
     IntArray currRoom;  // column, row
     Facts StoryFacts;
 
+    // The largest save file read. A long game's record, casebook and all, is a
+    // few megabytes at most; anything larger is refused before it is read.
+    static constexpr uintmax_t kMaxFileBytes = uintmax_t{16} << 20;
+
     // Nothing (and an error log line) when there is no file at `path`, or
     // when the file is well-formed XML whose root is not <GameData>. Throws
-    // GameDataReadError when the file is not well-formed or its values are bad.
+    // GameDataReadError when the file is not well-formed, its values are bad
+    // or it is larger than kMaxFileBytes.
     static std::optional<GameData> LoadXml(const std::string& path);
 
     // What a write makes of the file it replaces: the reader decides, or the

@@ -637,6 +637,45 @@ TEST_F(saveSlot, LoadOfDamagedFileThrowsNamingTheFile) {
     }
 }
 
+// A save as a long game leaves it once the record holds a casebook: its clue
+// lines, every line of dialogue heard and the rooms visited on the map.
+std::string withCasebook(const GameData& g, int dialogueLines) {
+    std::string book = "  <Casebook>\n";
+    for (int i = 0; i < 120; ++i) book += "    <Clue>The informant saw the twins at the docks, clue " + std::to_string(i) + ".</Clue>\n";
+    for (int i = 0; i < dialogueLines; ++i)
+        book += "    <Line><Who>PosZwillingPWDialogue</Who><Text>" + std::string(220, 'a' + i % 26) + "</Text></Line>\n";
+    for (int cell = 0; cell < 600; ++cell)
+        book += "    <Visited><int>" + std::to_string(cell / 20) + "</int><int>" + std::to_string(cell % 20) + "</int></Visited>\n";
+    book += "  </Casebook>\n";
+    std::string xml = g.ToXmlString();
+    xml.insert(xml.rfind("</GameData>"), book);
+    return xml;
+}
+
+// The reader leaves room for a long game's casebook and refuses a file
+// larger than any save before reading it; a write moves such a file aside.
+TEST_F(saveSlot, ACasebookFitsAndAFileLargerThanAnySaveIsRefused) {
+    const std::string longGame = withCasebook(fullRecord(), 6000);
+    EXPECT_LT(longGame.size() * 4, GameData::kMaxFileBytes) << "a long game's save is a quarter of the limit at most";
+    writeFile(path, longGame);
+    EXPECT_EQ(GameData::LoadXml(path), fullRecord());
+
+    std::string tooLarge = fullRecord().ToXmlString();
+    tooLarge.insert(tooLarge.rfind("</GameData>"), GameData::kMaxFileBytes + 1 - tooLarge.size(), ' ');
+    ASSERT_EQ(tooLarge.size(), GameData::kMaxFileBytes + 1);
+    ASSERT_EQ(GameData::FromXmlString(tooLarge), fullRecord()) << "a record in itself";
+    writeFile(path, tooLarge);
+    try {
+        GameData::LoadXml(path);
+        ADD_FAILURE() << "read a file larger than any save";
+    } catch (const GameDataReadError& e) {
+        EXPECT_EQ(std::string(e.what()), path + ": the file is larger than 16 MiB, more than any save");
+    }
+    ASSERT_TRUE(fullRecord().SaveXml(path));
+    EXPECT_EQ(fs::file_size(path + ".unreadable"), GameData::kMaxFileBytes + 1);
+    EXPECT_FALSE(fs::exists(bak));
+}
+
 // What LoadXml makes of a file that exists: a well-formed document of another
 // root is no record at all; anything else that fails to read is an error.
 struct ExistingFileCase {
