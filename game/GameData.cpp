@@ -554,7 +554,7 @@ GameData gamedata::ReadAnyLayout(std::string_view xml) {
 
 namespace {
 
-// The bytes of the save at `path`; nothing, with the reason in *why, for a
+// The bytes of the save at `path`; nothing, with the reason in `why`, for a
 // file that cannot be read or is too large to be a save (refused before a
 // byte of it is read, however large it claims to be).
 std::optional<std::string> readSaveBytes(const std::string& path, std::string& why) {

@@ -319,7 +319,8 @@ TEST(saveRead, RemovedOpponentsNamesReadBackAsWritten) {
         EXPECT_TRUE(GameDataKeepsName(name));
         EXPECT_EQ(GameData::FromXmlString(g.ToXmlString()), g) << name;
     }
-    for (const std::string& name : {std::string(), std::string(" lead"), std::string("trail\n"), std::string("nul\0in", 6)})
+    const std::string unkept[] = {"", " lead", "trail\n", std::string("nul\0in", 6)};
+    for (const std::string& name : unkept)
         EXPECT_FALSE(GameDataKeepsName(name)) << name;
 }
 
@@ -641,11 +642,14 @@ TEST_F(saveSlot, LoadOfDamagedFileThrowsNamingTheFile) {
 // lines, every line of dialogue heard and the rooms visited on the map.
 std::string withCasebook(const GameData& g, int dialogueLines) {
     std::string book = "  <Casebook>\n";
-    for (int i = 0; i < 120; ++i) book += "    <Clue>The informant saw the twins at the docks, clue " + std::to_string(i) + ".</Clue>\n";
+    for (int i = 0; i < 120; ++i)
+        book += "    <Clue>The informant saw the twins at the docks, clue " + std::to_string(i) + ".</Clue>\n";
     for (int i = 0; i < dialogueLines; ++i)
-        book += "    <Line><Who>PosZwillingPWDialogue</Who><Text>" + std::string(220, 'a' + i % 26) + "</Text></Line>\n";
+        book += "    <Line><Who>PosZwillingPWDialogue</Who><Text>" + std::string(220, 'a' + i % 26) +
+                "</Text></Line>\n";
     for (int cell = 0; cell < 600; ++cell)
-        book += "    <Visited><int>" + std::to_string(cell / 20) + "</int><int>" + std::to_string(cell % 20) + "</int></Visited>\n";
+        book += "    <Visited><int>" + std::to_string(cell / 20) + "</int><int>" + std::to_string(cell % 20) +
+                "</int></Visited>\n";
     book += "  </Casebook>\n";
     std::string xml = g.ToXmlString();
     xml.insert(xml.rfind("</GameData>"), book);
