@@ -38,3 +38,8 @@ constexpr CastClass kCast[] = {
 }  // namespace
 
 std::span<const CastClass> CastClasses() { return kCast; }
+
+void ShowSafeOpened(eng::Object& safe) {
+    if (auto* locked = safe.getComponent<SaveDialogue>()) locked->setEnabled(false);
+    if (auto* opened = safe.getComponent<SaveOpend>()) opened->setEnabled(true);
+}

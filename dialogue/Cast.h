@@ -110,6 +110,10 @@ TOLVANE_OBJECT_TRIGGER(SaveOpend)
 TOLVANE_OBJECT_TRIGGER(GramophonDialogue)
 #undef TOLVANE_OBJECT_TRIGGER
 
+// The safe stands open: its locked talk falls silent and the opened one
+// speaks. The notepad opens it; a room shown again after that opens it anew.
+void ShowSafeOpened(eng::Object& safe);
+
 // The record's talk that also marks it found; its stage replaces the first
 // entry the room data gave it.
 class PlattenDialogue final : public TriggerOf<PlattenDialogue> {

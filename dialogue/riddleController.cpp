@@ -144,9 +144,7 @@ void riddleController::Notizbuch() {
     if (SavePasswordfound && !SaveOpened && safe && InReach(*safe)) {
         used = true;
         safe->TriggerDialogue();
-        eng::Object& box = safe->object();
-        if (auto* locked = box.getComponent<SaveDialogue>()) locked->setEnabled(false);
-        if (auto* opened = box.getComponent<SaveOpend>()) opened->setEnabled(true);
+        ShowSafeOpened(safe->object());
         Set(SavePasswordfound, false, "SavePasswordfound");
         Set(SaveOpened, true, "SaveOpened");
         if (!BouncePasswordfound) Remove(Items::Notepad);

@@ -64,6 +64,12 @@ Game::Record Game::LoadSavedRecord(const std::string& file) {
         if (backup && !eng::io::fileExists(candidate)) break;
         try {
             if (auto data = GameData::LoadXml(candidate)) {
+                // Read but out of play's reach: as damaged as a file that does not read.
+                if (const auto why = ValuesPlayCannotReach(*data)) {
+                    eng::log::problem(eng::log::Channel::Error, "The save file " + candidate + " is damaged: " + *why);
+                    if (!backup) slotDamaged_ = true;
+                    continue;
+                }
                 if (backup) eng::log::info("Continuing from the backup save " + candidate);
                 return std::make_shared<GameData>(std::move(*data));
             }
@@ -76,6 +82,17 @@ Game::Record Game::LoadSavedRecord(const std::string& file) {
     }
     eng::log::error("No readable save; starting a new game");
     return nullptr;
+}
+
+std::optional<std::string> Game::ValuesPlayCannotReach(const GameData& data) const {
+    if (!player) return std::nullopt;
+    // A living detective has at least one point of health; no gun holds more than its load.
+    if (data.HP < 1 || data.HP > player->PlayerMaxHP)
+        return "its health " + std::to_string(data.HP) + " lies outside 1 to " + std::to_string(player->PlayerMaxHP);
+    if (data.currBullets < 0 || data.currBullets > player->GunMaxBullets)
+        return "its bullets " + std::to_string(data.currBullets) + " lie outside 0 to " +
+               std::to_string(player->GunMaxBullets);
+    return std::nullopt;
 }
 
 void Game::LoadData(const GameData& _data) {
@@ -110,6 +127,11 @@ void Game::LoadState(const GameData& data) {
     }
     NotepadGiven = data.StoryFacts.NotepadGiven;
     ArmorPassed = data.StoryFacts.ArmorPassed;
+    OpponentsRemoved.clear();
+    for (const GameData::RemovedOpponents& room : data.StoryFacts.OpponentsRemoved) {
+        if (!RoomController::InsideGrid(room.column, room.row)) continue;
+        for (const std::string& name : room.names) KeepRemoved({room.column, room.row}, name);
+    }
 }
 
 void Game::SaveState(GameData& data) const {
@@ -121,6 +143,16 @@ void Game::SaveState(GameData& data) const {
     data.boxPostion = boxPosition;
     data.StoryFacts.NotepadGiven = NotepadGiven;
     data.StoryFacts.ArmorPassed = ArmorPassed;
+    data.StoryFacts.OpponentsRemoved.clear();
+    for (const auto& [cell, names] : OpponentsRemoved)
+        data.StoryFacts.OpponentsRemoved.push_back({cell[0], cell[1], names});
+}
+
+void Game::KeepRemoved(std::array<int32_t, 2> cell, const std::string& name) {
+    // A name the save could not give back would hide nobody after a continue.
+    if (!GameDataKeepsName(name)) return;
+    std::vector<std::string>& names = OpponentsRemoved[cell];
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
 }
 
 eng::Task Game::WaitForUILoad() {
@@ -165,7 +197,8 @@ bool Game::WriteSaveStats(const GameData& _data) {
         eng::log::error("IS NOT STANDALONE");
         showDebugText(DebugText, "save6");
     }
-    const bool saved = _data.SaveXml(path);
+    const bool saved = _data.SaveXml(path, slotDamaged_ ? GameData::Previous::Damaged : GameData::Previous::AsRead);
+    if (saved) slotDamaged_ = false;
     if (!eng::World::isEditor()) showDebugText(DebugText, "save7");
     // Only a save that reached the disk is reported as one.
     if (saved) eng::log::error("Successfully wrote save file");
@@ -228,6 +261,19 @@ void Game::PickUp() {
 
 void Game::PickUp(const GameData::IntArray& cell) {
     if (RoomController::UsableCell(cell)) rooms[(*cell)[0]][(*cell)[1]] = 1;
+}
+
+void Game::NPCGone(int id, const std::string& opponent) {
+    if (!CurrentCellValue()) return;
+    NPCGone(id);
+    // Only a removal the grid records is kept by name: these ids write a value.
+    if (id == 1 || id == 2 || id == 8 || id == 9) KeepRemoved({(*rc->currRoom)[0], (*rc->currRoom)[1]}, opponent);
+}
+
+const std::vector<std::string>* Game::OpponentsRemovedHere() const {
+    if (!rc || !RoomController::UsableCell(rc->currRoom)) return nullptr;
+    const auto it = OpponentsRemoved.find({(*rc->currRoom)[0], (*rc->currRoom)[1]});
+    return it == OpponentsRemoved.end() ? nullptr : &it->second;
 }
 
 void Game::NPCGone(int id) {

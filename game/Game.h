@@ -4,7 +4,9 @@
 // single save file.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +25,7 @@ class Game : public eng::ComponentOf<Game> {
 public:
     static constexpr int kColumns = 30;
     static constexpr int kRows = 20;
-    // Where a new game's box lies; that cell must never get the start set,
-    // whose room state is not reapplied.
+    // Where a new game's box lies.
     static constexpr int kBoxStartColumn = 12;
     static constexpr int kBoxStartRow = 15;
     using Record = std::shared_ptr<GameData>;  // null: no snapshot yet
@@ -45,6 +46,9 @@ public:
     // Facts the room state values cannot hold, saved in an element of their own.
     bool NotepadGiven = false;  // the good twin has handed over her notepad
     bool ArmorPassed = false;   // the armoured bouncer has let the player pass
+    // The opponents each cell has lost, by name, where a removal recorded a
+    // value; a cell without names (an older save's) goes by its value.
+    std::map<std::array<int32_t, 2>, std::vector<std::string>> OpponentsRemoved;
     // Whether the latest save of this visit reached the disk; false before
     // any, and after a death save that had no snapshot to write.
     bool LastSaveWritten = false;
@@ -58,6 +62,8 @@ public:
     // cell off the grid.
     void PickUp(const GameData::IntArray& cell);
     void NPCGone(int id);
+    // The same for a removed opponent, whose name the cell then keeps.
+    void NPCGone(int id, const std::string& opponent);
     void LoadData(const GameData& _data);
     eng::Task WaitForUILoad();
     void DropBox(eng::Vec3 pos);
@@ -72,6 +78,9 @@ public:
 
     // The room state value of the current cell (0 outside the grid).
     int32_t CurrentRoomValue() const;
+    // The names of the opponents the current cell has lost; null where none
+    // were kept.
+    const std::vector<std::string>* OpponentsRemovedHere() const;
     // The current cell {column, row} for traces; empty without a room controller.
     std::vector<int32_t> CurrentCell() const;
     // Game's own part of a save record: the room state grid (copied), the
@@ -83,5 +92,10 @@ public:
 private:
     bool EndingBegun() const;
     Record LoadSavedRecord(const std::string& file);
+    // Why play could not have left this record, or nothing when it could.
+    std::optional<std::string> ValuesPlayCannotReach(const GameData& data) const;
+    // The save file holds a record play cannot reach: the next write moves it aside.
+    bool slotDamaged_ = false;
     int32_t* CurrentCellValue();
+    void KeepRemoved(std::array<int32_t, 2> cell, const std::string& name);
 };

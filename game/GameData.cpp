@@ -89,6 +89,19 @@ public:
         }
         close(name);
     }
+    // Left out when empty, so a game without removals writes what it always has.
+    void value(const char* name, const GameData::RemovedList& rooms) {
+        if (rooms.empty()) return;
+        open(name);
+        for (const GameData::RemovedOpponents& room : rooms) {
+            open("Room");
+            value("column", room.column);
+            value("row", room.row);
+            for (const std::string& opponent : room.names) text("Opponent", escaped(opponent));
+            close("Room");
+        }
+        close(name);
+    }
     void value(const char* name, const GameData::Facts& facts) {
         open(name);
         std::apply([&](const auto&... fact) { (value(fact.first, facts.*fact.second), ...); }, kStoryFactFields);
@@ -107,6 +120,22 @@ public:
     }
 
 private:
+    // Character data as a reader gives it back; a carriage return would
+    // otherwise be read as a line feed.
+    std::string_view escaped(std::string_view text) {
+        if (text.find_first_of("&<>\r") == std::string_view::npos) return text;
+        scratch_.clear();
+        for (char c : text) {
+            switch (c) {
+                case '&': scratch_ += "&amp;"; break;
+                case '<': scratch_ += "&lt;"; break;
+                case '>': scratch_ += "&gt;"; break;
+                case '\r': scratch_ += "&#13;"; break;
+                default: scratch_ += c;
+            }
+        }
+        return scratch_;
+    }
     void indent() { out_.append(2 * static_cast<size_t>(depth_), ' '); }
     void tag(const char* before, const char* name, const char* after) {
         out_ += before;
@@ -116,6 +145,7 @@ private:
 
     std::string& out_;
     int depth_;
+    std::string scratch_;
 };
 
 // ---- reading ----
@@ -310,6 +340,27 @@ private:
         out = std::move(items);
         return true;
     }
+    bool content(bool empty, GameData::RemovedList& out) {
+        GameData::RemovedList rooms;
+        if (!empty && !children([&](std::string_view name, bool e) {
+                if (name != "Room") return false;
+                GameData::RemovedOpponents room;
+                if (!e && !children([&](std::string_view n, bool e2) {
+                        if (n == "column") return content(e2, room.column);
+                        if (n == "row") return content(e2, room.row);
+                        std::string_view t;
+                        if (n != "Opponent" || (!e2 && !text(t))) return false;
+                        room.names.emplace_back(t);
+                        return true;
+                    }))
+                    return false;
+                rooms.push_back(std::move(room));
+                return true;
+            }))
+            return false;
+        out = std::move(rooms);
+        return true;
+    }
     bool content(bool empty, GameData::Facts& out) {
         GameData::Facts facts;
         if (!empty && !children([&](std::string_view name, bool e) {
@@ -386,6 +437,24 @@ struct Reader {
         out = std::move(items);
     }
 
+    // Children of a newer game are skipped here too.
+    void read(pugi::xml_node node, GameData::RemovedList& out) {
+        GameData::RemovedList rooms;
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element || std::strcmp(c.name(), "Room") != 0) continue;
+            GameData::RemovedOpponents room;
+            for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling()) {
+                if (k.type() != pugi::node_element) continue;
+                const std::string_view n = k.name();
+                if (n == "column") room.column = readInt(k);
+                else if (n == "row") room.row = readInt(k);
+                else if (n == "Opponent") room.names.emplace_back(textOf(k, scratch));
+            }
+            rooms.push_back(std::move(room));
+        }
+        out = std::move(rooms);
+    }
+
     // A fact left out reads as not yet so; children of a newer game are skipped.
     void read(pugi::xml_node node, GameData::Facts& out) {
         GameData::Facts facts;
@@ -418,6 +487,11 @@ bool sameValue(const std::shared_ptr<std::vector<T>>& a, const std::shared_ptr<s
 }
 
 }  // namespace
+
+bool GameDataKeepsName(std::string_view name) {
+    return !name.empty() && name.find('\0') == std::string_view::npos && !isXmlSpace(name.front()) &&
+           !isXmlSpace(name.back());
+}
 
 std::string GameDataFloatText(float value) {
     char buf[64];
@@ -478,13 +552,38 @@ GameData gamedata::ReadAnyLayout(std::string_view xml) {
     return g;
 }
 
+namespace {
+
+// The bytes of the save at `path`; nothing, with the reason in `why`, for a
+// file that cannot be read or is too large to be a save (refused before a
+// byte of it is read, however large it claims to be).
+std::optional<std::string> readSaveBytes(const std::string& path, std::string& why) {
+    auto tooLarge = [&] {
+        why = "the file is larger than " + std::to_string(GameData::kMaxFileBytes >> 20) + " MiB, more than any save";
+        return std::nullopt;
+    };
+    std::error_code ec;
+    if (const uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > GameData::kMaxFileBytes)
+        return tooLarge();
+    std::optional<std::string> bytes = eng::io::readWholeFile(path);  // closed again on return
+    if (!bytes) {
+        why = "the file cannot be read";
+        return std::nullopt;
+    }
+    if (bytes->size() > GameData::kMaxFileBytes) return tooLarge();  // grown while read
+    return bytes;
+}
+
+}  // namespace
+
 std::optional<GameData> GameData::LoadXml(const std::string& path) {
     if (!eng::io::fileExists(path)) {
         eng::log::error("GameData.LoadXml(" + path + ") (Line 52): File does not exists!");
         return std::nullopt;
     }
-    std::optional<std::string> bytes = eng::io::readWholeFile(path);  // closed again on return
-    if (!bytes) throw GameDataReadError(path + ": the file cannot be read");
+    std::string why;
+    std::optional<std::string> bytes = readSaveBytes(path, why);
+    if (!bytes) throw GameDataReadError(path + ": " + why);
     try {
         return FromXmlString(*bytes);
     } catch (const WrongRootError& e) {
@@ -495,7 +594,7 @@ std::optional<GameData> GameData::LoadXml(const std::string& path) {
     }
 }
 
-bool GameData::SaveXml(const std::string& path) const {
+bool GameData::SaveXml(const std::string& path, Previous previousIs) const {
     auto failed = [&](const std::string& why) {
         eng::log::problem(eng::log::Channel::Error,
                           "GameData.SaveXml(" + path + ") (Line 69): Unable to save file (Exception: " + why + ")");
@@ -509,9 +608,10 @@ bool GameData::SaveXml(const std::string& path) const {
         const std::string aside = path + ".unreadable";
         bool movedAside = false;
         if (eng::io::fileExists(path)) {
-            std::optional<std::string> previous = eng::io::readWholeFile(path);
+            std::string unread;
+            std::optional<std::string> previous = readSaveBytes(path, unread);
             bool readable = false;
-            if (previous) {
+            if (previous && previousIs == Previous::AsRead) {
                 try {
                     FromXmlString(*previous);
                     readable = true;

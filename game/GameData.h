@@ -29,12 +29,24 @@ struct GameData {
     using IntArray = std::shared_ptr<std::vector<int32_t>>;
     using ItemList = std::shared_ptr<std::vector<Items>>;
 
+    // The opponents one cell has lost, by their names in the room set.
+    struct RemovedOpponents {
+        int32_t column = 0;
+        int32_t row = 0;
+        std::vector<std::string> names;
+        friend bool operator==(const RemovedOpponents&, const RemovedOpponents&) = default;
+    };
+    using RemovedList = std::vector<RemovedOpponents>;
+
     // Story facts the room state values cannot hold: a room's value says only
     // that something happened there, and a later value overwrites it. Stored
     // as one element with a child per fact, which older readers skip.
     struct Facts {
         bool NotepadGiven = false;  // the good twin has handed over her notepad
         bool ArmorPassed = false;   // the armoured bouncer has let the detective pass
+        // Which opponents fell where: a value counts them, not which. A cell
+        // left out (every cell of an older save) goes by its value alone.
+        RemovedList OpponentsRemoved;
         friend bool operator==(const Facts&, const Facts&) = default;
     };
 
@@ -57,16 +69,25 @@ struct GameData {
     IntArray currRoom;  // column, row
     Facts StoryFacts;
 
+    // The largest save file read. A long game's record, casebook and all, is a
+    // few megabytes at most; anything larger is refused before it is read.
+    static constexpr uintmax_t kMaxFileBytes = uintmax_t{16} << 20;
+
     // Nothing (and an error log line) when there is no file at `path`, or
     // when the file is well-formed XML whose root is not <GameData>. Throws
-    // GameDataReadError when the file is not well-formed or its values are bad.
+    // GameDataReadError when the file is not well-formed, its values are bad
+    // or it is larger than kMaxFileBytes.
     static std::optional<GameData> LoadXml(const std::string& path);
 
+    // What a write makes of the file it replaces: the reader decides, or the
+    // caller already found it damaged (values no game can reach).
+    enum class Previous { AsRead, Damaged };
+
     // Replaces the file atomically; a good previous save is kept beside it as
-    // path + ".bak", an unreadable one is moved aside to path + ".unreadable".
-    // On failure logs the reason, leaves the previous file as it was and
-    // returns false.
-    bool SaveXml(const std::string& path) const;
+    // path + ".bak", an unreadable or damaged one is moved aside to
+    // path + ".unreadable". On failure logs the reason, leaves the previous
+    // file as it was and returns false.
+    bool SaveXml(const std::string& path, Previous previous = Previous::AsRead) const;
 
     std::string ToXmlString() const;  // throws std::invalid_argument for an unknown item
     static GameData FromXmlString(std::string_view xml);  // throws GameDataReadError
@@ -76,7 +97,8 @@ struct GameData {
 };
 
 // One stored field: its element name and the member holding it. The member's
-// type is its value kind: int32_t, bool, IntArray, glm::vec3, ItemList or Facts.
+// type is its value kind: int32_t, bool, IntArray, glm::vec3, ItemList or Facts
+// (whose children are bools and a RemovedList).
 template <class T>
 struct GameDataField {
     const char* name;
@@ -109,7 +131,12 @@ inline constexpr std::tuple kGameDataFields{
 inline constexpr std::tuple kStoryFactFields{
     std::pair{"NotepadGiven", &GameData::Facts::NotepadGiven},
     std::pair{"ArmorPassed", &GameData::Facts::ArmorPassed},
+    std::pair{"OpponentsRemoved", &GameData::Facts::OpponentsRemoved},
 };
+
+// A name a save gives back as it was: not empty, no NUL, and no white space
+// at either end (readers trim a value's text).
+bool GameDataKeepsName(std::string_view name);
 
 // Calls f(field) for every field of kGameDataFields, in order.
 template <class F>

@@ -220,7 +220,7 @@ void Patroll::onCollisionEnter(eng::Object& other) {
 void Patroll::GotHit() {
     if (auto* capsule = object().getComponent<eng::CapsuleCollider>()) capsule->setEnabled(false);
     Game* game = world().findObjectOfType<Game>();
-    if (game) game->NPCGone(2);
+    if (game) game->NPCGone(2, object().name());
     dead = true;
     if (anim) anim->setTrigger("GameOver");
     TraceOpponentRemoved(world(), object());

@@ -342,12 +342,12 @@ void PlayerController::onCollisionEnter(eng::Object& other) {
         Hit("bullet");
     } else if (other.compareTag("Dog")) {
         other.setActive(false);
-        if (auto* game = world().findObjectOfType<Game>()) game->NPCGone(2);
+        if (auto* game = world().findObjectOfType<Game>()) game->NPCGone(2, other.name());
         TraceOpponentRemoved(world(), other);
         Hit("Dog");
     } else if (other.compareTag("Ball")) {
         world().destroy(other);
-        if (auto* game = world().findObjectOfType<Game>()) game->NPCGone(2);
+        if (auto* game = world().findObjectOfType<Game>()) game->NPCGone(2, other.name());
         TraceOpponentRemoved(world(), other);
         Hit("Ball");
     } else if (other.compareTag("Skellet")) {

@@ -207,6 +207,43 @@ TEST_F(GameScene, DeathWritesThePreviousSnapshotWithTheCurrentBoxAndItems) {
     EXPECT_EQ(*d.boxRoom, cell(12, 15));
 }
 
+// The names of removed opponents go into each snapshot as the grid does, so
+// a death save holds those of the snapshot it writes; only a removal the grid
+// records keeps its name.
+TEST_F(GameScene, RemovedOpponentsNamesRideInEverySnapshotAsTheGridDoes) {
+    build(false);
+    using Removed = GameData::RemovedList;
+    game->NPCGone(2, "GunmanB");
+    game->NPCGone(5, "Dealer");  // no value written: no name kept
+    game->SaveCurrRoomStats();   // entering a room
+    game->NPCGone(2, "GunmanA");
+    game->NPCGone(2, "GunmanA");  // a name once, however often it falls
+    game->SaveCurrRoomStats();    // entering the next
+    EXPECT_EQ(game->CurrRoom->StoryFacts.OpponentsRemoved, (Removed{{12, 15, {"GunmanB", "GunmanA"}}}));
+    rc->currRoom = std::make_shared<std::vector<int32_t>>(cell(30, 2));
+    game->NPCGone(2, "Lookout");  // off the grid: nothing recorded
+    EXPECT_EQ(game->OpponentsRemoved.size(), 1u);
+
+    game->SaveOnDeath();
+    const GameData d = saved();
+    EXPECT_EQ((*d.rooms)[12 * 20 + 15], 2);
+    EXPECT_EQ(d.StoryFacts.OpponentsRemoved, (Removed{{12, 15, {"GunmanB"}}}));
+}
+
+TEST_F(GameScene, RemovedOpponentsNamesAreContinuedAndSavedAgain) {
+    GameData record = sampleRecord();
+    record.StoryFacts.OpponentsRemoved = {{3, 4, {"DogB"}}, {40, 1, {"Ghost"}}, {5, 6, {"BallA", "BallA", " "}}};
+    ASSERT_TRUE(record.SaveXml(savePath));
+    build(true);
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(game->OpponentsRemoved, (std::map<std::array<int32_t, 2>, Names>{{{3, 4}, {"DogB"}},
+                                                                               {{5, 6}, {"BallA"}}}));
+    ASSERT_TRUE(game->OpponentsRemovedHere());
+    EXPECT_EQ(*game->OpponentsRemovedHere(), Names{"DogB"});
+    driver.world().notifyQuit();
+    EXPECT_EQ(saved().StoryFacts.OpponentsRemoved, (GameData::RemovedList{{3, 4, {"DogB"}}, {5, 6, {"BallA"}}}));
+}
+
 TEST_F(GameScene, PauseAndQuitSaveTheMomentButResumingWritesNothing) {
     build(false);
     driver.world().notifyPause(false);
@@ -368,11 +405,14 @@ TEST_F(GameScene, WithoutASaveTheBackupIsNotTried) {
 TEST_F(GameScene, AnIncompleteRecordTakesNewGameValuesForWhatIsMissing) {
     GameData partial;
     partial.randomSeed = 5;
+    partial.HP = 2;  // without it the detective would be dead: a damaged save
     partial.rooms = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{1, 2, 3});
     partial.currRoom = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{40});
     partial.boxRoom = std::make_shared<std::vector<int32_t>>(cell(30, 2));
     ASSERT_TRUE(partial.SaveXml(savePath));
+    Capture cap;
     build(true);
+    EXPECT_EQ(cap.count("outside the map; using the start cell"), 1);
     EXPECT_EQ(game->rooms[0][0], 1);
     EXPECT_EQ(game->rooms[0][2], 3);
     EXPECT_EQ(game->rooms[0][3], 0);
@@ -407,6 +447,82 @@ TEST_P(GameSceneOverUnreadableSlot, TheFirstSaveOfTheNewGameKeepsTheOldFileAside
 
 INSTANTIATE_TEST_SUITE_P(NotWellFormedOrAnotherRoot, GameSceneOverUnreadableSlot,
                          ::testing::Values("garbage", "<SaveData><HP>5</HP></SaveData>"));
+
+namespace {
+
+// Health and bullets a continued game takes, at and past the bounds play keeps
+// (health 1 to the maximum, bullets 0 to the gun's load).
+struct PlayableCase {
+    const char* label;
+    int32_t hp;
+    int32_t bullets;
+    const char* why;  // nullptr: the save continues
+};
+
+void PrintTo(const PlayableCase& c, std::ostream* os) { *os << c.label; }
+
+class GameSceneOverPlayedValues : public GameScene, public ::testing::WithParamInterface<PlayableCase> {};
+
+}  // namespace
+
+// Out of reach, the save is damaged as an unreadable one is: one line, the
+// backup continued, and the file moved aside by the next save, the good
+// backup kept. `save show` and a rewrite still read it as it is.
+TEST_P(GameSceneOverPlayedValues, AValueNoGameReachesMakesTheSaveDamaged) {
+    const PlayableCase& c = GetParam();
+    GameData backup = sampleRecord();
+    backup.randomSeed = 88;
+    ASSERT_TRUE(backup.SaveXml(savePath));
+    GameData record = sampleRecord();
+    record.HP = c.hp;
+    record.currBullets = c.bullets;
+    ASSERT_TRUE(record.SaveXml(savePath));  // the first is now the backup
+    const std::string written = eng::io::readWholeFile(savePath).value_or("");
+    ASSERT_EQ(GameData::LoadXml(savePath), record);
+
+    Capture opening;
+    build(true);
+    ASSERT_TRUE(game->CurrRoom);
+    if (!c.why) {
+        EXPECT_TRUE(opening.problems().empty());
+        EXPECT_EQ(rc->RNGSeed, 417);
+        EXPECT_EQ(player->PlayerCurrHP, c.hp);
+        EXPECT_EQ(player->GunCurrBullets, c.bullets);
+        return;
+    }
+    ASSERT_EQ(opening.problems().size(), 1u);
+    EXPECT_NE(opening.problems()[0].find(savePath + " is damaged: " + c.why), std::string::npos)
+        << opening.problems()[0];
+    EXPECT_TRUE(opening.contains("Continuing from the backup save " + savePath + ".bak"));
+    EXPECT_EQ(rc->RNGSeed, 88);
+    game->GameSave();
+    EXPECT_EQ(eng::io::readWholeFile(savePath + ".unreadable").value_or(""), written);
+    EXPECT_EQ(GameData::LoadXml(savePath + ".bak"), backup);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HealthAndBullets, GameSceneOverPlayedValues,
+    ::testing::Values(PlayableCase{"last_point_and_empty_gun", 1, 0, nullptr},
+                      PlayableCase{"full_health_and_load", 2, 6, nullptr},
+                      PlayableCase{"dead", 0, 4, "its health 0 lies outside 1 to 2"},
+                      PlayableCase{"below_dead", -5, 4, "its health -5 lies outside 1 to 2"},
+                      PlayableCase{"beyond_the_maximum", 3, 4, "its health 3 lies outside 1 to 2"},
+                      PlayableCase{"bullets_below_none", 1, -1, "its bullets -1 lie outside 0 to 6"},
+                      PlayableCase{"bullets_beyond_the_load", 1, 7, "its bullets 7 lie outside 0 to 6"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(GameScene, ADamagedSaveWithADamagedBackupStartsANewGame) {
+    GameData bad = sampleRecord();
+    bad.HP = 0;
+    ASSERT_TRUE(bad.SaveXml(savePath));
+    ASSERT_TRUE(bad.SaveXml(savePath));
+    Capture cap;
+    build(true);
+    EXPECT_FALSE(game->CurrRoom);
+    EXPECT_EQ(cap.problems().size(), 2u);
+    EXPECT_TRUE(cap.contains("No readable save; starting a new game"));
+    EXPECT_EQ(player->PlayerCurrHP, player->PlayerMaxHP);
+}
 
 namespace {
 

@@ -540,19 +540,25 @@ TEST_F(GuardRoom, StraightBackIntoTheKeptRoomTheLivingGuardStillStandsBesideTheB
     EXPECT_TRUE(guard("East")->IsDead());
 }
 
-TEST_F(GuardRoom, ThroughAFreshInstanceTheRoomValueHidesTheFirstGuardWhoeverWasShot) {
-    // The room state counts opponents, not which: value 2 hides the first.
+TEST_F(GuardRoom, ThroughAFreshInstanceOnlyTheGuardsShotStayAway) {
+    // The room state counts opponents, not which: the cell keeps who fell.
+    auto revisitAfresh = [&] {
+        rc->ChangeRoom(4);
+        rc->ChangeRoom(3);  // no door: the room is made anew in place
+        rc->ChangeRoom(1);  // so this is no step straight back: a fresh instance
+        driver.step();
+    };
     shootTwice(*guard("East"));
-    rc->ChangeRoom(4);
-    rc->ChangeRoom(3);  // no door: the room is made anew in place
-    rc->ChangeRoom(1);  // so this is no step straight back: a fresh instance
-    driver.step();
-    EXPECT_FALSE(guard("West")->object().activeSelf());
-    EXPECT_TRUE(guard("East")->object().activeSelf());
-    EXPECT_FALSE(guard("East")->IsDead());
+    revisitAfresh();
+    EXPECT_TRUE(guard("West")->object().activeSelf());
+    EXPECT_FALSE(guard("West")->IsDead());
+    EXPECT_FALSE(guard("East")->object().activeSelf());
 
-    shootTwice(*guard("East"));
+    shootTwice(*guard("West"));
     EXPECT_EQ(value(), 3);
+    revisitAfresh();
+    EXPECT_FALSE(guard("West")->object().activeSelf());
+    EXPECT_FALSE(guard("East")->object().activeSelf());
 }
 
 // --- the room data ---------------------------------------------------------------------

@@ -80,7 +80,7 @@ TEST_F(saveCommand, ShowPrintsOneJsonObjectInFieldOrder) {
     EXPECT_EQ(j["inventory"], nlohmann::json::parse(R"(["Vinyl","Healthpack"])"));
     EXPECT_EQ(j["boxPostion"].dump(), R"({"x":0.0,"y":0.25,"z":0.0})");
     EXPECT_EQ(j["playerPos"].dump(), R"({"x":-3.5,"y":0.022,"z":12.0})");
-    EXPECT_EQ(j["StoryFacts"].dump(), R"({"NotepadGiven":true,"ArmorPassed":false})");
+    EXPECT_EQ(j["StoryFacts"].dump(), R"({"NotepadGiven":true,"ArmorPassed":false,"OpponentsRemoved":[]})");
     EXPECT_EQ(err.str(), "");
 }
 
@@ -93,6 +93,18 @@ TEST_F(saveCommand, EmptyInventoryIsAnEmptyArrayNotNull) {
     EXPECT_TRUE(j["inventory"].is_array());
     EXPECT_TRUE(j["inventory"].empty());
     EXPECT_TRUE(j["rooms"].is_null());
+}
+
+// The names of removed opponents are the file's bytes: shown by cell, and
+// shown even where they are no UTF-8.
+TEST_F(saveCommand, ShowListsRemovedOpponentsByCellWhateverTheirBytes) {
+    GameData g;
+    g.StoryFacts.OpponentsRemoved = {{2, 1, {"GunmanB", "Dog\xFF"}}};
+    ASSERT_TRUE(g.SaveXml(file("s.xml")));
+    ASSERT_EQ(run({"save", "show", file("s.xml")}), 0) << err.str();
+    const auto j = nlohmann::ordered_json::parse(out.str());
+    EXPECT_EQ(j["StoryFacts"]["OpponentsRemoved"].dump(),
+              "[{\"column\":2,\"row\":1,\"names\":[\"GunmanB\",\"Dog\xEF\xBF\xBD\"]}]");
 }
 
 struct Unreadable {

@@ -81,6 +81,8 @@ TEST(saveRecord, EqualityLooksAtEveryField) {
         {"currRoom absent vs empty", [](GameData& g) { g.currRoom = ints({}); }},
         {"NotepadGiven", [](GameData& g) { g.StoryFacts.NotepadGiven = false; }},
         {"ArmorPassed", [](GameData& g) { g.StoryFacts.ArmorPassed = false; }},
+        {"OpponentsRemoved name", [](GameData& g) { g.StoryFacts.OpponentsRemoved[0].names[1] = "Dealer"; }},
+        {"OpponentsRemoved cell", [](GameData& g) { g.StoryFacts.OpponentsRemoved[1].row = 1; }},
     };
     for (const auto& [field, change] : changes) {
         GameData other = base;
@@ -151,6 +153,35 @@ TEST(saveWrite, SmallRecordHasTheExactLayout) {
         "  </StoryFacts>\n"
         "</GameData>\n";
     EXPECT_EQ(g.ToXmlString(), expected);
+}
+
+// Each cell that lost opponents is a Room of its column, row and names, in
+// the story facts; a record without any writes no element for them.
+TEST(saveWrite, RemovedOpponentsAreRoomsOfNamesInTheStoryFacts) {
+    GameData g;
+    g.StoryFacts.OpponentsRemoved = {{2, 1, {"GunmanB", "Dealer &\rSon <2>"}}, {0, 19, {"DogA"}}};
+    const std::string xml = g.ToXmlString();
+    const char* expected =
+        "  <StoryFacts>\n"
+        "    <NotepadGiven>false</NotepadGiven>\n"
+        "    <ArmorPassed>false</ArmorPassed>\n"
+        "    <OpponentsRemoved>\n"
+        "      <Room>\n"
+        "        <column>2</column>\n"
+        "        <row>1</row>\n"
+        "        <Opponent>GunmanB</Opponent>\n"
+        "        <Opponent>Dealer &amp;&#13;Son &lt;2&gt;</Opponent>\n"
+        "      </Room>\n"
+        "      <Room>\n"
+        "        <column>0</column>\n"
+        "        <row>19</row>\n"
+        "        <Opponent>DogA</Opponent>\n"
+        "      </Room>\n"
+        "    </OpponentsRemoved>\n"
+        "  </StoryFacts>\n";
+    EXPECT_NE(xml.find(expected), std::string::npos) << xml;
+    EXPECT_EQ(GameData::FromXmlString(xml), g);
+    EXPECT_EQ(GameData{}.ToXmlString().find("OpponentsRemoved"), std::string::npos);
 }
 
 TEST(saveWrite, ArraysHaveOneIntPerEntryInOrder) {
@@ -278,6 +309,21 @@ TEST(saveRead, ASaveWithoutTheStoryFactsReadsWithNeitherFact) {
     EXPECT_EQ(GameData::FromXmlString(old.str()), expected);
 }
 
+// Names are kept as the writer gave them, whatever the characters: markup,
+// line ends and bytes that are no UTF-8 read back the same.
+TEST(saveRead, RemovedOpponentsNamesReadBackAsWritten) {
+    for (const char* name : {"Gunman A", "O'Brien \"Two-Gun\"", "a&b", "<Dog>", "]]>", "line\r\nend",
+                                   "tab\tin", "\xC3\xA9mile", "\xFF\xFE", "&amp;"}) {
+        GameData g;
+        g.StoryFacts.OpponentsRemoved = {{4, 5, {name, "Next"}}};
+        EXPECT_TRUE(GameDataKeepsName(name));
+        EXPECT_EQ(GameData::FromXmlString(g.ToXmlString()), g) << name;
+    }
+    const std::string unkept[] = {"", " lead", "trail\n", std::string("nul\0in", 6)};
+    for (const std::string& name : unkept)
+        EXPECT_FALSE(GameDataKeepsName(name)) << name;
+}
+
 TEST(saveRead, FullRoundTripKeepsEveryFieldAndItemOrder) {
     const GameData g = fullRecord();
     const GameData back = GameData::FromXmlString(g.ToXmlString());
@@ -375,6 +421,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "<GameData>" + kBody +
                           "<StoryFacts><Mood>tense</Mood><ArmorPassed> true </ArmorPassed></StoryFacts></GameData>",
                       [](GameData& g) { g.StoryFacts.ArmorPassed = true; }},
+        ToleranceCase{"RemovedOpponentsInAnyOrderWithChildrenOfANewerGame",
+                      "<GameData>" + kBody +
+                          "<StoryFacts><OpponentsRemoved><Wave>2</Wave><Room><Opponent> DogA </Opponent>"
+                          "<kind>Dog</kind><row>1</row><column>+2</column><Opponent/></Room>"
+                          "<Room></Room></OpponentsRemoved></StoryFacts></GameData>",
+                      [](GameData& g) { g.StoryFacts.OpponentsRemoved = {{2, 1, {"DogA", ""}}, {0, 0, {}}}; }},
         ToleranceCase{"SchemaLexicalForms",
                       "<GameData><randomSeed>+7</randomSeed><HP>0055</HP><box>1</box><SaveOpened>0</SaveOpened>"
                       "<boxPostion><x>15E-1</x><y>-0.0e0</y><z>-2.000</z></boxPostion>"
@@ -442,6 +494,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"LineBreakInValue", withHp("1\n2"), "<HP> holds \"1\\x0a2\""},
                       BadCase{"BadStoryFact", "<GameData><StoryFacts><NotepadGiven>yes</NotepadGiven></StoryFacts></GameData>",
                               "<NotepadGiven> holds \"yes\""},
+                      BadCase{"BadRemovedCell",
+                              "<GameData><StoryFacts><OpponentsRemoved><Room><column>two</column></Room>"
+                              "</OpponentsRemoved></StoryFacts></GameData>",
+                              "<column> holds \"two\""},
                       BadCase{"UnknownItem", "<GameData><inventory><Items>Pistol</Items></inventory></GameData>",
                               "Pistol"},
                       BadCase{"ItemCase", "<GameData><inventory><Items>vinyl</Items></inventory></GameData>",
@@ -580,6 +636,48 @@ TEST_F(saveSlot, LoadOfDamagedFileThrowsNamingTheFile) {
     } catch (const GameDataReadError& e) {
         EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
     }
+}
+
+// A save as a long game leaves it once the record holds a casebook: its clue
+// lines, every line of dialogue heard and the rooms visited on the map.
+std::string withCasebook(const GameData& g, int dialogueLines) {
+    std::string book = "  <Casebook>\n";
+    for (int i = 0; i < 120; ++i)
+        book += "    <Clue>The informant saw the twins at the docks, clue " + std::to_string(i) + ".</Clue>\n";
+    for (int i = 0; i < dialogueLines; ++i)
+        book += "    <Line><Who>PosZwillingPWDialogue</Who><Text>" + std::string(220, 'a' + i % 26) +
+                "</Text></Line>\n";
+    for (int cell = 0; cell < 600; ++cell)
+        book += "    <Visited><int>" + std::to_string(cell / 20) + "</int><int>" + std::to_string(cell % 20) +
+                "</int></Visited>\n";
+    book += "  </Casebook>\n";
+    std::string xml = g.ToXmlString();
+    xml.insert(xml.rfind("</GameData>"), book);
+    return xml;
+}
+
+// The reader leaves room for a long game's casebook and refuses a file
+// larger than any save before reading it; a write moves such a file aside.
+TEST_F(saveSlot, ACasebookFitsAndAFileLargerThanAnySaveIsRefused) {
+    const std::string longGame = withCasebook(fullRecord(), 6000);
+    EXPECT_LT(longGame.size() * 4, GameData::kMaxFileBytes) << "a long game's save is a quarter of the limit at most";
+    writeFile(path, longGame);
+    EXPECT_EQ(GameData::LoadXml(path), fullRecord());
+
+    std::string tooLarge = fullRecord().ToXmlString();
+    tooLarge.insert(tooLarge.rfind("</GameData>"), GameData::kMaxFileBytes + 1 - tooLarge.size(), ' ');
+    ASSERT_EQ(tooLarge.size(), GameData::kMaxFileBytes + 1);
+    ASSERT_EQ(GameData::FromXmlString(tooLarge), fullRecord()) << "a record in itself";
+    writeFile(path, tooLarge);
+    try {
+        GameData::LoadXml(path);
+        ADD_FAILURE() << "read a file larger than any save";
+    } catch (const GameDataReadError& e) {
+        EXPECT_EQ(std::string(e.what()), path + ": the file is larger than 16 MiB, more than any save");
+    }
+    ASSERT_TRUE(fullRecord().SaveXml(path));
+    EXPECT_EQ(fs::file_size(path + ".unreadable"), GameData::kMaxFileBytes + 1);
+    EXPECT_FALSE(fs::exists(bak));
 }
 
 // What LoadXml makes of a file that exists: a well-formed document of another

@@ -765,6 +765,38 @@ INSTANTIATE_TEST_SUITE_P(
                       EnemyCase{7, 3, {true, true, true}}, EnemyCase{8, 3, {false, false, false}},
                       EnemyCase{9, 2, {false, false}}));
 
+// A dog or a hazard the detective runs into is removed; a fresh room leaves
+// out that one, not "the first".
+class TouchedOpponent : public MapScene, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TouchedOpponent, AFreshRoomLeavesOutTheOneTouched) {
+    const std::string tag = GetParam();
+    rc->EnemyDekosets = {makeSet("Pair", 15, "EnemyRoom", {tag, tag})};
+    build(gridText(0, {{1, 1, 1}, {2, 1, 20}}), gridText(0, {{1, 1, 1}, {2, 1, 4}}));
+    auto pair = [&] {
+        std::vector<eng::Object*> out;
+        for (eng::Object* k : shown()->children())
+            if (k->compareTag(tag)) out.push_back(k);
+        return out;
+    };
+    rc->ChangeRoom(1);
+    driver.step();
+    ASSERT_EQ(pair().size(), 2u);
+    player->onCollisionEnter(*pair()[1]);
+    driver.step();
+    EXPECT_EQ(game->rooms[2][1], 2);
+    for (int door : {4, 0, 1}) {  // out, the start room made anew, in afresh
+        rc->ChangeRoom(door);
+        driver.step();
+    }
+    ASSERT_EQ(pair().size(), 2u);
+    EXPECT_TRUE(pair()[0]->activeSelf());
+    EXPECT_FALSE(pair()[1]->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(DogsAndHazards, TouchedOpponent, ::testing::Values("Dog", "Ball"),
+                         [](const auto& info) { return std::string(info.param); });
+
 TEST_F(MapScene, BallsTakeTheValueWhenThereAreNoGunmenAndDogsAreThenIgnored) {
     rc->EnemyDekosets = {makeSet("Hazards", 15, "EnemyRoom", {"Ball", "Dog", "Ball"})};
     game->rooms[2][1] = 3;
@@ -902,6 +934,75 @@ INSTANTIATE_TEST_SUITE_P(
                       FactCase{"passed_then_skeleton_beaten", 8, true, true}),
     ByLabel());
 
+// A continued game hides the opponents its save names for the cell; a save
+// from before the names keeps the room value's rule.
+struct NamedRemovalCase {
+    const char* label;
+    int value;
+    std::vector<std::string> names;
+    std::vector<bool> hidden;
+};
+
+void PrintTo(const NamedRemovalCase& c, std::ostream* os) { *os << c.label; }
+
+class ContinuedEnemyRoom : public MapScene, public ::testing::WithParamInterface<NamedRemovalCase> {};
+
+TEST_P(ContinuedEnemyRoom, HidesExactlyTheOpponentsTheSaveNames) {
+    const NamedRemovalCase& c = GetParam();
+    rc->EnemyDekosets = {makeSet("Gunmen", 15, "EnemyRoom", {"Enemy", "Enemy", "Enemy"})};
+    GameData d;
+    d.HP = 2;
+    d.rooms = std::make_shared<std::vector<int32_t>>(600, 0);
+    (*d.rooms)[2 * 20 + 1] = c.value;
+    d.currRoom = std::make_shared<Cell>(Cell{1, 1});
+    if (!c.names.empty()) d.StoryFacts.OpponentsRemoved = {{2, 1, c.names}};
+    ASSERT_TRUE(d.SaveXml((dir.path() / "SaveFile.xml").string()));
+    driver.world().createObject("UIMain").addComponent<UIMain>().LoadGame = true;
+    build(gridText(0, {{1, 1, 1}, {2, 1, 20}}), gridText(0, {{1, 1, 1}, {2, 1, 4}}));
+    rc->ChangeRoom(1);
+    driver.step();
+    std::vector<bool> hidden;
+    for (eng::Object* child : shown()->children())
+        if (child->compareTag("Enemy")) hidden.push_back(!child->activeSelf());
+    EXPECT_EQ(hidden, c.hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, ContinuedEnemyRoom,
+    ::testing::Values(NamedRemovalCase{"older_save", 2, {}, {true, false, false}},
+                      NamedRemovalCase{"the_second", 2, {"Enemy1"}, {false, true, false}},
+                      NamedRemovalCase{"first_and_third", 3, {"Enemy0", "Enemy2"}, {true, false, true}},
+                      NamedRemovalCase{"all_three", 2, {"Enemy2", "Enemy1", "Enemy0"}, {true, true, true}}),
+    ByLabel());
+
+// The safe goes by the riddle's flag, which outlives every instance of its room.
+class VaultSafe : public MapScene, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(VaultSafe, AFreshVaultShowsTheSafeAsTheRiddleLeftIt) {
+    const bool opened = GetParam();
+    auto vault = makeSet("Vault", 15, "Armor", {"Enemy", "Safe"});
+    eng::Object& safe = *vault->root().children().back();
+    safe.addComponent<SaveDialogue>();
+    safe.addComponent<SaveNotizbuch>();
+    safe.addComponent<SaveOpend>().setEnabled(false);
+    rc->SpecialDekosets.assign(20, nullptr);
+    rc->SpecialDekosets[1] = vault;
+    build(gridText(0, {{1, 1, 1}, {2, 1, 3}}), gridText(0, {{1, 1, 1}, {2, 1, 4}}));
+    player->object().getComponent<riddleController>()->SaveOpened = opened;
+    for (int door : {1, 4, 0, 1}) {  // in, out, a fresh room in between, in afresh
+        rc->ChangeRoom(door);
+        driver.step();
+    }
+    ASSERT_EQ(cellNow(), (Cell{2, 1}));
+    eng::Object* shownSafe = shownTagged("Safe");
+    ASSERT_TRUE(shownSafe);
+    EXPECT_EQ(shownSafe->getComponent<SaveDialogue>()->enabled(), !opened);
+    EXPECT_EQ(shownSafe->getComponent<SaveOpend>()->enabled(), opened);
+    EXPECT_TRUE(shownSafe->getComponent<SaveNotizbuch>()->enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(LockedOrOpened, VaultSafe, ::testing::Values(false, true));
+
 // A shot bystander stays gone when the room instance he fell in is shown
 // again; a fresh instance goes by the room's value, which npc3 never writes.
 struct RevisitCase {
@@ -990,10 +1091,50 @@ TEST_F(MapScene, TheBoxFollowsThePlayersChanges) {
     EXPECT_EQ(rc->boxtmp->position(), eng::Vec3(-2.f, 0.25f, 0.5f));
 }
 
+// The start room reapplies only the box: put down there, it shows again in a
+// fresh instance of the room and in the room a continued game opens in.
+class StartRoomBox : public MapScene, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StartRoomBox, ShowsWhereTheRecordSaysItLies) {
+    const bool continued = GetParam();
+    const eng::Vec3 at{-1.5f, 0.25f, 2.f};
+    rc->SpezailRooms = {makeSet("Office", 15, "StartRoom", {"NPC"})};
+    game->rooms[1][1] = 1;  // would send a character away in any other room
+    if (continued) {
+        GameData d;
+        d.HP = 2;
+        d.currRoom = std::make_shared<Cell>(Cell{1, 1});
+        d.boxRoom = std::make_shared<Cell>(Cell{1, 1});
+        d.boxPostion = at;
+        d.rooms = std::make_shared<std::vector<int32_t>>(600, 0);
+        (*d.rooms)[1 * 20 + 1] = 1;
+        ASSERT_TRUE(d.SaveXml((dir.path() / "SaveFile.xml").string()));
+        driver.world().createObject("UIMain").addComponent<UIMain>().LoadGame = true;
+    }
+    build(gridText(1), gridText(0, {{1, 1, 20}, {2, 1, 5}, {3, 1, 4}}));
+    driver.step();
+    ASSERT_TRUE(shown()->compareTag("StartRoom"));
+    if (!continued) {
+        game->DropBox(at);
+        for (int door : {1, 1, 4, 4}) {  // out and back, the office afresh
+            rc->ChangeRoom(door);
+            driver.step();
+        }
+    }
+    ASSERT_EQ(cellNow(), (Cell{1, 1}));
+    ASSERT_TRUE(rc->boxtmp) << "no box in the start room";
+    EXPECT_EQ(rc->boxtmp->parent(), shown());
+    EXPECT_EQ(rc->boxtmp->position(), at);
+    EXPECT_TRUE(shownTagged("NPC")->activeSelf()) << "the start room reapplied more than its box";
+}
+
+INSTANTIATE_TEST_SUITE_P(WalkedBackOrContinued, StartRoomBox, ::testing::Values(false, true));
+
 TEST_F(MapScene, AContinuedGameWithTheBoxCarriedShowsNoSecondBox) {
     // A record that carries the box but names no cell for it, in the cell
     // where a new game's box waits.
     GameData d;
+    d.HP = 2;
     d.box = true;
     d.inventory = std::make_shared<std::vector<Items>>(std::vector<Items>{Items::Box});
     d.currRoom = std::make_shared<Cell>(Cell{12, 15});

@@ -41,9 +41,16 @@ nlohmann::ordered_json toJson(const GameData::ItemList& items) {
     return out;
 }
 
+nlohmann::ordered_json toJson(const GameData::RemovedList& rooms) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const GameData::RemovedOpponents& room : rooms)
+        out.push_back({{"column", room.column}, {"row", room.row}, {"names", room.names}});
+    return out;
+}
+
 nlohmann::ordered_json toJson(const GameData::Facts& facts) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    std::apply([&](const auto&... fact) { ((out[fact.first] = facts.*fact.second), ...); }, kStoryFactFields);
+    std::apply([&](const auto&... fact) { ((out[fact.first] = toJson(facts.*fact.second)), ...); }, kStoryFactFields);
     return out;
 }
 
@@ -86,7 +93,8 @@ std::optional<GameData> load(const std::string& file, std::ostream& err) {
 int showSave(const std::string& file, std::ostream& out, std::ostream& err) {
     std::optional<GameData> data = load(file, err);
     if (!data) return 1;
-    out << saveToJson(*data).dump(2) << "\n";
+    // Names are the file's bytes, which need not be UTF-8.
+    out << saveToJson(*data).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     out.flush();
     return 0;
 }

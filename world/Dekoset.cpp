@@ -10,7 +10,9 @@
 void Dekoset::start() {
     auto* rc = world().findObjectOfType<RoomController>();
     if (!rc) return;
-    if (!object().compareTag(RoomTag::StartRoom) && rc->activeRoom) rc->ApplyGameDataToRoom(*rc->activeRoom, false);
+    // The start room too: a box dropped there must show again (the rest of
+    // its state is not reapplied; see ReapplyRoomState).
+    if (rc->activeRoom) rc->ApplyGameDataToRoom(*rc->activeRoom, false);
     rc->RoomStateApplied();
 }
 

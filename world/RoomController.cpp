@@ -1,9 +1,11 @@
 #include "world/RoomController.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
 #include "dialogue/Cast.h"
+#include "dialogue/riddleController.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -351,6 +353,12 @@ void RoomController::ReapplyRoomState(eng::Object& R, bool _lastRoom) {
         (*Data->boxRoom)[0] == (*currRoom)[0] && (*Data->boxRoom)[1] == (*currRoom)[1] && activeRoom) {
         boxtmp = &w.instantiate(*BoxPrefab, Data->boxPosition, object().rotation(), activeRoom.get());
     }
+    // The start room takes back its box and nothing else of its record.
+    if (R.compareTag(RoomTag::StartRoom)) return;
+    // An opened safe is no room's value but the riddle's, which a fresh
+    // instance of its room would forget.
+    if (Data->riddle && Data->riddle->SaveOpened)
+        for (SaveDialogue* locked : w.findObjectsOfType<SaveDialogue>()) ShowSafeOpened(locked->object());
 
     if (R.compareTag(RoomTag::NPCRoom)) {
         // Value 1 also stands for a shot character, so the notepad twin's form
@@ -377,6 +385,13 @@ void RoomController::ReapplyRoomState(eng::Object& R, bool _lastRoom) {
         // The kept room shows its opponents as they were left, dead bodies
         // included: hiding "the first" again could hide a living guard.
         if (_lastRoom) return;
+        // Where the cell kept who fell, exactly those stay away, of any kind.
+        if (const std::vector<std::string>* gone = Data->OpponentsRemovedHere()) {
+            for (std::string_view tag : {"Enemy", "Ball", "Dog"})
+                for (eng::Object* o : w.findObjectsWithTag(tag))
+                    if (std::find(gone->begin(), gone->end(), o->name()) != gone->end()) o->setActive(false);
+            return;
+        }
         std::vector<eng::Object*> opponents = w.findObjectsWithTag("Enemy");
         if (opponents.empty()) opponents = w.findObjectsWithTag("Ball");
         if (opponents.empty()) opponents = w.findObjectsWithTag("Dog");

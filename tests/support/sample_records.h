@@ -33,7 +33,9 @@ inline GameData fullRecord() {
     g.inventory = items({Items::Evidence, Items::Healthpack, Items::Vinyl, Items::Box, Items::Notepad, Items::Money,
                          Items::Vinyl});
     g.currRoom = ints({29, 19});
-    g.StoryFacts = {.NotepadGiven = true, .ArmorPassed = true};
+    g.StoryFacts = {.NotepadGiven = true,
+                    .ArmorPassed = true,
+                    .OpponentsRemoved = {{2, 7, {"GunmanA", "Lookout"}}, {29, 0, {"DogB"}}}};
     return g;
 }
 
