@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 shopt -s extglob nocasematch
 dir=build
-sanitize=OFF
+preset=default
 args=()
 targets=()
 while [ $# -gt 0 ]; do
@@ -20,7 +20,7 @@ while [ $# -gt 0 ]; do
   case "$a" in
     --sanitize | -DTOLVANE_SANITIZE=@(ON|1|TRUE|YES) | -DTOLVANE_SANITIZE:BOOL=@(ON|1|TRUE|YES))
       dir=build-sanitize
-      sanitize=ON ;;
+      preset=sanitize ;;
     -DTOLVANE_SANITIZE=* | -DTOLVANE_SANITIZE:BOOL=*) ;;  # the folder decides
     --target)
       [ $# -gt 0 ] || { echo "build.sh: --target needs a name" >&2; exit 2; }
@@ -38,7 +38,8 @@ if [ "${TOLVANE_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null 2>&1; then
 fi
 jobs="${JOBS:-$(nproc)}"
 [[ "$jobs" =~ ^[1-9][0-9]{0,3}$ ]] || { echo "build.sh: JOBS must be a number of jobs, not \"$jobs\"" >&2; exit 2; }
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$launcher" "${args[@]}" -DTOLVANE_SANITIZE=$sanitize
+# The folders and their options are the presets of CMakePresets.json.
+cmake --preset "$preset" "$launcher" "${args[@]}"
 build=(--build "$dir" -j "$jobs")
 [ ${#targets[@]} -eq 0 ] || build+=(--target "${targets[@]}")
 cmake "${build[@]}"

@@ -43,11 +43,9 @@ if [ "${TOLVANE_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null 2>&1; then
   launcher=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 fi
-# -O1 with line tables only: what libFuzzer is meant to run at, and a
-# quicker build than the usual optimised one with full debug information.
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ "$launcher" \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
-  -DTOLVANE_FUZZ=ON -DTOLVANE_APP=OFF -DTOLVANE_TESTS=OFF -DTOLVANE_BENCH=OFF >/dev/null
+# The fuzz preset: -O1 with line tables only, what libFuzzer is meant to run
+# at, and a quicker build than the usual one with full debug information.
+cmake --preset fuzz "$launcher" >/dev/null
 cmake --build build-fuzz -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
 # One target: its run's verdict goes to build-fuzz/fuzz-TARGET.result.

@@ -14,25 +14,39 @@ FAKE
 chmod +x "$work/bin/cmake"
 
 failed=0
-# build.sh ARGS... must configure FOLDER with SANITIZE, then build FOLDER.
+# build.sh ARGS... must configure FOLDER with its preset, then build FOLDER.
 expect() {
-  local folder="$1" sanitize="$2"
+  local folder="$1" preset="$2"
   shift 2
   : > "$work/calls"
   CMAKE_CALLS="$work/calls" PATH="$work/bin:$PATH" bash "$SRC/scripts/build.sh" "$@"
   local configure build
   configure="$(sed -n 1p "$work/calls")"
   build="$(sed -n 2p "$work/calls")"
-  if [[ " $configure " != *" -B $folder "* || " $configure " != *" -DTOLVANE_SANITIZE=$sanitize "* ||
+  if [[ " $configure " != *" --preset $preset "* || " $configure " == *"-DTOLVANE_SANITIZE"* ||
         "$build" != "--build $folder "* ]]; then
-    echo "build.sh $*: wanted $folder with TOLVANE_SANITIZE=$sanitize; cmake was called as:"
+    echo "build.sh $*: wanted $folder with the preset $preset; cmake was called as:"
     sed 's/^/  cmake /' "$work/calls"
     failed=1
   fi
 }
 
-expect build-sanitize ON --sanitize
-expect build OFF
-expect build-sanitize ON -DTOLVANE_SANITIZE=ON -DCMAKE_VERBOSE_MAKEFILE=ON
-expect build OFF -DTOLVANE_SANITIZE=OFF
+expect build-sanitize sanitize --sanitize
+expect build default
+expect build-sanitize sanitize -DTOLVANE_SANITIZE=ON -DCMAKE_VERBOSE_MAKEFILE=ON
+expect build default -DTOLVANE_SANITIZE=OFF
+
+# The presets' folders are the ones build.sh and fuzz.sh name.
+for pair in default:build sanitize:build-sanitize fuzz:build-fuzz; do
+  name="${pair%%:*}" folder="${pair#*:}"
+  if ! python3 - "$SRC/CMakePresets.json" "$name" "$folder" <<'PY'
+import json, sys
+presets = {p["name"]: p for p in json.load(open(sys.argv[1]))["configurePresets"]}
+sys.exit(presets[sys.argv[2]]["binaryDir"] != "${sourceDir}/" + sys.argv[3])
+PY
+  then
+    echo "CMakePresets.json: the preset $name does not build in $folder"
+    failed=1
+  fi
+done
 exit "$failed"
