@@ -168,6 +168,7 @@ void buildCredits(eng::World& w, eng::Object& canvas, UIMain& ui) {
         "GLM \u2014 MIT licence",
         "CLI11 \u2014 BSD 3-clause licence",
         "libcurl \u2014 curl licence",
+        "Xlib \u2014 MIT licence",
         "URW and DejaVu fonts \u2014 free licences",
     };
     auto column = [&](const char* name, const auto& lines, float x) {

@@ -32,6 +32,7 @@ credit = [
     ("libsndfile", "LIBSNDFILE"), ("libBullet", "BULLET PHYSICS"), ("libLinearMath", "BULLET PHYSICS"),
     ("libRecast", "RECAST & DETOUR"), ("libDetour", "RECAST & DETOUR"), ("libfontconfig", "FONTCONFIG"),
     ("libpugixml", "PUGIXML"), ("libspdlog", "SPDLOG"), ("libfmt", "FMT"), ("libcurl", "LIBCURL"),
+    ("libX11", "XLIB"),
 ]
 # The C and C++ runtimes, and a sanitizer build's own.
 runtime = re.compile(r"^(libc|libm|libdl|libpthread|libstdc\+\+|libgcc_s|ld-linux[-\w]*|libasan|libubsan)\.so")
