@@ -20,7 +20,7 @@
 #include "engine/io/folders.h"
 #include "player/PlayerController.h"
 #include "tests/support/read_lines.h"
-#include "app/session/story_walker.h"
+#include "app/bots/story_walker.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace_events.h"
 

@@ -1,4 +1,4 @@
-#include "app/session/story_walker.h"
+#include "app/bots/story_walker.h"
 
 #include <algorithm>
 #include <array>
