@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session/solve.h"
+#include "app/bots/solve.h"
 #include "tests/support/read_lines.h"
 #include "tests/support/temp_dir.h"
 

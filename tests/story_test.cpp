@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bots/story_walker.h"
 #include "app/session/cli.h"
 #include "app/session/game_run.h"
 #include "dialogue/DialogueUI.h"
@@ -20,7 +21,6 @@
 #include "engine/io/folders.h"
 #include "player/PlayerController.h"
 #include "tests/support/read_lines.h"
-#include "app/session/story_walker.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace_events.h"
 

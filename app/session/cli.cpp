@@ -10,8 +10,8 @@
 
 #include "app/session/game_run.h"
 #include "app/session/scratch_folder.h"
-#include "app/session/soak.h"
-#include "app/session/solve.h"
+#include "app/bots/soak.h"
+#include "app/bots/solve.h"
 #include "engine/core/log.h"
 #include "engine/io/folders.h"
 #include "tools/commands.h"

@@ -1,4 +1,4 @@
-#include "app/session/story_walker.h"
+#include "app/bots/story_walker.h"
 
 #include <algorithm>
 #include <array>
@@ -7,10 +7,12 @@
 #include <limits>
 #include <map>
 #include <optional>
-#include <queue>
 #include <set>
 #include <utility>
 
+#include "app/bots/input_driver.h"
+#include "app/bots/room_planner.h"
+#include "app/bots/walked.h"
 #include "app/session/game_run.h"
 #include "content/scene_tolvane.h"
 #include "dialogue/Cast.h"
@@ -44,21 +46,15 @@
 
 namespace tolvane {
 
-namespace {
+using namespace bots;
 
-// The walk cannot go on: the reason travels up to the public call.
-struct Stop {
-    std::string why;
-};
-[[noreturn]] void stop(std::string why) { throw Stop{std::move(why)}; }
+namespace {
 
 std::string text(MapCell c) { return "[" + std::to_string(c.column) + "," + std::to_string(c.row) + "]"; }
 
 // Opponents: what shoots, bites, rolls or hits the detective in its room.
-// Gunmen are the worst of them; the skeleton bouncer only hits who walks
-// into him. Dogs, hoppers, gliders, wanderers and chasers by what they
-// carry, tagged or not.
-enum class Threat { None = 0, Skeleton = 1, Hazard = 2, Guard = 3 };
+// Dogs, hoppers, gliders, wanderers and chasers by what they carry, tagged
+// or not.
 Threat threatOf(const eng::Object& o) {
     if (o.getComponent<Patroll>() || o.getComponent<PatrollingEnemy>() || o.getComponent<Enemy_Patrouling>() ||
         (o.compareTag("Enemy") && !o.getComponent<DialogueTrigger>()))
@@ -67,188 +63,35 @@ Threat threatOf(const eng::Object& o) {
     if (o.compareTag("Skellet")) return Threat::Skeleton;
     return Threat::None;
 }
-// What entering a room of that threat costs a route, in rooms.
-int routeCost(Threat t) {
-    constexpr int kCost[] = {1, 20, 200, 1000};
-    return kCost[static_cast<int>(t)];
-}
-const char* threatText(Threat t) {
-    constexpr const char* kText[] = {"", "the skeleton bouncer", "dogs or rolling balls", "gunmen"};
-    return kText[static_cast<int>(t)];
-}
 
 void forEachBelow(eng::Object& root, const std::function<void(eng::Object&)>& f) {
     f(root);
     for (eng::Object* child : root.children()) forEachBelow(*child, f);
 }
 
-// --- the grid of a room ------------------------------------------------------------------------
-
-constexpr float kReach = 4.3f;  // the detective's centre stays inside this square of the room
-constexpr float kGridStep = 0.1f;
-constexpr int kGrid = 87;        // cells a side: -kReach .. kReach
-constexpr float kSpare = 0.08f;  // what a path keeps clear around the detective's body
-constexpr float kDoorZone = 0.75f;   // this close to a door's face, facing it changes the room
-constexpr float kDoorHalfWidth = 0.7f;
-constexpr float kStandOff = 1.0f;    // where a walk through a door starts, from its face
 constexpr float kReachMargin = 0.15f;  // kept inside a reach, for where a walk really ends
 constexpr float kPickUpRay = 1.0f;     // the action key's ray: 1.0 up, 1.0 long
 constexpr float kDoorRayHeight = 0.5f;
 
-// Danger: where a hazard runs or a dog starts its run; walked only when
-// there is no other way.
-enum class Ground : uint8_t { Free, Tight, Danger, Door, Wall };
-
-float gridAt(int i) { return -kReach + static_cast<float>(i) * kGridStep; }
-int gridIndex(float v) {
-    return std::clamp(static_cast<int>(std::lround((v + kReach) / kGridStep)), 0, kGrid - 1);
-}
-
-struct GridCell {
-    int i = 0, j = 0;  // x, z
-    bool operator==(const GridCell&) const = default;
-};
-
-// Along a way (signed) and across it.
-float along(eng::Vec3 p, Direction d) { return p.x * d.axis().x + p.z * d.axis().z; }
-float across(eng::Vec3 p, Direction d) { return d.axis().x != 0.f ? p.z : p.x; }
-
-struct DoorInfo {
-    Direction way;
+struct DoorInfo : DoorFace {
     eng::Object* door;
-    float face;     // along the way, the door's face toward the room
-    float lateral;  // across the way, the door's middle
 };
-
-struct RoomGrid {
-    std::vector<Ground> ground = std::vector<Ground>(kGrid * kGrid, Ground::Wall);
-    float y = 0.f;
-    Ground at(GridCell c) const { return ground[static_cast<size_t>(c.i * kGrid + c.j)]; }
-    Ground& at(GridCell c) { return ground[static_cast<size_t>(c.i * kGrid + c.j)]; }
-    eng::Vec3 point(GridCell c) const { return {gridAt(c.i), y, gridAt(c.j)}; }
-    static GridCell cellOf(eng::Vec3 p) { return {gridIndex(p.x), gridIndex(p.z)}; }
-};
-
-using CellSet = std::vector<char>;  // kGrid * kGrid flags
-size_t flat(GridCell c) { return static_cast<size_t>(c.i * kGrid + c.j); }
-
-// A stretch walked along one way, up to `to` along it.
-struct Leg {
-    Direction way;
-    float to;
-};
-
-// The cheapest path of moves along the axes from `from` to any cell of
-// `goal`: each cell costs 1, a tight one more, a door's zone much more, a
-// turn a little; walls only around the start (the detective may be
-// touching something). Empty when there is none.
-std::vector<GridCell> planPath(const RoomGrid& g, GridCell from, const CellSet& goal) {
-    constexpr int kDirs = 4;
-    constexpr GridCell kSteps[kDirs] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};  // by side: +x, -z, -x, +z
-    const size_t states = static_cast<size_t>(kGrid * kGrid * (kDirs + 1));
-    std::vector<int> cost(states, std::numeric_limits<int>::max());
-    std::vector<int> previous(states, -1);
-    using Entry = std::pair<int, int>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-    auto state = [](GridCell c, int dir) { return (c.i * kGrid + c.j) * (kDirs + 1) + dir; };
-    const int first = state(from, kDirs);
-    cost[static_cast<size_t>(first)] = 0;
-    open.push({0, first});
-    int found = -1;
-    while (!open.empty()) {
-        auto [c0, s] = open.top();
-        open.pop();
-        if (c0 != cost[static_cast<size_t>(s)]) continue;
-        const int cellIndex = s / (kDirs + 1), dir = s % (kDirs + 1);
-        const GridCell here{cellIndex / kGrid, cellIndex % kGrid};
-        if (goal[flat(here)] && g.at(here) != Ground::Wall) {
-            found = s;
-            break;
-        }
-        for (int d = 0; d < kDirs; ++d) {
-            const GridCell next{here.i + kSteps[d].i, here.j + kSteps[d].j};
-            if (next.i < 0 || next.j < 0 || next.i >= kGrid || next.j >= kGrid) continue;
-            int step = 10;
-            switch (g.at(next)) {
-                case Ground::Free: break;
-                case Ground::Tight: step += 40; break;
-                case Ground::Danger: step += 500; break;
-                case Ground::Door: step += 2000; break;
-                case Ground::Wall:
-                    if (std::abs(next.i - from.i) + std::abs(next.j - from.j) > 3) continue;
-                    step += 400;
-                    break;
-            }
-            if (dir != kDirs && dir != d) step += 30;
-            const int ns = state(next, d);
-            if (c0 + step < cost[static_cast<size_t>(ns)]) {
-                cost[static_cast<size_t>(ns)] = c0 + step;
-                previous[static_cast<size_t>(ns)] = s;
-                open.push({c0 + step, ns});
-            }
-        }
-    }
-    std::vector<GridCell> path;
-    for (int s = found; s >= 0; s = previous[static_cast<size_t>(s)]) {
-        const int cellIndex = s / (kDirs + 1);
-        path.push_back({cellIndex / kGrid, cellIndex % kGrid});
-    }
-    std::reverse(path.begin(), path.end());
-    return path;
-}
-
-std::vector<Leg> legsOf(const std::vector<GridCell>& path) {
-    std::vector<Leg> legs;
-    for (size_t k = 1; k < path.size(); ++k) {
-        const int di = path[k].i - path[k - 1].i, dj = path[k].j - path[k - 1].j;
-        const Direction way = di > 0 ? Direction::PlusX
-                              : di < 0 ? Direction::MinusX
-                              : dj > 0 ? Direction::PlusZ
-                                       : Direction::MinusZ;
-        const eng::Vec3 p{gridAt(path[k].i), 0.f, gridAt(path[k].j)};
-        if (!legs.empty() && legs.back().way == way)
-            legs.back().to = along(p, way);
-        else
-            legs.push_back({way, along(p, way)});
-    }
-    return legs;
-}
-
-const char* keyOf(Direction d) {
-    constexpr const char* kKeys[] = {"D", "S", "A", "W"};  // by side: +x, -z, -x, +z
-    return kKeys[d.side()];
-}
 
 }  // namespace
 
-ObjectTest collectableNamed(std::string name) {
-    return [name = std::move(name)](const eng::Object& o) {
-        const auto* c = o.getComponent<collectable>();
-        return c && c->Name == name;
-    };
-}
-
-ObjectTest castMember(std::string className) {
-    return [className = std::move(className)](const eng::Object& o) {
-        for (const DialogueTrigger* t : o.getComponents<DialogueTrigger>())
-            if (t->className() == className) return true;
-        return false;
-    };
-}
-
-struct StoryWalker::Impl {
+struct StoryWalker::Impl final : CaseWalker {
     GameRun& run;
-    Limits limits;
+    InputDriver input;
     std::string failure;
     std::vector<std::string> log;
     std::string stepName = "start";
     int opponentRooms = 0;
     int guardRooms = 0;
     bool endExpected = false;
-    std::string held;  // the direction key held down
+    bool started = false;  // the map and the detective were there once
     // Passages found closed (a door that cannot be reached from where the
-    // room was entered): cell and side. Opened again when a bouncer leaves.
-    std::set<std::pair<std::pair<int, int>, int>> closed;
+    // room was entered) are left out of its routes; opened again when a bouncer leaves.
+    MapRouter router;
     std::set<std::pair<std::string, std::pair<int, int>>> spent;  // finds already made, by cell
     RoomGrid cachedGrid;
     const eng::Object* gridRoom = nullptr;
@@ -262,7 +105,13 @@ struct StoryWalker::Impl {
     int gunmenShot = 0;
     std::map<std::pair<int, int>, int> retries;  // door passes tried again, by cell
 
-    Impl(GameRun& r, Limits l) : run(r), limits(l) {}
+    Impl(GameRun& r, Limits l)
+        : run(r),
+          input(r, l.gameSeconds, l.frameTime),
+          router(RoomController::kColumns, RoomController::kRows, [this](MapCell c) { return doorsOf(c); },
+                 [this](MapCell c) { return threatIn(c); }) {
+        input.watch([this] { return watchFrame(); });
+    }
 
     eng::World& world() { return run.world(); }
     // Scene look-ups go through every object: found once, kept while alive.
@@ -274,32 +123,31 @@ struct StoryWalker::Impl {
         if (!ref) ref = world().findObjectOfType<T>();
         return ref.get();
     }
-    PlayerController& player() {
-        auto* pc = kept(playerRef);
-        if (!pc) stop("the scene has no detective");
-        return *pc;
+    // What every piece in the game scene stands on: present() has held
+    // since the run started and is checked again at each public call.
+    Walked<> present() {
+        PlayerController* pc = kept(playerRef);
+        if (!pc) return stop("the scene has no detective");
+        if (!kept(roomsRef)) return stop("the scene has no map");
+        if (!pc->riddleC.get()) return stop("the detective has no riddle controller");
+        if (!world().system<eng::PhysicsWorld>()) return stop("the run has no physics");
+        return {};
     }
-    RoomController& rooms() {
-        auto* rc = kept(roomsRef);
-        if (!rc) stop("the scene has no map");
-        return *rc;
-    }
-    riddleController& riddle() {
-        auto* r = player().riddleC.get();
-        if (!r) stop("the detective has no riddle controller");
-        return *r;
-    }
+    PlayerController& player() { return *kept(playerRef); }
+    RoomController& rooms() { return *kept(roomsRef); }
+    riddleController& riddle() { return *player().riddleC.get(); }
     DialogueUI* panel() { return player().dialogueUI.get(); }
-    eng::PhysicsWorld& physics() {
-        auto* p = world().system<eng::PhysicsWorld>();
-        if (!p) stop("the run has no physics");
-        return *p;
-    }
+    eng::PhysicsWorld& physics() { return *world().system<eng::PhysicsWorld>(); }
     MapCell cell() {
-        const auto& c = rooms().currRoom;
+        const RoomController* rc = kept(roomsRef);
+        if (!rc) return {-1, -1};
+        const auto& c = rc->currRoom;
         return c && c->size() >= 2 ? MapCell{(*c)[0], (*c)[1]} : MapCell{-1, -1};
     }
-    eng::Object* room() { return rooms().activeRoom.get(); }
+    eng::Object* room() {
+        RoomController* rc = kept(roomsRef);
+        return rc ? rc->activeRoom.get() : nullptr;
+    }
     std::string roomText() {
         eng::Object* r = room();
         return text(cell()) + " (" + (r ? r->name() : std::string("no room")) + ")";
@@ -317,60 +165,46 @@ struct StoryWalker::Impl {
         return -1;
     }
 
-    // --- time ------------------------------------------------------------------------------------
+    // --- time and keys ---------------------------------------------------------------------------
 
-    void frame() {
-        run.frame(limits.frameTime);
-        if (world().time().time > limits.gameSeconds) stop("out of game time");
+    // After each frame: an end or a death the walk did not ask for stops it.
+    Walked<> watchFrame() {
         if (!endExpected && world().sceneName() == kGameScene) {
-            if (const int end = endShown()) stop("the game ended with end id " + std::to_string(end));
-            if (player().playerDeath) stop("the detective died in " + roomText());
+            if (const int end = endShown()) return stop("the game ended with end id " + std::to_string(end));
+            const PlayerController* pc = kept(playerRef);
+            if (!pc) return stop("the scene has no detective");
+            if (pc->playerDeath) return stop("the detective died in " + roomText());
         }
+        return {};
     }
-    void frames(int n) {
-        for (int k = 0; k < n; ++k) frame();
-    }
-    void seconds(double s) {
-        const double until = world().time().time + s;
-        while (world().time().time < until) frame();
-    }
-
-    // --- keys ------------------------------------------------------------------------------------
-
-    void hold(Direction d) {
-        const std::string key = keyOf(d);
-        if (held == key) return;
-        if (!held.empty()) run.keyUp(held);
-        run.keyDown(key);
-        held = key;
-    }
-    void release() {
-        if (held.empty()) return;
-        run.keyUp(held);
-        held.clear();
-    }
-    void tap(const std::string& key) {
-        run.keyDown(key);
-        frame();
-        run.keyUp(key);
-        frame();
-    }
-    void closeInventory() {
-        if (player().Inventory && player().Inventory->InvActive) tap("I");
+    Walked<> frame() { return input.frame(); }
+    Walked<> frames(int n) { return input.frames(n); }
+    Walked<> seconds(double s) { return input.seconds(s); }
+    void hold(Direction d) { input.hold(d); }
+    void release() { input.release(); }
+    Walked<> tap(const std::string& key) { return input.tap(key); }
+    Walked<> closeInventory() {
+        if (player().Inventory && player().Inventory->InvActive) return tap("I");
+        return {};
     }
 
     // Just in at the door of gunmen, armed: a moment to shoot the ones who
     // cross his lines, so that the room is safe the next time he comes by.
     // Not where a gunman stands whom bullets do not remove: there every
     // moment in his sight is a risk for nothing.
-    void holdTheDoor() {
+    Walked<> holdTheDoor() {
         if (!shootGunmen || !player().GunCollected || find([](const eng::Object& o) {
                 return threatOf(o) == Threat::Guard && !shootable(o);
             }))
-            return;
+            return {};
         const double until = world().time().time + 2.5;
-        while (world().time().time < until && player().GunCurrBullets > 0)
-            if (!shootIfInLine()) frame();
+        while (world().time().time < until && player().GunCurrBullets > 0) {
+            const Walked<bool> shot = shootIfInLine();
+            if (!shot) return shot.stop();
+            if (!*shot)
+                if (auto f = frame(); !f) return f;
+        }
+        return {};
     }
 
     // What a bullet of the detective removes; the dealer's kind of gunman
@@ -383,7 +217,7 @@ struct StoryWalker::Impl {
     // A gunman of the room straight ahead along an axis, with nothing
     // between: a turn and a shot, before he shoots. True when one was fired
     // (the direction key is let go for it).
-    bool shootIfInLine() {
+    Walked<bool> shootIfInLine() {
         PlayerController& pc = player();
         if (!shootGunmen || !pc.GunCollected || pc.GunCurrBullets < 1 || run.framesRun() % 4) return false;
         if (panel() && (panel()->DialogueActive || panel()->decisionActive)) return false;
@@ -400,13 +234,15 @@ struct StoryWalker::Impl {
             // a turn and a shot: walking on out of his line is the safer way.
             if (o->getComponent<Enemy_Patrouling>()) continue;
             release();
-            if (!turnTo(d)) return true;
+            const Walked<bool> turned = turnTo(d);
+            if (!turned) return turned.stop();
+            if (!*turned) return true;
             // The bullet leaves from the gun, not from the eyes: fire only when it meets him too.
             const eng::Vec3 from = pc.bulletAnchor ? pc.bulletAnchor->position() : at() + eng::Vec3(0.f, muzzle, 0.f);
             const auto aim = physics().raycast(from, d.axis(), 9.f);
             if (!aim || !aim->object || !(aim->object == o || aim->object->isDescendantOf(o))) return true;
-            tap("Space");
-            seconds(1.2 * pc.shootduration);
+            if (auto t = tap("Space"); !t) return t.stop();
+            if (auto s = seconds(1.2 * pc.shootduration); !s) return s.stop();
             ++gunmenShot;
             log.push_back("fired at a gunman in " + roomText());
             return true;
@@ -416,7 +252,7 @@ struct StoryWalker::Impl {
 
     // One hit from death with a pack at hand: the pack's key, where he
     // stands. True when it was used (the direction key is let go for it).
-    bool healIfHurt() {
+    Walked<bool> healIfHurt() {
         PlayerController& pc = player();
         if (pc.PlayerCurrHP != 1 || pc.playerDeath || !pc.HasItem(Items::Healthpack)) return false;
         if (panel() && (panel()->DialogueActive || panel()->decisionActive)) return false;
@@ -424,10 +260,10 @@ struct StoryWalker::Impl {
         const auto slot = std::find(items.begin(), items.end(), Items::Healthpack) - items.begin() + 1;
         if (slot > Inventory::kSlots) return false;
         release();
-        closeInventory();
-        tap(std::to_string(slot));
-        frames(2);
-        closeInventory();
+        if (auto c = closeInventory(); !c) return c.stop();
+        if (auto t = tap(std::to_string(slot)); !t) return t.stop();
+        if (auto f = frames(2); !f) return f.stop();
+        if (auto c = closeInventory(); !c) return c.stop();
         if (player().PlayerCurrHP != 2) return false;
         ++heals;
         log.push_back("healed in " + roomText());
@@ -459,18 +295,13 @@ struct StoryWalker::Impl {
                     face = along(hit.point, way);
                     break;
                 }
-            out.push_back({way, door, face, across(p, way)});
+            out.push_back({{way, face, across(p, way)}, door});
         }
         return out;
     }
 
     // The room's solid colliders as the queries place them now, less the
     // detective and bullets in flight.
-    struct Obstacle {
-        eng::PlacedShape shape;
-        float reach;      // round the shape's centre, across the floor
-        float low, high;  // what it spans in height
-    };
     std::vector<Obstacle> obstacles() {
         std::vector<Obstacle> out;
         const eng::Object& me = player().object();
@@ -511,15 +342,8 @@ struct StoryWalker::Impl {
     // (`clear` his body and what a path keeps spare): a dog's attack range
     // round where it stands, a hopper's run along z, a glider's line, a
     // wanderer's close reach. Static, so no timing is needed.
-    void markDanger(RoomGrid& g, float clear) {
-        auto mark = [&](auto&& inside) {
-            for (int i = 0; i < kGrid; ++i)
-                for (int j = 0; j < kGrid; ++j) {
-                    Ground& ground = g.at({i, j});
-                    if (ground == Ground::Free || ground == Ground::Tight)
-                        if (inside(eng::Vec3(gridAt(i), 0.f, gridAt(j)))) ground = Ground::Danger;
-                }
-        };
+    void markHazards(RoomGrid& g, float clear) {
+        auto mark = [&](const std::function<bool(eng::Vec3)>& inside) { bots::markDanger(g, inside); };
         auto flatDistance = [](eng::Vec3 a, eng::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); };
         // From p to the segment a..b, across the floor.
         auto toSegment = [&](eng::Vec3 p, eng::Vec3 a, eng::Vec3 b) {
@@ -575,47 +399,18 @@ struct StoryWalker::Impl {
         const auto* capsule = player().object().getComponent<eng::CapsuleCollider>();
         const float body = capsule ? capsule->radius : 0.3f;
         const float clear = body + kSpare;
-        // The detective as three spheres up his capsule.
-        constexpr float kHeights[] = {0.40f, 0.85f, 1.30f};
-        for (const Obstacle& o : obstacles()) {
-            const float around = o.reach + clear;
-            const int i0 = gridIndex(o.shape.position.x - around), i1 = gridIndex(o.shape.position.x + around);
-            const int j0 = gridIndex(o.shape.position.z - around), j1 = gridIndex(o.shape.position.z + around);
-            for (const float h : kHeights) {
-                const float y = g.y + h;
-                if (y + clear < o.low || y - clear > o.high) continue;
-                for (int i = i0; i <= i1; ++i)
-                    for (int j = j0; j <= j1; ++j) {
-                        Ground& ground = g.at({i, j});
-                        if (ground == Ground::Wall) continue;
-                        const float d = eng::distanceToShape(o.shape, {gridAt(i), y, gridAt(j)});
-                        if (d <= body + 0.02f)
-                            ground = Ground::Wall;
-                        else if (d <= clear)
-                            ground = Ground::Tight;
-                    }
-            }
-        }
-        markDanger(g, body + kSpare);
-        for (const DoorInfo& d : doors())
-            for (int i = 0; i < kGrid; ++i)
-                for (int j = 0; j < kGrid; ++j) {
-                    const eng::Vec3 p = g.point({i, j});
-                    Ground& ground = g.at({i, j});
-                    if (ground != Ground::Wall && along(p, d.way) > d.face - kDoorZone &&
-                        std::abs(across(p, d.way) - d.lateral) < kDoorHalfWidth + clear)
-                        ground = Ground::Door;
-                }
+        markObstacles(g, obstacles(), body, clear);
+        markHazards(g, body + kSpare);
+        for (const DoorInfo& d : doors()) markDoor(g, d, clear);
         cachedGrid = g;
         gridRoom = r;
         gridFrame = run.framesRun();
         return g;
     }
 
-    // A blocked leg: the walk plans again from where the detective stands.
-    struct Blocked {};
-
-    void walkLegs(const std::vector<Leg>& legs) {
+    // False when a leg was blocked: the walk plans again from where the
+    // detective stands.
+    Walked<bool> walkLegs(const std::vector<Leg>& legs) {
         const float stride = moveStep();
         for (const Leg& leg : legs) {
             if (leg.to - along(at(), leg.way) <= stride) continue;
@@ -623,26 +418,35 @@ struct StoryWalker::Impl {
             float best = leg.to - along(at(), leg.way);
             int still = 0;
             while (leg.to - along(at(), leg.way) > stride) {
-                frame();
-                if (healIfHurt() || shootIfInLine()) hold(leg.way);
+                if (auto f = frame(); !f) return f.stop();
+                const Walked<bool> healed = healIfHurt();
+                if (!healed) return healed.stop();
+                bool turned = *healed;
+                if (!turned) {
+                    const Walked<bool> shot = shootIfInLine();
+                    if (!shot) return shot.stop();
+                    turned = *shot;
+                }
+                if (turned) hold(leg.way);
                 const float left = leg.to - along(at(), leg.way);
                 if (left < best - 0.005f) {
                     best = left;
                     still = 0;
                 } else if (++still > 40) {
                     release();
-                    frames(2);
-                    throw Blocked{};
+                    if (auto f = frames(2); !f) return f.stop();
+                    return false;
                 }
             }
         }
         release();
-        frames(2);  // the release lands and the body stands
+        if (auto f = frames(2); !f) return f.stop();  // the release lands and the body stands
+        return true;
     }
 
     // Walks to any cell of `goal` (cells of a grid of this room). False when
     // no path leads there; stops when the way keeps being blocked.
-    bool walkTo(const CellSet& goal, const std::string& what) {
+    Walked<bool> walkTo(const CellSet& goal, const std::string& what) {
         for (int attempt = 0; attempt < 6; ++attempt) {
             const RoomGrid g = grid(attempt > 0);
             const GridCell here = RoomGrid::cellOf(at());
@@ -652,24 +456,25 @@ struct StoryWalker::Impl {
                 if (attempt == 0) continue;  // measured again: the kept grid may be out of date
                 return false;
             }
-            try {
-                walkLegs(legsOf(path));
-            } catch (const Blocked&) {
-                continue;
-            }
+            const Walked<bool> walked = walkLegs(legsOf(path));
+            if (!walked) return walked.stop();
+            if (!*walked) continue;
             const GridCell end = path.back();
             const eng::Vec3 p = at();
             if (std::abs(p.x - gridAt(end.i)) < 0.08f && std::abs(p.z - gridAt(end.j)) < 0.08f) return true;
         }
-        if (player().PlayerCurrHP <= 0) stop("the detective died in " + roomText());
-        stop("the way to " + what + " in " + roomText() + " kept being blocked");
+        if (player().PlayerCurrHP <= 0) return stop("the detective died in " + roomText());
+        return stop("the way to " + what + " in " + roomText() + " kept being blocked");
     }
 
-    void face(Direction d) {
-        if (!turnTo(d)) stop("the detective does not turn in " + roomText());
+    Walked<> face(Direction d) {
+        const Walked<bool> turned = turnTo(d);
+        if (!turned) return turned.stop();
+        if (!*turned) return stop("the detective does not turn in " + roomText());
+        return {};
     }
     // False when he would not turn (held by a shot or a hit).
-    bool turnTo(Direction d) {
+    Walked<bool> turnTo(Direction d) {
         const eng::Vec3 axis = d.axis();
         auto facing = [&] {
             const eng::Vec3 f = player().object().forward();
@@ -677,9 +482,10 @@ struct StoryWalker::Impl {
         };
         if (facing() > 0.999f) return true;
         hold(d);
-        frame();
+        if (auto f = frame(); !f) return f.stop();
         release();
-        for (int k = 0; k < 40 && facing() <= 0.999f; ++k) frame();
+        for (int k = 0; k < 40 && facing() <= 0.999f; ++k)
+            if (auto f = frame(); !f) return f.stop();
         return facing() > 0.999f;
     }
 
@@ -702,7 +508,7 @@ struct StoryWalker::Impl {
     Threat threatIn(MapCell c) {
         if (threatCells.empty())
             threatCells.assign(static_cast<size_t>(RoomController::kColumns * RoomController::kRows), -1);
-        signed char& known = threatCells[cellIndex(c)];
+        signed char& known = threatCells[router.index(c)];
         if (known < 0) {
             Threat worst = Threat::None;
             if (const auto r = roomAt(c))
@@ -713,81 +519,30 @@ struct StoryWalker::Impl {
     }
     bool holdsOpponents(MapCell c) { return threatIn(c) != Threat::None; }
 
-    // Route costs from `from` to every cell: a room costs 1, one with
-    // opponents by the worst of them; passages found closed are left out.
-    struct Routes {
-        std::vector<int> cost;
-        std::vector<int> via;  // the side walked into the cell, -1 at the start
-    };
-    static size_t cellIndex(MapCell c) { return static_cast<size_t>(c.column * RoomController::kRows + c.row); }
-    Routes routes(MapCell from) {
-        const size_t n = static_cast<size_t>(RoomController::kColumns * RoomController::kRows);
-        Routes r{std::vector<int>(n, std::numeric_limits<int>::max()), std::vector<int>(n, -1)};
-        using Entry = std::pair<int, std::pair<int, int>>;
-        std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-        r.cost[cellIndex(from)] = 0;
-        open.push({0, {from.column, from.row}});
-        while (!open.empty()) {
-            const auto [c0, where] = open.top();
-            open.pop();
-            const MapCell here{where.first, where.second};
-            if (c0 != r.cost[cellIndex(here)]) continue;
-            for (Direction way : Direction::all()) {
-                if (!linked(here, way) || closed.count({{here.column, here.row}, way.side()})) continue;
-                const MapCell next = beyond(here, way);
-                const int c1 = c0 + routeCost(threatIn(next));
-                if (c1 < r.cost[cellIndex(next)]) {
-                    r.cost[cellIndex(next)] = c1;
-                    r.via[cellIndex(next)] = way.side();
-                    open.push({c1, {next.column, next.row}});
-                }
-            }
-        }
-        return r;
-    }
-    // The first door of the route to `to`; nothing when there is no route.
-    std::optional<Direction> firstDoor(MapCell from, MapCell to) {
-        const Routes r = routes(from);
-        if (r.cost[cellIndex(to)] == std::numeric_limits<int>::max()) return std::nullopt;
-        MapCell c = to;
-        std::optional<Direction> way;
-        while (!(c == from)) {
-            way = Direction::fromSide(r.via[cellIndex(c)]);
-            c = beyond(c, way->opposite());
-        }
-        return way;
-    }
-
     // Through the door of this room on `way`; false when it cannot be reached.
-    bool passDoor(Direction way) {
+    Walked<bool> passDoor(Direction way) {
         std::optional<DoorInfo> door;
         for (const DoorInfo& d : doors())
             if (d.way == way) door = d;
         if (!door) return false;
-        CellSet goal(kGrid * kGrid, 0);
-        for (int i = 0; i < kGrid; ++i)
-            for (int j = 0; j < kGrid; ++j) {
-                const eng::Vec3 p{gridAt(i), 0.f, gridAt(j)};
-                const float off = door->face - along(p, way);
-                if (std::abs(across(p, way) - door->lateral) < 0.06f && off > kStandOff - 0.15f &&
-                    off < kStandOff + 0.15f)
-                    goal[flat({i, j})] = 1;
-            }
-        if (!walkTo(goal, "the door " + std::to_string(way.door()))) return false;
+        const Walked<bool> there = walkTo(doorApproach(*door), "the door " + std::to_string(way.door()));
+        if (!there || !*there) return there;
         const auto before = rooms().currRoom;
         hold(way);
         for (int k = 0; rooms().currRoom == before; ++k) {
             if (k > 180) {
                 release();
-                stop("walking into the door " + std::to_string(way.door()) + " of " + roomText() +
-                     " changes no room");
+                return stop("walking into the door " + std::to_string(way.door()) + " of " + roomText() +
+                            " changes no room");
             }
-            frame();
-            if (healIfHurt()) hold(way);
+            if (auto f = frame(); !f) return f.stop();
+            const Walked<bool> healed = healIfHurt();
+            if (!healed) return healed.stop();
+            if (*healed) hold(way);
         }
         release();
         gridRoom = nullptr;  // a new instance may take the old one's place in memory
-        frames(3);  // the new room first runs and is traced
+        if (auto f = frames(3); !f) return f.stop();  // the new room first runs and is traced
         if (eng::Object* r = room()) {
             Threat worst = Threat::None;
             forEachBelow(*r, [&](eng::Object& o) {
@@ -798,54 +553,55 @@ struct StoryWalker::Impl {
                 guardRooms += worst == Threat::Guard;
                 log.push_back("entered " + roomText() + " with " + threatText(worst));
             }
-            if (worst == Threat::Guard) holdTheDoor();
+            if (worst == Threat::Guard)
+                if (auto h = holdTheDoor(); !h) return h.stop();
         }
         return true;
     }
 
-    void goTo(MapCell target) {
+    Walked<> goTo(MapCell target) {
         for (int moves = 0; !(cell() == target); ++moves) {
-            if (moves > 300) stop("no end to the walk to " + text(target));
-            const auto way = firstDoor(cell(), target);
-            if (!way) stop("no way from " + roomText() + " to " + text(target));
+            if (moves > 300) return stop("no end to the walk to " + text(target));
+            const auto way = router.firstDoor(cell(), target);
+            if (!way) return stop("no way from " + roomText() + " to " + text(target));
             const MapCell from = cell();
             // Into gunmen without a pack: one first, if one lies on this side of them.
-            if (threatIn(beyond(from, *way)) == Threat::Guard) {
-                fetchPackIfHurt(true);
+            if (threatIn(MapRouter::beyond(from, *way)) == Threat::Guard) {
+                if (auto p = fetchPackIfHurt(true); !p) return p;
                 if (!(cell() == from)) continue;
             }
-            if (passDoor(*way)) {
-                packOnTheWay();
+            const Walked<bool> passed = passDoor(*way);
+            if (!passed) return passed.stop();
+            if (*passed) {
+                if (auto p = packOnTheWay(); !p) return p;
                 continue;
             }
             // A gunman may stand in the way for a while: wait, and try again.
             // Opponents move: one may have stood in the way for a while. The next try
             // without stopping to shoot, as the turns may be what kept him from the door.
             if (threatIn(from) != Threat::None && (retries[{from.column, from.row}]++) < 3) {
-                seconds(1.0);
+                if (auto s = seconds(1.0); !s) return s;
                 const bool shooting = shootGunmen;
                 shootGunmen = false;
-                const bool passed = passDoor(*way);
+                const Walked<bool> again = passDoor(*way);
+                if (!again) return again.stop();
                 shootGunmen = shooting;
-                if (passed) packOnTheWay();
+                if (*again)
+                    if (auto p = packOnTheWay(); !p) return p;
                 continue;
             }
             if (find(isSkeleton) && !skeletonsHit.count({from.column, from.row})) {
-                passSkeleton();
+                if (auto s = passSkeleton(); !s) return s;
                 continue;
             }
-            closed.insert({{from.column, from.row}, way->side()});
+            router.close(from, *way);
         }
-    }
-
-    MapCell beyond(MapCell c, Direction way) { return {c.column + way.step().column, c.row + way.step().row}; }
-    bool linked(MapCell c, Direction way) {
-        return (doorsOf(c) & way.door()) && (doorsOf(beyond(c, way)) & way.opposite().door());
+        return {};
     }
 
     // Walks to where `target` stands in line along an axis at the height of
     // the gun, with nothing between, and faces it.
-    void lineUp(eng::Object& target, const std::string& what) {
+    Walked<> lineUp(eng::Object& target, const std::string& what) {
         const float muzzle = player().bulletAnchor ? player().bulletAnchor->position().y - at().y : 1.f;
         auto inLine = [&](eng::Vec3 feet) -> std::optional<Direction> {
             for (Direction d : Direction::all()) {
@@ -860,82 +616,90 @@ struct StoryWalker::Impl {
         for (int i = 0; i < kGrid; ++i)
             for (int j = 0; j < kGrid; ++j)
                 if (g.at({i, j}) == Ground::Free && inLine(g.point({i, j}))) goal[flat({i, j})] = 1;
-        if (!walkTo(goal, "a shot at " + what)) stop("no place in " + roomText() + " has " + what + " in line");
+        const Walked<bool> there = walkTo(goal, "a shot at " + what);
+        if (!there) return there.stop();
+        if (!*there) return stop("no place in " + roomText() + " has " + what + " in line");
         const auto way = inLine(at());
-        if (!way) stop(what + " is out of line where the walk ended in " + roomText());
-        face(*way);
+        if (!way) return stop(what + " is out of line where the walk ended in " + roomText());
+        return face(*way);
     }
 
     // The gun with a bullet in it, fetched from the nearest room that has one.
-    void armed() {
-        if (player().GunCollected && player().GunCurrBullets >= 1) return;
+    Walked<> armed() {
+        if (player().GunCollected && player().GunCurrBullets >= 1) return {};
         const MapCell home = cell();
-        goToRoomWith(collectableNamed("Gun"), "the gun");
-        pickUp(collectableNamed("Gun"), "the gun");
-        goTo(home);
+        if (auto r = goToRoomWith(collectableNamed("Gun"), "the gun"); !r) return r;
+        if (auto r = pickUp(collectableNamed("Gun"), "the gun"); !r) return r;
+        return goTo(home);
     }
 
     // The skeleton bouncer stands in the way: a shot, and his room shown
     // anew puts him aside.
     static bool isSkeleton(const eng::Object& o) { return o.getComponent<skelett>() != nullptr; }
-    void passSkeleton() {
+    Walked<> passSkeleton() {
         const MapCell home = cell();
         skeletonsHit.insert({home.column, home.row});
-        armed();
+        if (auto r = armed(); !r) return r;
         eng::Object* skeleton = find(isSkeleton);
-        if (!skeleton) stop("the skeleton bouncer of " + roomText() + " is gone");
-        lineUp(*skeleton, "the skeleton bouncer");
+        if (!skeleton) return stop("the skeleton bouncer of " + roomText() + " is gone");
+        if (auto r = lineUp(*skeleton, "the skeleton bouncer"); !r) return r;
         Game* game = world().findObjectOfType<Game>();
         for (int shot = 0; shot < 3 && !(game && game->CurrentRoomValue() == 8); ++shot) {
-            tap("Space");
+            if (auto t = tap("Space"); !t) return t;
             // A shot holds the detective still for a while.
-            seconds(2.0 * player().shootduration);
+            if (auto s = seconds(2.0 * player().shootduration); !s) return s;
         }
-        if (!(game && game->CurrentRoomValue() == 8)) stop("the skeleton bouncer of " + roomText() + " took no hit");
+        if (!(game && game->CurrentRoomValue() == 8))
+            return stop("the skeleton bouncer of " + roomText() + " took no hit");
         log.push_back("shot the skeleton bouncer in " + text(home));
-        if (!refreshRoom()) stop("could not leave " + roomText() + " and come back to it another way");
-        std::erase_if(closed, [&](const auto& c) { return c.first == std::make_pair(home.column, home.row); });
+        const Walked<bool> refreshed = refreshRoom();
+        if (!refreshed) return refreshed.stop();
+        if (!*refreshed) return stop("could not leave " + roomText() + " and come back to it another way");
+        router.openAround(home);
+        return {};
     }
 
     // Out and back in by another way than straight back: the room is built
     // anew from its recorded state.
-    bool refreshRoom() {
+    Walked<bool> refreshRoom() {
         const MapCell home = cell();
         for (Direction a : Direction::all()) {
-            if (!linked(home, a) || holdsOpponents(beyond(home, a)) || !passDoor(a)) continue;
+            if (!router.linked(home, a) || holdsOpponents(MapRouter::beyond(home, a))) continue;
+            const Walked<bool> out = passDoor(a);
+            if (!out || !*out) {
+                if (!out) return out;
+                continue;
+            }
             const MapCell x = cell();
             for (Direction b : Direction::all()) {
-                if (b == a.opposite() || !linked(x, b) || holdsOpponents(beyond(x, b)) || !passDoor(b)) continue;
-                return passDoor(b.opposite()) && passDoor(a.opposite());
+                if (b == a.opposite() || !router.linked(x, b) || holdsOpponents(MapRouter::beyond(x, b))) continue;
+                const Walked<bool> on = passDoor(b);
+                if (!on) return on;
+                if (!*on) continue;
+                const Walked<bool> back = passDoor(b.opposite());
+                if (!back || !*back) return back;
+                return passDoor(a.opposite());
             }
-            if (!passDoor(a.opposite())) return false;
+            const Walked<bool> back = passDoor(a.opposite());
+            if (!back || !*back) return back;
         }
         return false;
     }
 
-    void goToRoomWith(const ObjectTest& test, const std::string& what) {
+    Walked<> goToRoomWith(const ObjectTest& test, const std::string& what) override {
         for (int tries = 0; tries < 20; ++tries) {
-            const Routes r = routes(cell());
-            std::optional<MapCell> best;
-            int bestCost = std::numeric_limits<int>::max();
-            for (int c = 0; c < RoomController::kColumns; ++c)
-                for (int row = 0; row < RoomController::kRows; ++row) {
-                    const MapCell m{c, row};
-                    const auto room = roomAt(m);
-                    if (!room || spent.count({what, {c, row}})) continue;
-                    const auto& objects = room->dekosetprefab->objects();
-                    if (std::none_of(objects.begin(), objects.end(), [&](const auto& o) { return test(*o); }))
-                        continue;
-                    if (r.cost[cellIndex(m)] < bestCost) {
-                        bestCost = r.cost[cellIndex(m)];
-                        best = m;
-                    }
-                }
-            if (!best) stop("no room on the map holds " + what + " (or none can be reached)");
-            goTo(*best);
-            if (cell() == *best) return;
+            const MapRouter::Routes r = router.routes(cell());
+            const std::optional<MapCell> best = router.nearest(r, [&](MapCell m) {
+                const auto room = roomAt(m);
+                if (!room || spent.count({what, {m.column, m.row}})) return false;
+                const auto& objects = room->dekosetprefab->objects();
+                return std::any_of(objects.begin(), objects.end(), [&](const auto& o) { return test(*o); });
+            });
+            if (!best) return stop("no room on the map holds " + what + " (or none can be reached)");
+            if (auto g = goTo(*best); !g) return g;
+            if (cell() == *best) return {};
         }
-        stop("could not reach a room with " + what);
+        return stop("could not reach a room with " + what);
     }
 
     // --- what stands in the room -----------------------------------------------------------------
@@ -985,38 +749,6 @@ struct StoryWalker::Impl {
         return std::nullopt;
     }
 
-    // A talk or an item use with the panel, to its end: the right answer of
-    // each stage, Space for each line. The names of the characters heard.
-    std::vector<std::string> converse() {
-        std::vector<std::string> heard;
-        auto hear = [&](DialogueUI& ui) {
-            if (DialogueTrigger* t = ui.activeTrigger.get()) {
-                const std::string name(t->className());
-                if (heard.empty() || heard.back() != name) heard.push_back(name);
-            }
-        };
-        const double until = world().time().time + 120.0;
-        for (int quiet = 0; quiet < 8;) {
-            if (world().time().time > until) stop("a talk in " + roomText() + " does not end");
-            DialogueUI* ui = panel();
-            if (ui && ui->decisionActive) {
-                quiet = 0;
-                hear(*ui);
-                const int right = ui->activedialogue ? ui->activedialogue->rightSentence : 1;
-                tap(std::to_string(std::clamp(right, 1, 4)));
-            } else if (ui && ui->DialogueActive) {
-                quiet = 0;
-                hear(*ui);
-                frames(4);
-                tap("Space");
-            } else {
-                ++quiet;
-                frame();
-            }
-        }
-        return heard;
-    }
-
     // What a pick-up or a use changes.
     std::string state() {
         PlayerController& pc = player();
@@ -1038,11 +770,43 @@ struct StoryWalker::Impl {
         log.push_back(l);
     }
 
+    // A talk or an item use with the panel, to its end: the right answer of
+    // each stage, Space for each line. The names of the characters heard.
+    Walked<std::vector<std::string>> converse() {
+        std::vector<std::string> heard;
+        auto hear = [&](DialogueUI& ui) {
+            if (DialogueTrigger* t = ui.activeTrigger.get()) {
+                const std::string name(t->className());
+                if (heard.empty() || heard.back() != name) heard.push_back(name);
+            }
+        };
+        const double until = world().time().time + 120.0;
+        for (int quiet = 0; quiet < 8;) {
+            if (world().time().time > until) return stop("a talk in " + roomText() + " does not end");
+            DialogueUI* ui = panel();
+            if (ui && ui->decisionActive) {
+                quiet = 0;
+                hear(*ui);
+                const int right = ui->activedialogue ? ui->activedialogue->rightSentence : 1;
+                if (auto t = tap(std::to_string(std::clamp(right, 1, 4))); !t) return t.stop();
+            } else if (ui && ui->DialogueActive) {
+                quiet = 0;
+                hear(*ui);
+                if (auto f = frames(4); !f) return f.stop();
+                if (auto t = tap("Space"); !t) return t.stop();
+            } else {
+                ++quiet;
+                if (auto f = frame(); !f) return f.stop();
+            }
+        }
+        return heard;
+    }
+
     // --- acting ----------------------------------------------------------------------------------
 
-    void pickUp(const ObjectTest& test, const std::string& what) {
+    Walked<> pickUp(const ObjectTest& test, const std::string& what) override {
         eng::Object* item = find(test);
-        if (!item) stop("no " + what + " to pick up in " + roomText());
+        if (!item) return stop("no " + what + " to pick up in " + roomText());
         const float reach = kPickUpRay - kReachMargin - 0.05f;
         const RoomGrid g = grid();
         CellSet goal(kGrid * kGrid, 0);
@@ -1053,37 +817,43 @@ struct StoryWalker::Impl {
                 if (g.at({i, j}) != Ground::Wall && g.at({i, j}) != Ground::Door &&
                     rayHits(g.point({i, j}), *item, reach, 0.08f))
                     goal[flat({i, j})] = 1;
-        if (!walkTo(goal, what)) stop("no place in reach of " + what + " can be walked to in " + roomText());
+        const Walked<bool> there = walkTo(goal, what);
+        if (!there) return there.stop();
+        if (!*there) return stop("no place in reach of " + what + " can be walked to in " + roomText());
         const auto way = rayHits(at(), *item, kPickUpRay);
-        if (!way) stop(what + " is out of reach where the walk ended in " + roomText());
-        face(*way);
+        if (!way) return stop(what + " is out of reach where the walk ended in " + roomText());
+        if (auto f = face(*way); !f) return f;
         const auto hit = physics().raycast(at() + eng::Vec3(0.f, kPickUpRay, 0.f), player().object().forward(),
                                            kPickUpRay);
         if (!hit || !hit->object || !(hit->object == item || hit->object->isDescendantOf(item)))
-            stop("the detective does not face " + what + " in " + roomText());
-        closeInventory();
+            return stop("the detective does not face " + what + " in " + roomText());
+        if (auto ci = closeInventory(); !ci) return ci;
         const std::string before = state();
         const MapCell where = cell();
-        tap("F");
+        if (auto t = tap("F"); !t) return t;
         std::vector<std::string> heard;
+        auto hearAll = [&]() -> Walked<> {
+            auto more = converse();
+            if (!more) return more.stop();
+            heard.insert(heard.end(), more->begin(), more->end());
+            return {};
+        };
         // The pick-up takes effect after its animation; a find may open a talk.
         for (int k = 0; k < 120 && state() == before; ++k) {
-            frame();
-            if (panel() && (panel()->DialogueActive || panel()->decisionActive)) {
-                auto more = converse();
-                heard.insert(heard.end(), more.begin(), more.end());
-            }
+            if (auto f = frame(); !f) return f;
+            if (panel() && (panel()->DialogueActive || panel()->decisionActive))
+                if (auto h = hearAll(); !h) return h;
         }
-        if (state() == before) stop("picking up " + what + " in " + roomText() + " changed nothing");
-        auto more = converse();
-        heard.insert(heard.end(), more.begin(), more.end());
+        if (state() == before) return stop("picking up " + what + " in " + roomText() + " changed nothing");
+        if (auto h = hearAll(); !h) return h;
         spent.insert({what, {where.column, where.row}});
         note("picked up " + what + " in " + text(where), heard);
+        return {};
     }
 
     // Walks to where a talk or an item use reaches `target`; for a talk,
     // where no other character comes first.
-    void goNear(const eng::Object& target, const std::string& what, bool talk) {
+    Walked<> goNear(const eng::Object& target, const std::string& what, bool talk) {
         const float reach = talkReach();
         const RoomGrid g = grid();
         CellSet goal(kGrid * kGrid, 0);
@@ -1097,14 +867,17 @@ struct StoryWalker::Impl {
                 goal[flat({i, j})] = 1;
                 any = true;
             }
-        if (!any) stop("nowhere in " + roomText() + " is in reach of " + what);
-        if (!walkTo(goal, what)) stop("no place in reach of " + what + " can be walked to in " + roomText());
-        if (glm::length(target.position() - at()) > reach) stop(what + " is out of reach where the walk ended");
+        if (!any) return stop("nowhere in " + roomText() + " is in reach of " + what);
+        const Walked<bool> there = walkTo(goal, what);
+        if (!there) return there.stop();
+        if (!*there) return stop("no place in reach of " + what + " can be walked to in " + roomText());
+        if (glm::length(target.position() - at()) > reach) return stop(what + " is out of reach where the walk ended");
+        return {};
     }
 
     // Turns along the axis nearest to `target`; the action key picks up what
     // it faces first, so never toward a find.
-    void faceToward(const eng::Object& target) {
+    Walked<> faceToward(const eng::Object& target) {
         auto facesFind = [&](Direction d) {
             const auto hit = physics().raycast(at() + eng::Vec3(0.f, kPickUpRay, 0.f), d.axis(), kPickUpRay);
             return hit && hit->object && hit->object->compareTag("Collectable");
@@ -1116,120 +889,103 @@ struct StoryWalker::Impl {
         for (Direction d : Direction::all())
             if (!(d == toward)) ways.push_back(d);
         for (Direction d : ways)
-            if (!facesFind(d)) {
-                face(d);
-                return;
-            }
+            if (!facesFind(d)) return face(d);
+        return {};
     }
 
-    void talkTo(const ObjectTest& test, const std::string& what) {
+    Walked<> talkTo(const ObjectTest& test, const std::string& what) override {
         eng::Object* who = find(test);
-        if (!who) stop("no " + what + " in " + roomText());
-        goNear(*who, what, true);
-        faceToward(*who);
-        closeInventory();
+        if (!who) return stop("no " + what + " in " + roomText());
+        if (auto g = goNear(*who, what, true); !g) return g;
+        if (auto f = faceToward(*who); !f) return f;
+        if (auto c = closeInventory(); !c) return c;
         const MapCell where = cell();
-        tap("F");
-        note("talked to " + what + " in " + text(where), converse());
+        if (auto t = tap("F"); !t) return t;
+        const auto heard = converse();
+        if (!heard) return heard.stop();
+        note("talked to " + what + " in " + text(where), *heard);
+        return {};
     }
 
-    void useItemNear(Items item, const ObjectTest& test, const std::string& what) {
+    Walked<> useItemNear(Items item, const ObjectTest& test, const std::string& what) override {
         eng::Object* target = find(test);
-        if (!target) stop("no " + what + " in " + roomText());
-        goNear(*target, what, false);
-        faceToward(*target);
-        useItem(item, " near " + what);
+        if (!target) return stop("no " + what + " in " + roomText());
+        if (auto g = goNear(*target, what, false); !g) return g;
+        if (auto f = faceToward(*target); !f) return f;
+        return useItem(item, " near " + what);
     }
 
     // The item's number key where the detective stands, and what it opens.
-    void useItem(Items item, const std::string& where = "") {
+    Walked<> useItem(Items item, const std::string& where = "") {
         const auto& items = *player().ActiveItems;
         const auto slot = std::find(items.begin(), items.end(), item);
-        if (slot == items.end()) stop("the inventory holds no " + std::string(ItemName(item)));
+        if (slot == items.end()) return stop("the inventory holds no " + std::string(ItemName(item)));
         const auto key = slot - items.begin() + 1;
-        if (key > Inventory::kSlots) stop(std::string(ItemName(item)) + " lies beyond the number keys");
+        if (key > Inventory::kSlots) return stop(std::string(ItemName(item)) + " lies beyond the number keys");
         const MapCell here = cell();
-        tap(std::to_string(key));
-        frames(2);
-        note("used " + std::string(ItemName(item)) + where + " in " + text(here), converse());
+        if (auto t = tap(std::to_string(key)); !t) return t;
+        if (auto f = frames(2); !f) return f;
+        const auto heard = converse();
+        if (!heard) return heard.stop();
+        note("used " + std::string(ItemName(item)) + where + " in " + text(here), *heard);
+        return {};
     }
 
-    void startRun() {
+    Walked<> startRun() {
         for (int k = 0; k < 600; ++k) {
-            frame();
+            if (auto f = frame(); !f) return f;
             auto* rc = world().findObjectOfType<RoomController>();
             if (rc && rc->MapBuilt() && rc->activeRoom && world().findObjectOfType<PlayerController>()) {
-                frames(3);
+                if (auto f = frames(3); !f) return f;
+                if (auto p = present(); !p) return p;
+                started = true;
                 log.push_back("started in " + roomText());
-                return;
+                return {};
             }
         }
-        stop("the map was not built");
+        return stop("the map was not built");
     }
 
-    // --- the story -------------------------------------------------------------------------------
-
-    // One step of the case: to the nearest room with `where`, there the act,
-    // and then `done` must hold.
-    enum class Act { PickUp, Talk, Use };
-    struct Step {
-        const char* name;
-        Act act;
-        ObjectTest where;
-        const char* what;
-        std::function<bool()> done;
-        const char* notDone;
-        Items item = Items::Notepad;  // what a Use uses
-    };
-    void take(const Step& s) {
-        stepName = s.name;
-        fetchPackIfHurt();
-        goToRoomWith(s.where, s.what);
-        switch (s.act) {
-            case Act::PickUp: pickUp(s.where, s.what); break;
-            case Act::Talk: talkTo(s.where, s.what); break;
-            case Act::Use: useItemNear(s.item, s.where, s.what); break;
-        }
-        if (!s.done()) stop(std::string(s.notDone) + " (in " + roomText() + ")");
-        stepDone(s.name);
-    }
-    void stepDone(const std::string& name) {
+    void stepDone(const std::string& name) override {
         if (stepHook) stepHook(world().time().time, name);
     }
 
     // A pack lying in a room the walk passes, taken along when he carries
     // none: it is one more hit he can take in the rooms of gunmen.
-    void packOnTheWay() {
-        if (fetchingPack || player().HasItem(Items::Healthpack) || threatIn(cell()) == Threat::Guard) return;
+    Walked<> packOnTheWay() {
+        if (fetchingPack || player().HasItem(Items::Healthpack) || threatIn(cell()) == Threat::Guard) return {};
         const ObjectTest pack = collectableNamed("Healthpack");
         const MapCell here = cell();
-        if (spent.count({"a health pack", {here.column, here.row}}) || !find(pack)) return;
+        if (spent.count({"a health pack", {here.column, here.row}}) || !find(pack)) return {};
         fetchingPack = true;
-        try {
-            pickUp(pack, "a health pack");
-            healIfHurt();
-        } catch (const Stop&) {
+        Walked<> took = pickUp(pack, "a health pack");
+        if (took)
+            if (const Walked<bool> healed = healIfHurt(); !healed) took = healed.stop();
+        if (!took) {
+            // A pack out of reach is no reason to stop; a death is.
             release();
             spent.insert({"a health pack", {here.column, here.row}});
-            if (player().playerDeath) throw;
+            if (player().playerDeath) return took;
         }
         fetchingPack = false;
+        return {};
     }
 
     // No pack in hand and one hit from death (or, with `whole`, at full
     // health with gunmen ahead): the nearest pack, used when he is hurt.
-    void fetchPackIfHurt(bool whole = false) {
-        if (fetchingPack || (player().PlayerCurrHP != 1 && !whole) || player().HasItem(Items::Healthpack)) return;
+    Walked<> fetchPackIfHurt(bool whole = false) {
+        if (fetchingPack || (player().PlayerCurrHP != 1 && !whole) || player().HasItem(Items::Healthpack)) return {};
         // Not past gunmen: a trip for a pack that costs the last hit helps nobody.
-        if (!hasRoomWith(collectableNamed("Healthpack"), "a health pack", routeCost(Threat::Guard))) return;
+        if (!hasRoomWith(collectableNamed("Healthpack"), "a health pack", routeCost(Threat::Guard))) return {};
         fetchingPack = true;
         const std::string step = stepName;
         stepName = "fetch a health pack";
-        goToRoomWith(collectableNamed("Healthpack"), "a health pack");
-        pickUp(collectableNamed("Healthpack"), "a health pack");
-        healIfHurt();
+        if (auto g = goToRoomWith(collectableNamed("Healthpack"), "a health pack"); !g) return g;
+        if (auto p = pickUp(collectableNamed("Healthpack"), "a health pack"); !p) return p;
+        if (const Walked<bool> healed = healIfHurt(); !healed) return healed.stop();
         stepName = step;
         fetchingPack = false;
+        return {};
     }
 
     // The first component of this kind in the shown room.
@@ -1239,88 +995,55 @@ struct StoryWalker::Impl {
         return o ? o->getComponent<T>() : nullptr;
     }
 
-    // The case, step by step; `menuAfter` steps done, to the menu and back.
-    std::vector<std::function<void()>> story() {
-        std::vector<std::function<void()>> out;
-        const Step steps[] = {
-            {"talk to the good twin", Act::Talk, castMember("PosZwillingDialogue"), "the good twin",
-             [this] {
-                 const auto* t = shown<PosZwillingDialogue>();
-                 return t && !t->dialogues.empty() && t->ActiveDialogue + 1 == static_cast<int>(t->dialogues.size());
-             },
-             "the good twin did not reach her last stage"},
-            {"find money", Act::PickUp, collectableNamed("Money"), "money", [this] { return riddle().MoneyFound > 0; },
-             "no money was found"},
-            {"talk to the informant", Act::Talk, castMember("InfromantDialogue"), "the informant",
-             [this] {
-                 const auto* t = shown<InfromantDialogue>();
-                 return t && t->ActiveDialogue >= 1;
-             },
-             "the informant did not ask for money"},
-            {"pay the informant", Act::Use, castMember("InfromantDialogue"), "the informant",
-             [this] { return riddle().MoneyFound == 0 && !player().HasItem(Items::Money); },
-             "the informant did not take the money", Items::Money},
-            {"find the first notebook", Act::PickUp, collectableNamed("Notizbuch1"), "the first notebook",
-             [this] { return riddle().BouncePasswordfound; }, "the first notebook gave no password"},
-            {"show the armoured bouncer the password", Act::Use, castMember("SkelettNotizbuch"),
-             "the armoured bouncer",
-             [this] { return !riddle().BouncePasswordfound && !find(castMember("SkelettNotizbuch")); },
-             "the armoured bouncer is still there"},
-        };
-        for (const Step& s : steps) out.push_back([this, s] { take(s); });
-        out.push_back([this] {
-            closed.clear();  // the bouncer may have stood in a passage
-            // The good twin hands the second notebook over; a map without her has it lying somewhere.
-            auto safePassword = [this] { return riddle().SavePasswordfound; };
-            if (hasRoomWith(castMember("PosZwillingPWDialogue")))
-                take({"get the second notebook", Act::Talk, castMember("PosZwillingPWDialogue"),
-                      "the good twin with the notepad", safePassword, "no safe password was found"});
-            else
-                take({"get the second notebook", Act::PickUp, collectableNamed("Notizbuch2"), "the second notebook",
-                      safePassword, "no safe password was found"});
-        });
-        out.push_back([this] {
-            take({"open the safe", Act::Use, castMember("SaveNotizbuch"), "the safe",
-                  [this] { return riddle().SaveOpened && player().HasItem(Items::Evidence); },
-                  "the safe did not open"});
-        });
-        out.push_back([this] {
-            take({"find the record", Act::PickUp, collectableNamed("Platte"), "the record",
-                  [this] { return riddle().PlatteFound && player().HasItem(Items::Vinyl); },
-                  "the record was not found"});
-        });
-        out.push_back([this] {
-            endExpected = true;
-            take({"close the case at the gramophone", Act::Talk, castMember("GramophonDialogue"), "the gramophone",
-                  [this] {
-                      for (int k = 0; k < 120 && endShown() == 0; ++k) frame();
-                      return endShown() == 3;
-                  },
-                  "the end screen of the closed case did not appear"});
-            log.push_back("case closed");
-        });
-        return out;
-    }
+    // --- the case script's walker ----------------------------------------------------------------
 
-    void playStory(int menuAfter) {
+    Walked<> start() override {
         stepName = "start";
-        startRun();
-        const auto steps = story();
-        for (size_t k = 0; k < steps.size(); ++k) {
-            if (static_cast<int>(k) == menuAfter) backToMenuAndContinue();
-            steps[k]();
-        }
+        return startRun();
     }
+    Walked<> beginStep(const std::string& name) override {
+        stepName = name;
+        return fetchPackIfHurt();
+    }
+    bool hasRoomWith(const ObjectTest& test) override { return hasRoomWith(test, {}); }
+    void reopenPassages() override { router.openAll(); }
+    void expectEnd() override { endExpected = true; }
+    Walked<int> awaitEnd(int n) override {
+        for (int k = 0; k < n && endShown() == 0; ++k)
+            if (auto f = frame(); !f) return f.stop();
+        return endShown();
+    }
+    CaseFacts facts() override {
+        const PlayerController& pc = player();
+        const riddleController& r = riddle();
+        CaseFacts f;
+        if (const auto* twin = shown<PosZwillingDialogue>())
+            f.twinAtLastStage =
+                !twin->dialogues.empty() && twin->ActiveDialogue + 1 == static_cast<int>(twin->dialogues.size());
+        if (const auto* informant = shown<InfromantDialogue>()) f.informantAsked = informant->ActiveDialogue >= 1;
+        f.bouncerShown = find(castMember("SkelettNotizbuch")) != nullptr;
+        f.moneyFound = r.MoneyFound;
+        f.bouncePassword = r.BouncePasswordfound;
+        f.savePassword = r.SavePasswordfound;
+        f.safeOpened = r.SaveOpened;
+        f.recordFound = r.PlatteFound;
+        f.holdsMoney = pc.HasItem(Items::Money);
+        f.holdsEvidence = pc.HasItem(Items::Evidence);
+        f.holdsVinyl = pc.HasItem(Items::Vinyl);
+        return f;
+    }
+    std::string where() override { return roomText(); }
+    void note(const std::string& line) override { log.push_back(line); }
 
     // A reachable room with a matching object, by a route cheaper than
     // `within`; with `what`, one where no such find was made yet.
-    bool hasRoomWith(const ObjectTest& test, const std::string& what = {},
+    bool hasRoomWith(const ObjectTest& test, const std::string& what,
                      int within = std::numeric_limits<int>::max()) {
-        const Routes r = routes(cell());
+        const MapRouter::Routes r = router.routes(cell());
         for (int c = 0; c < RoomController::kColumns; ++c)
             for (int row = 0; row < RoomController::kRows; ++row) {
                 const auto room = roomAt({c, row});
-                if (!room || r.cost[cellIndex({c, row})] >= within) continue;
+                if (!room || r.cost[router.index({c, row})] >= within) continue;
                 if (!what.empty() && spent.count({what, {c, row}})) continue;
                 for (const auto& o : room->dekosetprefab->objects())
                     if (test(*o)) return true;
@@ -1330,140 +1053,135 @@ struct StoryWalker::Impl {
 
     // --- leaving the game scene ------------------------------------------------------------------
 
-    // Waits for a condition, frame by frame, up to `limit` seconds of game time.
-    template <class F>
-    void waitFor(F&& ready, double limit, const std::string& what) {
-        const double until = world().time().time + limit;
-        while (!ready()) {
-            if (world().time().time > until) stop("waited in vain for " + what);
-            frame();
-        }
+    Walked<> waitFor(const std::function<bool()>& ready, double limit, const std::string& what) {
+        return input.waitFor(ready, limit, what);
     }
 
     // In the menu: the focus moved by Down or Up onto the named button, then Return.
-    void pressMenuButton(const std::string& name) {
-        waitFor(
-            [&] {
-                for (eng::UiFocusGroup* g : world().findObjectsOfType<eng::UiFocusGroup>())
-                    for (const eng::UiButton* b : g->focusables())
-                        if (b->object().name() == name) return true;
-                return false;
-            },
-            30.0, "the menu's button " + name);
+    Walked<> pressMenuButton(const std::string& name) {
+        if (auto w = waitFor(
+                [&] {
+                    for (eng::UiFocusGroup* g : world().findObjectsOfType<eng::UiFocusGroup>())
+                        for (const eng::UiButton* b : g->focusables())
+                            if (b->object().name() == name) return true;
+                    return false;
+                },
+                30.0, "the menu's button " + name);
+            !w)
+            return w;
         for (int moves = 0; moves < 12; ++moves) {
             // The focus stops at the ends: Up when the button lies above it.
             const char* key = "Down";
             for (eng::UiFocusGroup* g : world().findObjectsOfType<eng::UiFocusGroup>()) {
                 const eng::UiButton* b = g->focused();
-                if (b && b->object().name() == name) {
-                    tap("Return");
-                    return;
-                }
+                if (b && b->object().name() == name) return tap("Return");
                 const auto all = g->focusables();
                 const auto at = std::find(all.begin(), all.end(), b);
                 const auto wanted = std::find_if(all.begin(), all.end(),
                                                  [&](const eng::UiButton* o) { return o->object().name() == name; });
                 if (at != all.end() && wanted != all.end() && wanted < at) key = "Up";
             }
-            tap(key);
+            if (auto t = tap(key); !t) return t;
         }
-        stop("the focus does not come to the menu's button " + name);
+        return stop("the focus does not come to the menu's button " + name);
     }
 
-    void backToMenuAndContinue() {
+    Walked<> backToMenuAndContinue() override {
         stepName = "back to the menu and continue";
         release();
-        closeInventory();
+        if (auto c = closeInventory(); !c) return c;
         const bool ending = endExpected;
         endExpected = true;  // no detective while the menu is shown
-        tap("Escape");
-        waitFor([&] { return world().sceneName() == kMenuScene; }, 30.0, "the menu");
-        pressMenuButton("ButtonPlayLoad");
-        waitFor([&] { return world().sceneName() == kGameScene; }, 30.0, "the continued game");
+        if (auto t = tap("Escape"); !t) return t;
+        if (auto w = waitFor([&] { return world().sceneName() == kMenuScene; }, 30.0, "the menu"); !w) return w;
+        if (auto p = pressMenuButton("ButtonPlayLoad"); !p) return p;
+        if (auto w = waitFor([&] { return world().sceneName() == kGameScene; }, 30.0, "the continued game"); !w)
+            return w;
         gridRoom = nullptr;
         endExpected = ending;
-        startRun();
+        if (auto s = startRun(); !s) return s;
         log.push_back("continued in " + roomText());
         stepDone("back to the menu and continue");
+        return {};
     }
 
-    void leaveGame() {
+    Walked<> leaveGame() {
         stepName = "leave the game";
         endExpected = true;
         release();
-        waitFor(
-            [&] {
-                const auto* hud = kept(hudRef);
-                const auto* screen = hud && hud->EndScreen ? hud->EndScreen->getComponent<GameOverScript>() : nullptr;
-                return screen && screen->a;
-            },
-            30.0, "the end screen to let go");
-        tap("Return");
-        waitFor([&] { return world().sceneName() == kMenuScene; }, 30.0, "the menu");
-        pressMenuButton("ExitButton");
-        waitFor([&] { return world().quitRequested(); }, 5.0, "the game to quit");
+        if (auto w = waitFor(
+                [&] {
+                    const auto* hud = kept(hudRef);
+                    const auto* screen =
+                        hud && hud->EndScreen ? hud->EndScreen->getComponent<GameOverScript>() : nullptr;
+                    return screen && screen->a;
+                },
+                30.0, "the end screen to let go");
+            !w)
+            return w;
+        if (auto t = tap("Return"); !t) return t;
+        if (auto w = waitFor([&] { return world().sceneName() == kMenuScene; }, 30.0, "the menu"); !w) return w;
+        if (auto p = pressMenuButton("ExitButton"); !p) return p;
+        return waitFor([&] { return world().quitRequested(); }, 5.0, "the game to quit");
     }
 
     // --- the other endings ------------------------------------------------------------------------
 
-    void shootGoodTwin() {
-        stepName = "start";
-        startRun();
+    Walked<> shootGoodTwin() {
+        if (auto s = start(); !s) return s;
         stepName = "shoot the good twin";
-        armed();
-        goToRoomWith(castMember("PosZwillingDialogue"), "the good twin");
+        if (auto a = armed(); !a) return a;
+        if (auto g = goToRoomWith(castMember("PosZwillingDialogue"), "the good twin"); !g) return g;
         eng::Object* twin = find(castMember("PosZwillingDialogue"));
-        if (!twin) stop("no good twin in " + roomText());
-        lineUp(*twin, "the good twin");
+        if (!twin) return stop("no good twin in " + roomText());
+        if (auto l = lineUp(*twin, "the good twin"); !l) return l;
         endExpected = true;
         for (int shot = 0; shot < 3 && endShown() == 0; ++shot) {
-            tap("Space");
-            seconds(2.0 * player().shootduration);
+            if (auto t = tap("Space"); !t) return t;
+            if (auto s = seconds(2.0 * player().shootduration); !s) return s;
         }
-        waitFor([&] { return endShown() != 0; }, 10.0, "an end screen");
-        if (endShown() != 2) stop("the shot at the good twin ended nothing (end id " + std::to_string(endShown()) + ")");
+        if (auto w = waitFor([&] { return endShown() != 0; }, 10.0, "an end screen"); !w) return w;
+        if (endShown() != 2)
+            return stop("the shot at the good twin ended nothing (end id " + std::to_string(endShown()) + ")");
         log.push_back("shot the good twin in " + roomText());
         stepDone(stepName);
+        return {};
     }
 
-    void dieByGuard() {
-        stepName = "start";
-        startRun();
+    Walked<> dieByGuard() {
+        if (auto s = start(); !s) return s;
         stepName = "die by a guard";
         shootGunmen = false;
         const ObjectTest gunman = [](const eng::Object& o) { return threatOf(o) == Threat::Guard; };
-        goToRoomWith(gunman, "gunmen");
+        if (auto g = goToRoomWith(gunman, "gunmen"); !g) return g;
         endExpected = true;
         // Up to the gunman, and stand in his way until he has shot.
         const double until = world().time().time + 120.0;
         while (endShown() == 0) {
-            if (world().time().time > until) stop("the gunmen of " + roomText() + " never killed the detective");
+            if (world().time().time > until) return stop("the gunmen of " + roomText() + " never killed the detective");
             eng::Object* guard = find(gunman);
-            if (!guard) stop("no gunman left in " + roomText());
-            try {
-                goNear(*guard, "a gunman", false);
-            } catch (const Stop&) {
-            }
-            faceToward(*guard);
-            seconds(1.0);
+            if (!guard) return stop("no gunman left in " + roomText());
+            // A walk cut short still leaves him in the gunman's way.
+            (void)goNear(*guard, "a gunman", false);
+            if (auto f = faceToward(*guard); !f) return f;
+            if (auto s = seconds(1.0); !s) return s;
         }
-        if (endShown() != 1) stop("the walk among gunmen ended with end id " + std::to_string(endShown()));
+        if (endShown() != 1) return stop("the walk among gunmen ended with end id " + std::to_string(endShown()));
         log.push_back("killed in " + roomText());
         stepDone(stepName);
+        return {};
     }
 
     // Runs one public call: a stop becomes the failure, naming the step.
     template <class F>
     bool guarded(F&& f) {
         if (!failure.empty()) return false;
-        try {
-            f();
-            return true;
-        } catch (const Stop& s) {
-            release();
-            failure = "step \"" + stepName + "\": " + s.why;
-            return false;
-        }
+        Walked<> walked = started && world().sceneName() == kGameScene ? present() : Walked<>{};
+        if (walked) walked = f();
+        if (walked) return true;
+        release();
+        failure = "step \"" + stepName + "\": " + walked.why();
+        return false;
     }
 };
 
@@ -1472,45 +1190,45 @@ StoryWalker::StoryWalker(GameRun& run, Limits limits) : impl_(std::make_unique<I
 StoryWalker::~StoryWalker() = default;
 
 bool StoryWalker::playStory(int menuAfter) {
-    return impl_->guarded([&] { impl_->playStory(menuAfter); });
+    return impl_->guarded([&] { return playCase(*impl_, menuAfter); });
 }
 void StoryWalker::onStep(StepHook hook) { impl_->stepHook = std::move(hook); }
 bool StoryWalker::backToMenuAndContinue() {
-    return impl_->guarded([&] { impl_->backToMenuAndContinue(); });
+    return impl_->guarded([&] { return impl_->backToMenuAndContinue(); });
 }
 bool StoryWalker::shootGoodTwin() {
-    return impl_->guarded([&] { impl_->shootGoodTwin(); });
+    return impl_->guarded([&] { return impl_->shootGoodTwin(); });
 }
 bool StoryWalker::dieByGuard() {
-    return impl_->guarded([&] { impl_->dieByGuard(); });
+    return impl_->guarded([&] { return impl_->dieByGuard(); });
 }
 bool StoryWalker::leaveGame() {
-    return impl_->guarded([&] { impl_->leaveGame(); });
+    return impl_->guarded([&] { return impl_->leaveGame(); });
 }
 int StoryWalker::healsUsed() const { return impl_->heals; }
 bool StoryWalker::start() {
-    return impl_->guarded([&] { impl_->startRun(); });
+    return impl_->guarded([&] { return impl_->startRun(); });
 }
 bool StoryWalker::goToRoomWith(const ObjectTest& test, const std::string& what) {
     impl_->stepName = "go to " + what;
-    return impl_->guarded([&] { impl_->goToRoomWith(test, what); });
+    return impl_->guarded([&] { return impl_->goToRoomWith(test, what); });
 }
 bool StoryWalker::pickUp(const ObjectTest& test, const std::string& what) {
     impl_->stepName = "pick up " + what;
-    return impl_->guarded([&] { impl_->pickUp(test, what); });
+    return impl_->guarded([&] { return impl_->pickUp(test, what); });
 }
 bool StoryWalker::talkTo(const ObjectTest& test, const std::string& what) {
     impl_->stepName = "talk to " + what;
-    return impl_->guarded([&] { impl_->talkTo(test, what); });
+    return impl_->guarded([&] { return impl_->talkTo(test, what); });
 }
 bool StoryWalker::useItemNear(Items item, const ObjectTest& test, const std::string& what) {
     impl_->stepName = "use " + std::string(ItemName(item)) + " near " + what;
-    return impl_->guarded([&] { impl_->useItemNear(item, test, what); });
+    return impl_->guarded([&] { return impl_->useItemNear(item, test, what); });
 }
 
 bool StoryWalker::useItem(Items item) {
     impl_->stepName = "use " + std::string(ItemName(item));
-    return impl_->guarded([&] { impl_->useItem(item); });
+    return impl_->guarded([&] { return impl_->useItem(item); });
 }
 
 bool StoryWalker::failed() const { return !impl_->failure.empty(); }
@@ -1519,13 +1237,7 @@ const std::vector<std::string>& StoryWalker::log() const { return impl_->log; }
 int StoryWalker::endId() const { return impl_->endShown(); }
 int StoryWalker::opponentRoomsEntered() const { return impl_->opponentRooms; }
 int StoryWalker::guardRoomsEntered() const { return impl_->guardRooms; }
-MapCell StoryWalker::cell() const {
-    try {
-        return impl_->cell();
-    } catch (const Stop&) {
-        return {-1, -1};
-    }
-}
+MapCell StoryWalker::cell() const { return impl_->cell(); }
 double StoryWalker::gameSeconds() const { return impl_->run.world().time().time; }
 
 }  // namespace tolvane

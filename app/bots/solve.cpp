@@ -1,4 +1,4 @@
-#include "app/session/solve.h"
+#include "app/bots/solve.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,9 +15,9 @@
 #include <sstream>
 #include <thread>
 
+#include "app/bots/story_walker.h"
 #include "app/session/game_run.h"
 #include "app/session/scratch_folder.h"
-#include "app/session/story_walker.h"
 #include "content/map_check.h"
 #include "content/map_defaults.h"
 #include "content/rooms.h"

@@ -1,4 +1,4 @@
-#include "app/session/soak.h"
+#include "app/bots/soak.h"
 
 #include <unistd.h>
 
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "app/bots/story_walker.h"
 #include "app/session/game_run.h"
 #include "app/session/key_names.h"
-#include "app/session/story_walker.h"
 #include "content/scene_tolvane.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"

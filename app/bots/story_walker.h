@@ -14,33 +14,24 @@
 // fetches one when he has none. Acting: F facing an item in reach, F facing a
 // character in reach, the number key of an item's slot, 1-4 for the right
 // answer and Space for the next line of a talk.
+//
+// The parts stand apart: the map router (map_router.h) for routes across
+// the map, the room planner (room_planner.h) for paths inside a room, the
+// input driver (input_driver.h) for keys and frames, and the case script
+// (story_script.h) for the order of the steps. No part throws: a stop is a
+// returned result, handed up to the public call.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/bots/map_router.h"
+#include "app/bots/story_script.h"
 #include "game/Items.h"
-
-namespace eng {
-class Object;
-}
 
 namespace tolvane {
 
 class GameRun;
-
-struct MapCell {
-    int column = 0, row = 0;
-    bool operator==(const MapCell&) const = default;
-};
-
-// Picks objects, of a room set (a template) as of a shown room.
-using ObjectTest = std::function<bool(const eng::Object&)>;
-// The object carries a collectable of this name ("Gun", "Money", "Platte" ...).
-ObjectTest collectableNamed(std::string name);
-// The object carries a dialogue trigger of the cast class of this name
-// ("PosZwillingDialogue", "SaveNotizbuch" ...), enabled or not.
-ObjectTest castMember(std::string className);
 
 class StoryWalker {
 public:
