@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/core/log.h"
+#include "engine/core/memory.h"
 #include "engine/core/trace.h"
 
 namespace eng {
@@ -15,7 +16,8 @@ uint64_t fixedStepOf(const World* world) { return world ? world->time().fixedSte
 bool inEndOfFrame(const World* world) { return world && world->inEndOfFrame(); }
 }  // namespace detail
 
-World::World() = default;
+// Before the first world's systems allocate their pools.
+World::World() { memory::keepLargeBlocksMapped(); }
 
 World::~World() {
     // Sequences first: their frames may hold references into objects.
@@ -557,6 +559,9 @@ void World::performSceneLoad(const std::string& name) {
             if (r) destroyNow(*root);
         }
     sweepCoroutines();
+    // What the old scene freed lies in holes all over the heaps: their pages go
+    // back now rather than stay resident until blocks that fit come along.
+    memory::releaseFreed();
     sceneName_ = name;
     it->second(*this);
     if (auto* t = traceOf(*this)) t->emit("scene", {{"name", name}});
