@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/session/soak.h"
+#include "app/bots/soak.h"
 #include "engine/core/world.h"
 
 namespace {
