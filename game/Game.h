@@ -68,6 +68,13 @@ public:
     eng::Task WaitForUILoad();
     void DropBox(eng::Vec3 pos);
     void PickBox();
+    // The box, pushed about in the room it lies in, is now at `pos`: its cell
+    // and the snapshot's box flag stay.
+    void KeepBoxPosition(eng::Vec3 pos);
+    // The story facts, set once in a game: the notepad handed over, the
+    // armoured bouncer passed.
+    void RecordNotepadGiven() { NotepadGiven = true; }
+    void RecordArmorPassed() { ArmorPassed = true; }
     void SaveCurrRoomStats();
     // Each returns whether the file was written.
     bool GameSave();

@@ -114,6 +114,9 @@ public:
     // cannot be hurt. The caller then runs PlayDeathLoop on this component,
     // which outlives any room. False, with nothing done, once an ending has begun.
     bool BeginEnding();
+    // Only the flag of BeginEnding: the end screen sets it for every ending,
+    // the closed case's among them, which reaches the screen first.
+    void MarkEndingBegun() { GameOver = true; }
     // The animator states of a shot and of death: the trigger "shooting"
     // plays a shot of `shootduration` whose timed event at half of it
     // launches the bullet; the trigger "GameOver" plays the fall.
