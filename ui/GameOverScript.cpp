@@ -25,7 +25,8 @@ constexpr Ending kEndings[] = {
      "You were killed. Beware of the gangsters and keep an eye on your health.There are health packs in the "
      "rooms. Use them tactically!",
      ""},
-    {EndId::WitnessShot, "You killed one of the main confederate and key witnesses. You would have better safed her life.", ""},
+    {EndId::WitnessShot,
+     "You killed one of the main confederate and key witnesses. You would have better safed her life.", ""},
     {EndId::CaseClosed,
      "You found all evidence and can close that case. Play it again with another random optical generated map.",
      "CASE CLOSED"},
