@@ -13,6 +13,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/controls.h"
 #include "game/Game.h"
+#include "game/RoomState.h"
 #include "player/PlayerController.h"
 #include "ui/GameSettings.h"
 
@@ -234,8 +235,8 @@ void DialogueUI::HandOver(PosZwillingPWDialogue& twin) {
     if (auto* riddle = world().findObjectOfType<riddleController>()) riddle->PickUpNotizbuch2();
     twin.SwitchToAfterForm();
     if (auto* game = world().findObjectOfType<Game>()) {
-        game->NPCGone(1);
-        game->NotepadGiven = true;
+        game->NPCGone(Gone::Character);
+        game->RecordNotepadGiven();
     }
 
     if (auto* anim = animatorOf(&twinObject)) anim->setTrigger("Give");

@@ -15,7 +15,9 @@
 #include "engine/input/input.h"
 #include "events/ExternalServiceManager.h"
 #include "game/Game.h"
+#include "game/RoomState.h"
 #include "player/PlayerController.h"
+#include "ui/EndId.h"
 
 // What a bullet does to the cast. A bullet's touch arrives as a contact: the
 // characters stand on solid colliders and every bullet has a moving body.
@@ -85,7 +87,7 @@ bool TakeShot(eng::Component& who, eng::Object& other, BulletFate fate, bool rec
         other.setActive(false);
     FallDown(who.object());
     Silence(who.object());
-    if (record) Record(who.world(), 1);
+    if (record) Record(who.world(), Gone::Character);
     TraceShot(who.world(), who.object(), who.className());
     return true;
 }
@@ -157,7 +159,7 @@ void PosZwillingDialogue::onCollisionEnter(eng::Object& other) {
             pc->m_audio->setClip(pc->ClipDeath);
             pc->m_audio->play();
         }
-        pc->startCoroutine(pc->PlayDeathLoop(2));
+        pc->startCoroutine(pc->PlayDeathLoop(EndId::WitnessShot));
     }
     SaveForDeath(world());
     TraceShot(world(), object(), className());
@@ -177,7 +179,7 @@ void PosZwillingPWDialogue::onCollisionEnter(eng::Object& other) {
 
 eng::Task PosZwillingPWDialogue::GameOverLoop(eng::Ref<PlayerController> player) {
     co_await eng::WaitSeconds(0.0);
-    if (player) player->startCoroutine(player->PlayDeathLoop(2));
+    if (player) player->startCoroutine(player->PlayDeathLoop(EndId::WitnessShot));
 }
 
 void PosZwillingAfterPW::onCollisionEnter(eng::Object& other) {
@@ -217,6 +219,6 @@ void skelett::update() {
 
 void skelett::onCollisionEnter(eng::Object& other) {
     if (!other.compareTag("Collectable") && !IsBullet(other)) return;
-    Record(world(), 8);
+    Record(world(), Gone::SkeletonBouncer);
     if (!SendSkeletonBeaten(world())) eng::log::info("Morvek Error");
 }

@@ -10,8 +10,10 @@
 #include "engine/core/world.h"
 #include "events/ExternalServiceManager.h"
 #include "game/Game.h"
+#include "game/RoomState.h"
 #include "player/PlayerController.h"
 #include "player/collectable.h"
+#include "ui/EndId.h"
 #include "ui/UIControllStript.h"
 
 namespace {
@@ -111,7 +113,7 @@ void riddleController::CloseCase() {
     // is stopped here, or he would slide on under the end screen.
     if (PlayerController* pc = Player()) pc->BeginEnding();
     if (auto* game = world().findObjectOfType<Game>()) game->SaveOnDeath();
-    if (auto* hud = world().findObjectOfType<UIControllStript>()) hud->GameOverScreen(3);
+    if (auto* hud = world().findObjectOfType<UIControllStript>()) hud->GameOverScreen(EndId::CaseClosed);
     ExternalServiceManager::Send(world(), ExternalServiceManager::EventType::SolveGame);
 }
 
@@ -133,8 +135,8 @@ void riddleController::Notizbuch() {
         if (!SavePasswordfound) Remove(Items::Notepad);
         Toggle();
         if (auto* game = world().findObjectOfType<Game>()) {
-            game->NPCGone(9);
-            game->ArmorPassed = true;
+            game->NPCGone(Gone::ArmouredBouncer);
+            game->RecordArmorPassed();
         }
         ExternalServiceManager::Send(world(), ExternalServiceManager::EventType::KillBouncerArmor);
     }

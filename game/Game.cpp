@@ -12,6 +12,7 @@
 #include "engine/io/files.h"
 #include "engine/io/folders.h"
 #include "game/DebugLabel.h"
+#include "game/RoomState.h"
 #include "player/PlayerController.h"
 #include "ui/UIMain.h"
 #include "world/RoomController.h"
@@ -241,6 +242,11 @@ void Game::PickBox() {
     }
 }
 
+void Game::KeepBoxPosition(eng::Vec3 pos) {
+    boxPosition = pos;
+    if (CurrRoom) CurrRoom->boxPostion = pos;
+}
+
 int32_t* Game::CurrentCellValue() {
     if (!rc || !RoomController::UsableCell(rc->currRoom)) return nullptr;
     return &rooms[(*rc->currRoom)[0]][(*rc->currRoom)[1]];
@@ -256,18 +262,19 @@ int32_t Game::CurrentRoomValue() const {
 }
 
 void Game::PickUp() {
-    if (int32_t* v = CurrentCellValue()) *v = 1;
+    if (int32_t* v = CurrentCellValue()) *v = RoomState::Taken;
 }
 
 void Game::PickUp(const GameData::IntArray& cell) {
-    if (RoomController::UsableCell(cell)) rooms[(*cell)[0]][(*cell)[1]] = 1;
+    if (RoomController::UsableCell(cell)) rooms[(*cell)[0]][(*cell)[1]] = RoomState::Taken;
 }
 
 void Game::NPCGone(int id, const std::string& opponent) {
     if (!CurrentCellValue()) return;
     NPCGone(id);
     // Only a removal the grid records is kept by name: these ids write a value.
-    if (id == 1 || id == 2 || id == 8 || id == 9) KeepRemoved({(*rc->currRoom)[0], (*rc->currRoom)[1]}, opponent);
+    if (id == Gone::Character || id == Gone::Opponent || id == Gone::SkeletonBouncer || id == Gone::ArmouredBouncer)
+        KeepRemoved({(*rc->currRoom)[0], (*rc->currRoom)[1]}, opponent);
 }
 
 const std::vector<std::string>* Game::OpponentsRemovedHere() const {
@@ -280,10 +287,12 @@ void Game::NPCGone(int id) {
     int32_t* v = CurrentCellValue();
     if (!v) return;
     switch (id) {
-        case 1: *v = 1; break;
-        case 2: *v = (*v == 2) ? 3 : 2; break;
-        case 8: *v = 8; break;
-        case 9: *v = 9; break;
+        case Gone::Character: *v = RoomState::Taken; break;
+        case Gone::Opponent:
+            *v = *v == RoomState::OneOpponentRemoved ? RoomState::TwoOpponentsRemoved : RoomState::OneOpponentRemoved;
+            break;
+        case Gone::SkeletonBouncer: *v = RoomState::SkeletonHit; break;
+        case Gone::ArmouredBouncer: *v = RoomState::ArmouredBouncerPassed; break;
         default: break;
     }
 }

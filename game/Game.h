@@ -30,18 +30,20 @@ public:
     static constexpr int kBoxStartRow = 15;
     using Record = std::shared_ptr<GameData>;  // null: no snapshot yet
 
-    eng::Ref<RoomController> rc;
-    eng::Ref<PlayerController> player;
-    eng::Ref<riddleController> riddle;
-    Record gameData;
-    Record LastRoom;
-    Record CurrRoom;
-    eng::Ref<eng::UiText> DebugText;
-    eng::Ref<eng::UiText> DebugText2;
+    eng::Ref<RoomController> rc;          // on this object
+    eng::Ref<PlayerController> player;    // found at start
+    eng::Ref<riddleController> riddle;    // found at start
+    Record gameData;  // the record last continued from; only whether there is one is read (the start trace)
+    Record LastRoom;  // the snapshot before CurrRoom, which a death writes
+    Record CurrRoom;  // the snapshot of the last room entry or save; at first the continued record
+    eng::Ref<eng::UiText> DebugText;   // diagnostic: the start, the load and the write
+    eng::Ref<eng::UiText> DebugText2;  // never written
+    // The cell the box lies in ({0, 0} while carried); replaced, never changed in place.
     GameData::IntArray boxRoom = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{0, 0});
-    eng::Vec3 boxPosition{0.f};
-    std::string tmp;
-    std::string path;
+    eng::Vec3 boxPosition{0.f};  // where in that room, world coordinates
+    std::string tmp;             // never read
+    std::string path;            // the save slot, SaveFilePath()
+    // The room state grid, values in game/RoomState.h.
     std::array<std::array<int32_t, kRows>, kColumns> rooms{};  // [column][row]
     // Facts the room state values cannot hold, saved in an element of their own.
     bool NotepadGiven = false;  // the good twin has handed over her notepad
@@ -68,6 +70,13 @@ public:
     eng::Task WaitForUILoad();
     void DropBox(eng::Vec3 pos);
     void PickBox();
+    // The box, pushed about in the room it lies in, is now at `pos`: its cell
+    // and the snapshot's box flag stay.
+    void KeepBoxPosition(eng::Vec3 pos);
+    // The story facts, set once in a game: the notepad handed over, the
+    // armoured bouncer passed.
+    void RecordNotepadGiven() { NotepadGiven = true; }
+    void RecordArmorPassed() { ArmorPassed = true; }
     void SaveCurrRoomStats();
     // Each returns whether the file was written.
     bool GameSave();

@@ -25,13 +25,13 @@ class DogController : public eng::ComponentOf<DogController> {
 public:
     using Clip = std::shared_ptr<const eng::AudioClip>;
 
-    float AttackRange = 3.f;
-    float MaxAttackRange = 5.f;
-    float biteDistance = 0.8f;
-    bool biting = false;
+    float AttackRange = 3.f;     // the player this close to the dog sets it running
+    float MaxAttackRange = 5.f;  // the player this far from its post sends it home
+    float biteDistance = 0.8f;   // the player this close is bitten
+    bool biting = false;         // a bite is under way
     dogState State = dogState::Wait;
-    bool Stop = false;  // set when the player dies
-    Clip ClipBark;
+    bool Stop = false;           // set when the player dies: it freezes
+    Clip ClipBark;               // as it starts to run; without one, the sound bank's "bark"
 
     void onEnable() override;
     void start() override;
@@ -49,22 +49,22 @@ private:
     eng::Task Bite();
     void FacePoint(eng::Vec3 p);
 
-    eng::Vec3 StartPosition{0.f};
-    eng::Quat StartRotation{1.f, 0.f, 0.f, 0.f};
-    eng::Ref<eng::Object> player;
-    eng::Ref<eng::Animator> anim;
-    eng::Ref<eng::AudioSource> m_audio;
-    bool homeWaitStarted_ = false;
+    eng::Vec3 StartPosition{0.f};                 // its post: where it stood at start
+    eng::Quat StartRotation{1.f, 0.f, 0.f, 0.f};  // and how it faced
+    eng::Ref<eng::Object> player;                 // found at start
+    eng::Ref<eng::Animator> anim;                 // on its object
+    eng::Ref<eng::AudioSource> m_audio;           // on its object
+    bool homeWaitStarted_ = false;                // back at the post, WaitAttackAgain runs
 };
 
 class BouncingDog : public eng::ComponentOf<BouncingDog> {
 public:
-    float speed = 2.f;
-    float hight = 1.f;
-    float bounceHeight = 3.f;
-    float d = 0.6f;
-    float gravity = 8.f;
-    bool Stop = false;  // set when the player dies
+    float speed = 2.f;         // along world z, units per second; the sign is the way it runs
+    float hight = 1.f;         // up or down, units per second; turns at the floor and the hop's top
+    float bounceHeight = 3.f;  // never read
+    float d = 0.6f;            // never read
+    float gravity = 8.f;       // never read
+    bool Stop = false;         // set when the player dies: it freezes
 
     void update() override;
     void onTriggerEnter(eng::Object& other) override;
@@ -75,15 +75,15 @@ private:
 
 class BallBouncing : public eng::ComponentOf<BallBouncing> {
 public:
-    eng::Vec3 pos1{0.f};
+    eng::Vec3 pos1{0.f};    // the two ends it glides between, world coordinates
     eng::Vec3 pos2{0.f};
-    float MoveSpeed = 1.f;
+    float MoveSpeed = 1.f;  // units per second
 
     void update() override;
     // Two distinct points; equal ones stand still.
     static bool UsablePoints(eng::Vec3 a, eng::Vec3 b);
 
 private:
-    float startTime = 0.f;
-    bool forward = false;
+    float startTime = 0.f;  // game time this leg began
+    bool forward = false;   // gliding from pos1 to pos2; the first leg goes the other way
 };

@@ -22,17 +22,17 @@ class Enemy_Patrouling : public eng::ComponentOf<Enemy_Patrouling> {
 public:
     using Clip = std::shared_ptr<const eng::AudioClip>;
 
-    float moveSpeed = 1.f;
-    eng::Vec3 pPoint1{0.f};
+    float moveSpeed = 1.f;           // units per second
+    eng::Vec3 pPoint1{0.f};          // the two ends of his line, world coordinates
     eng::Vec3 pPoint2{0.f};
-    int PatrollPosition = 0;
-    bool forward = false;
-    eng::Ref<eng::Animator> m_anim;
-    float shootDuration = 0.5f;
-    eng::Ref<eng::Object> bulletAnchor;
-    eng::TemplatePtr bulletPrefab;
-    float bulletSpeed = 6.f;
-    Clip ClipBullet;
+    int PatrollPosition = 0;         // never read
+    bool forward = false;            // walking from pPoint1 to pPoint2
+    eng::Ref<eng::Animator> m_anim;  // his animator
+    float shootDuration = 0.5f;      // seconds to the bullet; the shot lasts twice that
+    eng::Ref<eng::Object> bulletAnchor;  // the muzzle
+    eng::TemplatePtr bulletPrefab;       // his bullet
+    float bulletSpeed = 6.f;             // units per second
+    Clip ClipBullet;                     // the shot
 
     static constexpr float kSightRange = 100.f;
 
@@ -54,25 +54,25 @@ private:
     void FaceWalkingDirection();
     bool PlayerSeen(eng::Vec3 direction) const;
 
-    eng::SeededRandom rnd;
-    eng::Ref<eng::Rigidbody> rb;
-    bool moving = false;
-    uint32_t layerPlayer = 0;
-    float startTime = 0.f;
-    float pathLength = 0.f;
-    bool shooting = false;
-    float shootingStart = 0.f;
-    bool spawnedBullet = false;
-    float hiddenAt_ = 0.f;
-    eng::Ref<eng::AudioSource> m_audio;
-    bool lineUsable_ = false;
+    eng::SeededRandom rnd;               // never drawn from
+    eng::Ref<eng::Rigidbody> rb;         // on his object; never read
+    bool moving = false;                 // never read
+    uint32_t layerPlayer = 0;            // the "Player" layer: his rays see only the detective
+    float startTime = 0.f;               // game time this leg began, moved on by shots and hidden time
+    float pathLength = 0.f;              // from pPoint1 to pPoint2
+    bool shooting = false;               // a shot is under way: he stands
+    float shootingStart = 0.f;           // game time the shot began
+    bool spawnedBullet = false;          // this shot's bullet has left
+    float hiddenAt_ = 0.f;               // game time his room was hidden
+    eng::Ref<eng::AudioSource> m_audio;  // on his object
+    bool lineUsable_ = false;            // UsableLine: otherwise he stands still
 };
 
 class EnemyController : public eng::ComponentOf<EnemyController> {
 public:
     enum class Direction { North = 0, East = 1, South = 2, West = 3 };
 
-    float speed = 1.f;
+    float speed = 1.f;  // units per second
 
     void start() override;
     void update() override;
@@ -88,12 +88,12 @@ public:
     static float FacingOf(Direction d);
 
 private:
-    float tRotate = 0.f;
-    float tMove = 0.f;
-    eng::Vec3 playerPos{0.f};
-    eng::Ref<eng::Rigidbody> rb;
-    bool move = false;
-    Direction direction = Direction::North;
+    float tRotate = 0.f;       // seconds to the next change of heading; a bump ends them
+    float tMove = 0.f;         // seconds to the next choice between walking and standing
+    eng::Vec3 playerPos{0.f};  // never read
+    eng::Ref<eng::Rigidbody> rb;  // on its object, taken at start; never read
+    bool move = false;            // walking, not standing
+    Direction direction = Direction::North;  // the heading
 };
 
 class EnemyStabbing : public eng::ComponentOf<EnemyStabbing> {

@@ -12,9 +12,9 @@ class Animator;
 
 class GuardPose : public eng::ComponentOf<GuardPose> {
 public:
-    const char* deadState = "Dead";
-    float fallDegrees = 84.f;
-    float fallSeconds = 0.45f;
+    const char* deadState = "Dead";  // the animator state he falls in
+    float fallDegrees = 84.f;        // backwards, lying at the end
+    float fallSeconds = 0.45f;       // the fall's length, eased towards the floor
 
     void start() override;
     void lateUpdate() override;
@@ -25,7 +25,7 @@ private:
         eng::Vec3 position;
         eng::Quat rotation;
     };
-    eng::Ref<eng::Animator> m_anim;
+    eng::Ref<eng::Animator> m_anim;  // on his object, taken at start
     std::vector<Part> parts_;  // the children as they stand
     float fallen_ = 0.f;       // 0 standing .. 1 lying
 };

@@ -12,6 +12,7 @@
 #include "engine/physics/rigidbody.h"
 #include "events/ExternalServiceManager.h"
 #include "game/Game.h"
+#include "game/RoomState.h"
 #include "opponents/OpponentSupport.h"
 #include "player/PlayerController.h"
 
@@ -220,7 +221,7 @@ void Patroll::onCollisionEnter(eng::Object& other) {
 void Patroll::GotHit() {
     if (auto* capsule = object().getComponent<eng::CapsuleCollider>()) capsule->setEnabled(false);
     Game* game = world().findObjectOfType<Game>();
-    if (game) game->NPCGone(2, object().name());
+    if (game) game->NPCGone(Gone::Opponent, object().name());
     dead = true;
     if (anim) anim->setTrigger("GameOver");
     TraceOpponentRemoved(world(), object());

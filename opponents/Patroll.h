@@ -21,20 +21,20 @@ class Patroll : public eng::ComponentOf<Patroll> {
 public:
     using Clip = std::shared_ptr<const eng::AudioClip>;
 
-    eng::TemplatePtr bulletPrefab;
-    eng::Ref<eng::Object> bulletAnchor;
-    eng::Ref<eng::Object> Gun;
-    float bulletSpeed = 6.f;
-    std::vector<eng::Vec3> PatrollPoints;  // world coordinates
-    int currPoint = 0;
-    bool shootingWait = false;
-    float MoveSpeed = 1.f;
-    bool Walking = false;
-    bool Shooting = false;
-    bool Rotating = false;
-    bool stop = false;  // set when the player dies
-    Clip ClipStep;
-    Clip ClipBullet;
+    eng::TemplatePtr bulletPrefab;         // his bullet; without one, the detective's
+    eng::Ref<eng::Object> bulletAnchor;    // the muzzle: bullets start at its position
+    eng::Ref<eng::Object> Gun;             // the gun model, shown only while he shoots
+    float bulletSpeed = 6.f;               // units per second
+    std::vector<eng::Vec3> PatrollPoints;  // the route, world coordinates, walked back and forth
+    int currPoint = 0;                     // the point he walks to
+    bool shootingWait = false;             // after a shot or a missed reaction: he looks for nobody
+    float MoveSpeed = 1.f;                 // units per second
+    bool Walking = false;                  // on a leg of the route (not while pausing at a point)
+    bool Shooting = false;                 // a shot is under way
+    bool Rotating = false;                 // pausing at a point; never read
+    bool stop = false;                     // set when the player dies: he freezes
+    Clip ClipStep;                         // never played
+    Clip ClipBullet;                       // the shot; without one, the detective's
 
     void awake() override;
     void onEnable() override;
@@ -67,16 +67,16 @@ private:
     void FacePoint(int index);
     bool PlayerSeen(eng::Vec3 eye, eng::Vec3 direction) const;
 
-    eng::Ref<eng::Animator> anim;
-    eng::Ref<eng::Object> player;
-    bool bulletSpawned = false;
-    eng::SeededRandom rng;
-    int lastPoint = 0;
-    float startTime = 0.f;
-    bool pathForward = true;
-    bool dead = false;
-    eng::Vec3 moveStartPosition{0.f};
-    eng::CoroutineHandle m_cShooting;
-    eng::Ref<eng::AudioSource> m_audio;
-    bool routeUsable_ = false;
+    eng::Ref<eng::Animator> anim;          // on his object
+    eng::Ref<eng::Object> player;          // found at start, for the bullet and clip he lacks
+    bool bulletSpawned = false;            // this shot's bullet has left
+    eng::SeededRandom rng;                 // the reaction rolls
+    int lastPoint = 0;                     // the point last reached
+    float startTime = 0.f;                 // game time this leg began
+    bool pathForward = true;               // walking towards higher indices
+    bool dead = false;                     // a bullet hit him: he neither walks nor looks
+    eng::Vec3 moveStartPosition{0.f};      // where this leg began
+    eng::CoroutineHandle m_cShooting;      // the shot under way, or none
+    eng::Ref<eng::AudioSource> m_audio;    // on his object
+    bool routeUsable_ = false;             // UsableRoute: otherwise he stands still
 };

@@ -23,19 +23,19 @@ class PatrollingEnemy : public eng::ComponentOf<PatrollingEnemy> {
 public:
     using Clip = std::shared_ptr<const eng::AudioClip>;
 
-    std::vector<eng::Vec3> Points;  // world coordinates
-    int currPoint = 0;
-    int lastPoint = 0;
-    bool forward = true;
-    bool Patrolling = false;
-    bool Shooting = false;
-    bool Turning = false;
-    bool shotwait = false;
-    eng::Ref<eng::Object> bulletAnchor;
-    eng::TemplatePtr bulletPrefab;
-    float shootduration = 1.f;
+    std::vector<eng::Vec3> Points;  // the route, world coordinates, walked back and forth
+    int currPoint = 0;              // the point he heads for; the scene's value is his first
+    int lastPoint = 0;              // the point last reached; never read
+    bool forward = true;            // walking towards higher indices
+    bool Patrolling = false;        // cleared while he shoots; never read
+    bool Shooting = false;          // a shot is under way: the agent halts
+    bool Turning = false;           // pausing 1 s at a point reached: he looks for nobody
+    bool shotwait = false;          // 2 s after a shot or a missed reaction: he looks for nobody
+    eng::Ref<eng::Object> bulletAnchor;  // the muzzle
+    eng::TemplatePtr bulletPrefab;       // his bullet; without one, the detective's
+    float shootduration = 1.f;           // seconds of a shot; the bullet leaves at half
     float bulletSpeed = 6.f;  // the template's flight speed when it has none
-    Clip ClipBullet;
+    Clip ClipBullet;          // the shot; without one, the detective's
 
     static constexpr float kSightRange = 10.f;
     static constexpr float kArrived = 0.2f;  // remaining distance that counts as there
@@ -59,22 +59,22 @@ private:
     void FacePoint(int index);
     void LaunchBullet();
 
-    eng::SeededRandom rng;
-    eng::Vec3 TargetPoint{0.f};
-    eng::Ref<eng::Object> Player;
-    eng::Ref<eng::NavAgent> nav;
-    eng::Ref<eng::Animator> anim;
-    eng::Ref<eng::AudioSource> m_audio;
-    eng::Vec3 targetPos{0.f};
-    float shootStartTime = 0.f;
-    bool shotBullet = false;
-    bool routeUsable_ = false;
+    eng::SeededRandom rng;               // the reaction rolls
+    eng::Vec3 TargetPoint{0.f};          // never read
+    eng::Ref<eng::Object> Player;        // found at start, for the bullet and clip he lacks
+    eng::Ref<eng::NavAgent> nav;         // on his object
+    eng::Ref<eng::Animator> anim;        // on his object
+    eng::Ref<eng::AudioSource> m_audio;  // on his object
+    eng::Vec3 targetPos{0.f};            // where the player stood when the shot began: he swings onto it
+    float shootStartTime = 0.f;          // game time the shot began
+    bool shotBullet = false;             // this shot's bullet has left
+    bool routeUsable_ = false;           // UsableRoute: otherwise he stands still
 };
 
 class NavMovement : public eng::ComponentOf<NavMovement> {
 public:
-    eng::Ref<eng::Object> player;
-    eng::Ref<eng::NavAgent> nav;
+    eng::Ref<eng::Object> player;  // the one he heads for; found again at start
+    eng::Ref<eng::NavAgent> nav;   // on his object, taken at start
 
     void start() override;
     void update() override;

@@ -18,11 +18,13 @@
 #include "dialogue/riddleController.h"
 #include "game/Game.h"
 #include "game/GameData.h"
+#include "game/RoomState.h"
 #include "opponents/DogController.h"
 #include "opponents/OpponentSupport.h"
 #include "opponents/Patroll.h"
 #include "player/Inventory.h"
 #include "player/bulletScript.h"
+#include "ui/EndId.h"
 #include "ui/UIControllStript.h"
 #include "world/Dekoset.h"
 #include "world/Direction.h"
@@ -342,12 +344,12 @@ void PlayerController::onCollisionEnter(eng::Object& other) {
         Hit("bullet");
     } else if (other.compareTag("Dog")) {
         other.setActive(false);
-        if (auto* game = world().findObjectOfType<Game>()) game->NPCGone(2, other.name());
+        if (auto* game = world().findObjectOfType<Game>()) game->NPCGone(Gone::Opponent, other.name());
         TraceOpponentRemoved(world(), other);
         Hit("Dog");
     } else if (other.compareTag("Ball")) {
         world().destroy(other);
-        if (auto* game = world().findObjectOfType<Game>()) game->NPCGone(2, other.name());
+        if (auto* game = world().findObjectOfType<Game>()) game->NPCGone(Gone::Opponent, other.name());
         TraceOpponentRemoved(world(), other);
         Hit("Ball");
     } else if (other.compareTag("Skellet")) {
@@ -402,7 +404,7 @@ void PlayerController::Death() {
     }
     if (debugText) debugText->text = "death";
     if (m_audio) m_audio->play();
-    startCoroutine(PlayDeathLoop(1));
+    startCoroutine(PlayDeathLoop(EndId::Killed));
     if (m_anim) m_anim->setTrigger("GameOver");
     if (auto* t = eng::traceOf(world())) t->emit("death");
     for (eng::Object* enemy : world().findObjectsWithTag("Enemy"))
@@ -425,7 +427,7 @@ bool PlayerController::BeginEnding() {
 
 eng::Task PlayerController::PlayDeathLoop(int _DeathID) {
     GameOver = true;
-    co_await eng::WaitSeconds(_DeathID == 2 ? 1.5 : 6.0);
+    co_await eng::WaitSeconds(_DeathID == EndId::WitnessShot ? 1.5 : 6.0);
     m_dead = true;
     if (m_audio) {
         m_audio->setClip(ClipDeathLoop);

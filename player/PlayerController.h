@@ -34,57 +34,59 @@ class PlayerController : public eng::ComponentOf<PlayerController> {
 public:
     using Clip = std::shared_ptr<const eng::AudioClip>;
 
-    bool m_dead = false;
-    float m_Speed = 1.f;
-    eng::Ref<eng::UiJoystick> m_joystick;
-    eng::Ref<eng::Rigidbody> m_rb;
-    Clip Clipbullet;
-    Clip Clipstep;
-    Clip ClipStreetSteps;
+    bool m_dead = false;    // frozen by an end sequence: the frame only stops the walking animation
+    float m_Speed = 1.f;    // walking speed factor
+    eng::Ref<eng::UiJoystick> m_joystick;  // the scene's joystick, looked up at creation; never read
+    eng::Ref<eng::Rigidbody> m_rb;         // on this object; walking sets its velocity
+    Clip Clipbullet;       // the shot
+    Clip Clipstep;         // a footstep indoors
+    Clip ClipStreetSteps;  // a footstep in a street room
     Clip ClipDeath;
-    Clip ClipDeathLoop;
-    Clip ClipTakeItem;
-    Clip ClipDamage;
-    eng::Ref<eng::Object> HPFull;
+    Clip ClipDeathLoop;    // loops under the end screen
+    Clip ClipTakeItem;     // a pick-up
+    Clip ClipDamage;       // a hit he survives
+    eng::Ref<eng::Object> HPFull;   // the three health icons, exactly one shown
     eng::Ref<eng::Object> HPHalf;
     eng::Ref<eng::Object> HPempty;
-    eng::Ref<RoomController> m_roomController;
-    eng::Ref<riddleController> riddleC;
-    eng::Ref<eng::Animator> m_anim;
-    eng::Ref<eng::AudioSource> m_audio;
-    eng::Ref<DialogueUI> dialogueUI;
-    eng::Ref<::Inventory> Inventory;
-    eng::Ref<eng::Object> GunButtom;
+    eng::Ref<RoomController> m_roomController;  // found at creation; the door check calls it
+    eng::Ref<riddleController> riddleC;         // on this object: the riddle flags and finds
+    eng::Ref<eng::Animator> m_anim;             // on this object
+    eng::Ref<eng::AudioSource> m_audio;  // on this object; steps, shots, hits, pick-ups and death share it
+    eng::Ref<DialogueUI> dialogueUI;     // the dialogue panel, found at creation
+    eng::Ref<::Inventory> Inventory;     // the inventory panel
+    eng::Ref<eng::Object> GunButtom;     // the HUD's gun button; its label counts the bullets left
+    // What he carries; the position in the list is the inventory slot. Saves
+    // share this very list (Game.h).
     std::shared_ptr<std::vector<Items>> ActiveItems = std::make_shared<std::vector<Items>>();
-    eng::Ref<eng::Object> bulletAnchor;
-    eng::Ref<eng::Object> GunModel;
-    eng::TemplatePtr bulletPrefab;
-    eng::TemplatePtr boxPrefab;
-    int PlayerCurrHP = 2;
-    bool playerDeath = false;
-    int PlayerMaxHP = 2;
-    int PickUpDistance = 1;
-    eng::Ref<eng::Object> DeathCountinueTxt;
-    eng::Ref<eng::UiText> debugText;
-    int moveDirektion = 0;
-    bool playerMoving = false;
-    bool MouseDown = false;
-    bool tmp = false;
-    bool GunCollected = false;
-    int GunMaxBullets = 6;
-    float bulletSpeed = 6.f;
-    int GunCurrBullets = 0;
-    bool shooting = false;
-    float shootduration = 0.7f;
-    float shootStartTime = 0.f;
-    bool spawnedBullet = false;
-    bool CarryingBox = false;
-    eng::Vec3 newDir{0.f, 0.f, 1.f};
-    eng::CoroutineHandle m_cRotatingCo;
-    float tmpskelettStartTimer = 0.f;
-    bool skeletHitting = false;
-    eng::Ref<eng::Object> lastCollider;
-    bool Healthpack = false;
+    eng::Ref<eng::Object> bulletAnchor;  // the muzzle in front of him, also where a dropped box lands
+    eng::Ref<eng::Object> GunModel;      // shown only while a shot plays
+    eng::TemplatePtr bulletPrefab;       // his bullet
+    eng::TemplatePtr boxPrefab;          // the box put down when he drops it
+    int PlayerCurrHP = 2;        // 2 full, 1 half, 0 dead
+    bool playerDeath = false;    // set at death: walking presses are ignored
+    int PlayerMaxHP = 2;         // a save with more health than this is damaged
+    int PickUpDistance = 1;      // never read: the pick-up reach is fixed
+    eng::Ref<eng::Object> DeathCountinueTxt;  // the end screen's way back, shown 4 s after the screen
+    eng::Ref<eng::UiText> debugText;          // diagnostic: the health after each hit, "death" at death
+    int moveDirektion = 0;       // walking code 1-4 of the last move (Direction::walk); 0 before the first
+    bool playerMoving = false;   // walking
+    bool MouseDown = false;      // a walking press counts only while set
+    bool tmp = false;            // never read
+    bool GunCollected = false;   // holds a gun with bullets left
+    int GunMaxBullets = 6;       // a full gun; a save with more bullets is damaged
+    float bulletSpeed = 6.f;     // launch speed of his bullet, units per second
+    int GunCurrBullets = 0;      // bullets left
+    bool shooting = false;       // a shot is playing
+    float shootduration = 0.7f;  // seconds; a shot holds him for 1.5 of it and ends after 2
+    float shootStartTime = 0.f;  // game time the shot began
+    bool spawnedBullet = false;  // the shot's bullet has left
+    bool CarryingBox = false;    // the box is in his items
+    eng::Vec3 newDir{0.f, 0.f, 1.f};  // his facing at creation; never read afterwards
+    eng::CoroutineHandle m_cRotatingCo;  // the turn under way, or none
+    float tmpskelettStartTimer = 0.f;    // game time of the last skeleton bouncer's hit: one each 2 s of contact
+    bool skeletHitting = false;          // a skeleton bouncer's contact began; never read
+    eng::Ref<eng::Object> lastCollider;  // the last contact handled: the same partner twice in a row counts once
+    bool Healthpack = false;             // a health pack is in his items
     // An ending has begun (death, a key witness shot, the case closed): no
     // further shot, hit, death, ending or pause and quit save. Whoever closes
     // the case sets it.
@@ -114,6 +116,9 @@ public:
     // cannot be hurt. The caller then runs PlayDeathLoop on this component,
     // which outlives any room. False, with nothing done, once an ending has begun.
     bool BeginEnding();
+    // Only the flag of BeginEnding: the end screen sets it for every ending,
+    // the closed case's among them, which reaches the screen first.
+    void MarkEndingBegun() { GameOver = true; }
     // The animator states of a shot and of death: the trigger "shooting"
     // plays a shot of `shootduration` whose timed event at half of it
     // launches the bullet; the trigger "GameOver" plays the fall.

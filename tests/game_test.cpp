@@ -13,6 +13,7 @@
 #include "engine/io/files.h"
 #include "engine/io/folders.h"
 #include "game/Game.h"
+#include "game/RoomState.h"
 #include "player/PlayerController.h"
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
@@ -205,6 +206,55 @@ TEST_F(GameScene, DeathWritesThePreviousSnapshotWithTheCurrentBoxAndItems) {
     EXPECT_EQ(*d.inventory, std::vector<Items>{Items::Vinyl});
     EXPECT_EQ(d.boxPostion, eng::Vec3(2.f, 0.25f, 1.f));
     EXPECT_EQ(*d.boxRoom, cell(12, 15));
+}
+
+// The file keeps the numbers older saves hold: each named event, played in a
+// room of its own, gives its named value and lands in the save as its number.
+TEST_F(GameScene, EachNamedRemovalIsSavedAsTheNumberOlderSavesHold) {
+    build(false);
+    struct Case {
+        int column;
+        std::vector<int> events;
+        int32_t value;
+        int32_t saved;
+    };
+    const Case cases[] = {
+        {0, {Gone::Character}, RoomState::Taken, 1},
+        {1, {Gone::Opponent}, RoomState::OneOpponentRemoved, 2},
+        {2, {Gone::Opponent, Gone::Opponent}, RoomState::TwoOpponentsRemoved, 3},
+        {3, {Gone::Opponent, Gone::Opponent, Gone::Opponent}, RoomState::OneOpponentRemoved, 2},
+        {4, {Gone::SkeletonBouncer}, RoomState::SkeletonHit, 8},
+        {5, {Gone::SkeletonBouncer, Gone::ArmouredBouncer}, RoomState::ArmouredBouncerPassed, 9},
+        {6, {Gone::ArmouredBouncer, 4}, RoomState::ArmouredBouncerPassed, 9},  // no name, no change
+    };
+    for (const Case& c : cases) {
+        rc->currRoom = std::make_shared<std::vector<int32_t>>(cell(c.column, 3));
+        for (int id : c.events) game->NPCGone(id);
+        EXPECT_EQ(game->CurrentRoomValue(), c.value) << "column " << c.column;
+    }
+    driver.world().notifyQuit();
+    const GameData d = saved();
+    ASSERT_TRUE(d.rooms);
+    for (const Case& c : cases) EXPECT_EQ((*d.rooms)[c.column * 20 + 3], c.saved) << "column " << c.column;
+}
+
+// A box pushed about in its room moves its place in the game and the current
+// snapshot; the cell, the very array, and the snapshot's carried flag stay.
+TEST_F(GameScene, APushedBoxMovesOnlyItsPlace) {
+    build(false);
+    game->KeepBoxPosition({1.f, 0.25f, 1.f});  // before any snapshot: the place alone
+    EXPECT_EQ(game->boxPosition, eng::Vec3(1.f, 0.25f, 1.f));
+    EXPECT_FALSE(game->CurrRoom);
+
+    game->SaveCurrRoomStats();
+    game->DropBox({2.f, 0.25f, 1.f});
+    const GameData::IntArray cellBefore = game->boxRoom;
+    game->KeepBoxPosition({-2.f, 0.25f, 0.5f});
+    EXPECT_EQ(game->boxPosition, eng::Vec3(-2.f, 0.25f, 0.5f));
+    EXPECT_EQ(game->CurrRoom->boxPostion, eng::Vec3(-2.f, 0.25f, 0.5f));
+    EXPECT_EQ(game->boxRoom, cellBefore);
+    EXPECT_EQ(game->CurrRoom->boxRoom, cellBefore);
+    EXPECT_FALSE(game->CurrRoom->box);
 }
 
 // The names of removed opponents go into each snapshot as the grid does, so

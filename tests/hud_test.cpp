@@ -23,6 +23,7 @@
 #include "tests/support/read_lines.h"
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
+#include "ui/EndId.h"
 #include "ui/GameOverScript.h"
 #include "ui/UIControllStript.h"
 
@@ -245,6 +246,48 @@ INSTANTIATE_TEST_SUITE_P(
                               "CASE CLOSED"},
                       EndCase{"UnknownKeepsTheScenesTexts", 7, "", "GAME OVER"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each named ending's sequence: the witness's comes sooner, and the screen
+// shows the ending kept under the number the trace and the log carry.
+struct EndSequenceCase {
+    const char* name;
+    int endId;
+    int number;
+    double seconds;  // until the end screen
+    const char* opening;
+};
+
+class EndSequences : public Hud, public ::testing::WithParamInterface<EndSequenceCase> {};
+
+TEST_P(EndSequences, ShowTheirOwnEndingAfterTheirWait) {
+    const EndSequenceCase& c = GetParam();
+    testing_support::TempDir dir;
+    ASSERT_TRUE(trace->open((dir / "trace.jsonl").string()));
+    eng::log::Capture log;
+    pc->startCoroutine(pc->PlayDeathLoop(c.endId));
+    driver.run(c.seconds - 0.1);
+    EXPECT_FALSE(shown(hud->EndScreen));
+    driver.run(0.2);
+    EXPECT_TRUE(shown(hud->EndScreen));
+    EXPECT_TRUE(log.contains("endid" + std::to_string(c.number)));
+    EXPECT_EQ(end->text->text.rfind(c.opening, 0), 0u) << end->text->text;
+    int ends = 0;
+    for (const auto& line : testing_support::readLines(dir / "trace.jsonl")) {
+        auto j = nlohmann::json::parse(line);
+        if (j["event"] != "end") continue;
+        ++ends;
+        EXPECT_EQ(j["id"], c.number);
+    }
+    EXPECT_EQ(ends, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, EndSequences,
+                         ::testing::Values(EndSequenceCase{"Killed", EndId::Killed, 1, 6.0, "YOU WERE KILLED."},
+                                           EndSequenceCase{"WitnessShot", EndId::WitnessShot, 2, 1.5,
+                                                           "YOU KILLED ONE OF THE MAIN CONFEDERATE"},
+                                           EndSequenceCase{"CaseClosed", EndId::CaseClosed, 3, 6.0,
+                                                           "YOU FOUND ALL EVIDENCE"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Hud, ReturnOnAReadyEndScreenGoesToTheMenu) {
     hud->GameOverScreen(1);

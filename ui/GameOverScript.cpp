@@ -8,6 +8,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/controls.h"
 #include "ui/ScreenTrace.h"
+#include "ui/EndId.h"
 #include "ui/UIControllStript.h"
 
 namespace {
@@ -20,12 +21,13 @@ struct Ending {
     std::string_view headline;  // empty: the scene's headline
 };
 constexpr Ending kEndings[] = {
-    {1,
+    {EndId::Killed,
      "You were killed. Beware of the gangsters and keep an eye on your health.There are health packs in the "
      "rooms. Use them tactically!",
      ""},
-    {2, "You killed one of the main confederate and key witnesses. You would have better safed her life.", ""},
-    {3,
+    {EndId::WitnessShot,
+     "You killed one of the main confederate and key witnesses. You would have better safed her life.", ""},
+    {EndId::CaseClosed,
      "You found all evidence and can close that case. Play it again with another random optical generated map.",
      "CASE CLOSED"},
 };

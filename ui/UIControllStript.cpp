@@ -141,7 +141,7 @@ void UIControllStript::DeathHomeScene() { LeaveForMenu(world(), true, EndingSave
 
 void UIControllStript::GameOverScreen(int _endID) {
     // Every ending passes here, the closed case directly: one ending per game.
-    if (auto* detective = world().findObjectOfType<PlayerController>(true)) detective->GameOver = true;
+    if (auto* detective = world().findObjectOfType<PlayerController>(true)) detective->MarkEndingBegun();
     if (auto* sting = object().getComponent<eng::AudioSource>()) sting->play();
     if (EndScreen) EndScreen->setActive(true);
     eng::log::info("endid" + std::to_string(_endID));

@@ -15,23 +15,23 @@ class Game;
 
 class UIControllStript : public eng::ComponentOf<UIControllStript> {
 public:
-    eng::Ref<eng::Object> tutScreen;
+    eng::Ref<eng::Object> tutScreen;            // the tutorial after a new game's story
     eng::Ref<eng::Object> PCtutBackGround;      // the tutorial for keyboard play, never selected
     eng::Ref<eng::Object> MobielTuTBackGround;  // the tutorial for touch play, shown with its keys
     eng::Ref<eng::UiText> pressToPlayText;      // the blinking continue prompt
     eng::Ref<eng::UiText> SaveText;             // the tutorial's note on the save slot
     eng::Ref<eng::Object> storyScreen;          // carries StorryUIScript
-    eng::Ref<Game> game;
+    eng::Ref<Game> game;                        // found at start when the scene leaves it out
     std::string KeyboardSp = "keyboard";  // the controls button while the walking buttons show
     std::string MouseSp = "mouse";        // and while they are hidden
     eng::Ref<eng::Object> UIButtonMovement;  // its button's picture shows which
-    bool bOnScreenActive = true;
-    eng::Ref<eng::Object> mobileUIButton;
-    eng::Ref<eng::Object> PCUIButton;
-    eng::Ref<eng::Object> PlayerMovementOnScreenBTN;
+    bool bOnScreenActive = true;                // the walking buttons show; "onscreenbtn" keeps the choice
+    eng::Ref<eng::Object> mobileUIButton;       // the HUD's touch buttons, always shown
+    eng::Ref<eng::Object> PCUIButton;           // the keyboard play HUD buttons, always hidden
+    eng::Ref<eng::Object> PlayerMovementOnScreenBTN;  // the on-screen walking buttons
     eng::Ref<eng::Object> EndScreen;  // carries GameOverScript, a button and an audio source
     float blinkSpeed = 4.f;           // radians per second of game time
-    bool GameStartTUT = false;
+    bool GameStartTUT = false;        // a new game: the tutorial follows the story
 
     void start() override;
     void update() override;

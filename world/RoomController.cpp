@@ -21,6 +21,7 @@
 #include "game/DebugLabel.h"
 #include "game/Game.h"
 #include "game/GameData.h"
+#include "game/RoomState.h"
 #include "world/Dekoset.h"
 #include "world/Direction.h"
 #include "world/MapTable.h"
@@ -345,10 +346,7 @@ void RoomController::ReapplyRoomState(eng::Object& R, bool _lastRoom) {
     auto& w = world();
     const int32_t v = Data->CurrentRoomValue();
 
-    if (boxtmp && !_lastRoom) {
-        Data->boxPosition = boxtmp->position();
-        if (Data->CurrRoom) Data->CurrRoom->boxPostion = boxtmp->position();
-    }
+    if (boxtmp && !_lastRoom) Data->KeepBoxPosition(boxtmp->position());
     if (!_lastRoom && BoxPrefab && Data->boxRoom && Data->boxRoom->size() >= 2 &&
         (*Data->boxRoom)[0] == (*currRoom)[0] && (*Data->boxRoom)[1] == (*currRoom)[1] && activeRoom) {
         boxtmp = &w.instantiate(*BoxPrefab, Data->boxPosition, object().rotation(), activeRoom.get());
@@ -361,24 +359,25 @@ void RoomController::ReapplyRoomState(eng::Object& R, bool _lastRoom) {
         for (SaveDialogue* locked : w.findObjectsOfType<SaveDialogue>()) ShowSafeOpened(locked->object());
 
     if (R.compareTag(RoomTag::NPCRoom)) {
-        // Value 1 also stands for a shot character, so the notepad twin's form
+        // Taken also stands for a shot character, so the notepad twin's form
         // follows the hand-over's own fact; the others of the room go by the value.
         for (eng::Object* npc : w.findObjectsWithTag("NPC")) {
             if (auto* before = npc->getComponent<PosZwillingPWDialogue>()) {
                 if (Data->NotepadGiven) before->SwitchToAfterForm();
-            } else if (v == 1) {
+            } else if (v == RoomState::Taken) {
                 npc->setActive(false);
             }
         }
     } else if (R.compareTag(RoomTag::PickUp)) {
-        if (v == 1)
+        if (v == RoomState::Taken)
             if (eng::Object* item = w.findWithTag("Collectable")) item->setActive(false);
     } else if (R.compareTag(RoomTag::Armor)) {
-        // A skeleton's 8 in the same room overwrites the 9: the fact stays.
-        if (eng::Object* guard = w.findWithTag("Enemy"); guard && (v == 9 || Data->ArmorPassed))
+        // A skeleton's hit in the same room overwrites the pass: the fact stays.
+        if (eng::Object* guard = w.findWithTag("Enemy");
+            guard && (v == RoomState::ArmouredBouncerPassed || Data->ArmorPassed))
             guard->setActive(false);
         for (eng::Object* s : w.findObjectsWithTag("Skellet")) {
-            if (v == 8) s->setLocalPosition({3.f, 0.015f, -1.5f});
+            if (v == RoomState::SkeletonHit) s->setLocalPosition({3.f, 0.015f, -1.5f});
             if (auto* box = s->getComponent<eng::BoxCollider>()) box->setEnabled(true);
         }
     } else if (R.compareTag(RoomTag::EnemyRoom)) {
@@ -396,10 +395,11 @@ void RoomController::ReapplyRoomState(eng::Object& R, bool _lastRoom) {
         if (opponents.empty()) opponents = w.findObjectsWithTag("Ball");
         if (opponents.empty()) opponents = w.findObjectsWithTag("Dog");
         if (opponents.empty()) return;
+        // 4 to 7, which no play writes but a save may hold, read as bits of the first three.
         std::vector<size_t> hide;
         switch (v) {
-            case 1: case 2: hide = {0}; break;
-            case 3: hide = {0, 1}; break;
+            case RoomState::Taken: case RoomState::OneOpponentRemoved: hide = {0}; break;
+            case RoomState::TwoOpponentsRemoved: hide = {0, 1}; break;
             case 4: hide = {2}; break;
             case 5: hide = {0, 2}; break;
             case 6: hide = {1, 2}; break;

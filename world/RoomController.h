@@ -35,34 +35,35 @@ public:
     template <class T>
     using Grid = mapbuild::Grid<T>;
 
-    eng::SeededRandom rng;
-    int32_t RNGSeed = 0;
-    eng::Ref<eng::AudioSource> m_audio;
-    int32_t rndCount = 0;
-    std::vector<eng::TemplatePtr> EmptyDekosets;
-    std::vector<eng::TemplatePtr> EnemyDekosets;
-    std::vector<eng::TemplatePtr> SpecialDekosets;
-    std::vector<eng::TemplatePtr> NPCDekosets;
-    std::vector<eng::TemplatePtr> SpezailRooms;
-    eng::TemplatePtr StandardRoomPrefab;
-    eng::Ref<eng::Object> player;
-    eng::TemplatePtr BoxPrefab;
-    eng::Ref<eng::Object> boxtmp;
-    eng::Ref<Game> Data;
-    eng::Ref<eng::Object> activeRoom;
-    Grid<int32_t> roomIDs{};
-    Grid<std::shared_ptr<Room>> map{};
+    eng::SeededRandom rng;  // every draw of the map build, seeded with RNGSeed
+    int32_t RNGSeed = 0;    // 0: a fresh one from 1 to 999 at start; a continued game sets the saved one
+    eng::Ref<eng::AudioSource> m_audio;  // the street ambience, on this object
+    int32_t rndCount = 0;                // draws the map build made; never read
+    std::vector<eng::TemplatePtr> EmptyDekosets;    // empty rooms (id 1)
+    std::vector<eng::TemplatePtr> EnemyDekosets;    // opponents' rooms (ids 20 to 22)
+    std::vector<eng::TemplatePtr> SpecialDekosets;  // single special rooms, by index from the id
+    std::vector<eng::TemplatePtr> NPCDekosets;      // characters' rooms (ids 16 to 18)
+    std::vector<eng::TemplatePtr> SpezailRooms;     // fixed rooms, by index from the door value (20 and up)
+    eng::TemplatePtr StandardRoomPrefab;            // never read
+    eng::Ref<eng::Object> player;    // placed beside the far wall at a room change
+    eng::TemplatePtr BoxPrefab;      // the movable box
+    eng::Ref<eng::Object> boxtmp;    // the box last placed here, a child of its room
+    eng::Ref<Game> Data;             // the game controller on this object: the room state and the box
+    eng::Ref<eng::Object> activeRoom;  // the room instance shown
+    Grid<int32_t> roomIDs{};           // the room-id table after the build's draws, [column][row]
+    Grid<std::shared_ptr<Room>> map{};  // the cells' sets and door values, [column][row]
+    // The current cell; its value at start is the start cell.
     Cell currRoom = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{0, 0});
-    std::string RoomDoorsFile, RoomIDFile;
-    std::vector<std::string> RoomDoorsFile1, RoomIDFile1;
-    bool RoomDoors = false;
-    bool RoomIDs = false;
-    eng::Ref<eng::UiText> debugText;
-    eng::Ref<eng::UiText> debugText1;
-    int32_t lastDirection = 0;
-    eng::Ref<eng::Object> lastRoom;
-    bool UselastRoom = false;
-    bool tmp = false;
+    std::string RoomDoorsFile, RoomIDFile;  // never read
+    std::vector<std::string> RoomDoorsFile1, RoomIDFile1;  // the two tables' lines as fetched
+    bool RoomDoors = false;  // the door table has arrived
+    bool RoomIDs = false;    // the room-id table has arrived
+    eng::Ref<eng::UiText> debugText;   // diagnostic: the room-id table's text
+    eng::Ref<eng::UiText> debugText1;  // never written
+    int32_t lastDirection = 0;         // the door code of the last change, refused ones too; 0 at start
+    eng::Ref<eng::Object> lastRoom;    // the room instance shown before, kept hidden
+    bool UselastRoom = false;          // this change goes straight back into lastRoom
+    bool tmp = false;                  // started: the build waits for it and both tables
 
     // Start-up and the build (map tables, seed, grid).
     void StartRoomController();
