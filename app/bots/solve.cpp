@@ -24,6 +24,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/io/folders.h"
+#include "ui/EndId.h"
 
 namespace tolvane {
 
@@ -43,9 +44,9 @@ struct Outcome {
 };
 
 int endWanted(const std::string& play) {
-    if (play == "twin") return 2;
-    if (play == "guard") return 1;
-    return 3;
+    if (play == "twin") return EndId::WitnessShot;
+    if (play == "guard") return EndId::Killed;
+    return EndId::CaseClosed;
 }
 
 std::string fixed(double v, int digits = 1) {

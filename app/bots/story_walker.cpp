@@ -30,6 +30,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/focus.h"
 #include "game/Game.h"
+#include "game/RoomState.h"
 #include "opponents/DogController.h"
 #include "opponents/Enemy_Patrouling.h"
 #include "opponents/OpponentSupport.h"
@@ -40,6 +41,7 @@
 #include "player/collectable.h"
 #include "ui/GameOverScript.h"
 #include "ui/UIControllStript.h"
+#include "ui/EndId.h"
 #include "world/Dekoset.h"
 #include "world/Direction.h"
 #include "world/RoomController.h"
@@ -159,9 +161,9 @@ struct StoryWalker::Impl final : CaseWalker {
         const auto* screen = hud->EndScreen->getComponent<GameOverScript>();
         const std::string title = screen && screen->countinueText ? screen->countinueText->text : "";
         const std::string ending = screen && screen->text ? screen->text->text : "";
-        if (title == "CASE CLOSED") return 3;
-        if (ending.rfind("YOU WERE KILLED", 0) == 0) return 1;
-        if (ending.rfind("YOU KILLED", 0) == 0) return 2;
+        if (title == "CASE CLOSED") return EndId::CaseClosed;
+        if (ending.rfind("YOU WERE KILLED", 0) == 0) return EndId::Killed;
+        if (ending.rfind("YOU KILLED", 0) == 0) return EndId::WitnessShot;
         return -1;
     }
 
@@ -644,12 +646,12 @@ struct StoryWalker::Impl final : CaseWalker {
         if (!skeleton) return stop("the skeleton bouncer of " + roomText() + " is gone");
         if (auto r = lineUp(*skeleton, "the skeleton bouncer"); !r) return r;
         Game* game = world().findObjectOfType<Game>();
-        for (int shot = 0; shot < 3 && !(game && game->CurrentRoomValue() == 8); ++shot) {
+        for (int shot = 0; shot < 3 && !(game && game->CurrentRoomValue() == RoomState::SkeletonHit); ++shot) {
             if (auto t = tap("Space"); !t) return t;
             // A shot holds the detective still for a while.
             if (auto s = seconds(2.0 * player().shootduration); !s) return s;
         }
-        if (!(game && game->CurrentRoomValue() == 8))
+        if (!(game && game->CurrentRoomValue() == RoomState::SkeletonHit))
             return stop("the skeleton bouncer of " + roomText() + " took no hit");
         log.push_back("shot the skeleton bouncer in " + text(home));
         const Walked<bool> refreshed = refreshRoom();
