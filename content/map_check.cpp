@@ -228,9 +228,10 @@ std::string setsText(const CellModel& cm) {
 std::optional<MapTables> readMapTables(const std::string& dir, std::string* error) {
     MapTables t;
     for (auto [file, target] : {std::pair{kIdsFile, &t.ids}, std::pair{kDoorsFile, &t.doors}}) {
-        auto text = eng::io::readWholeFile(eng::io::joinPath(dir, file));
+        std::string why;
+        auto text = eng::io::readWholeFile(eng::io::joinPath(dir, file), maptable::kMostTableBytes, &why);
         if (!text) {
-            if (error) *error = "cannot read " + eng::io::joinPath(dir, file);
+            if (error) *error = "cannot read " + eng::io::joinPath(dir, file) + " (" + why + ")";
             return std::nullopt;
         }
         *target = std::move(*text);

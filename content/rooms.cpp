@@ -5,6 +5,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -187,6 +188,22 @@ bool plainName(const std::string& name) {
     return !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
 }
 
+// A file of the rooms folder parsed, or nothing with its problem in `errors`.
+std::optional<json> readRoomsFile(const std::string& dir, const std::string& label, std::vector<std::string>& errors) {
+    std::string why;
+    const auto text = eng::io::readWholeFile(eng::io::joinPath(dir, label), kMostSetFileBytes, &why);
+    if (!text) {
+        errors.push_back(label + ": cannot be read from " + dir + " (" + why + ")");
+        return std::nullopt;
+    }
+    try {
+        return json::parse(*text);
+    } catch (const json::parse_error& e) {
+        errors.push_back(label + ": not valid JSON: " + e.what());
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 std::string roomsFolder() { return eng::io::joinPath(eng::io::dataPath(), "rooms"); }
@@ -207,19 +224,9 @@ eng::TemplatePtr loadSetFile(const std::string& dir, const std::string& name, st
         errors.push_back("\"" + name + "\" is not a set name (a file name without folders)");
         return nullptr;
     }
-    const auto text = eng::io::readWholeFile(eng::io::joinPath(dir, label));
-    if (!text) {
-        errors.push_back(label + ": cannot be read from " + dir);
-        return nullptr;
-    }
-    json file;
-    try {
-        file = json::parse(*text);
-    } catch (const json::parse_error& e) {
-        errors.push_back(label + ": not valid JSON: " + e.what());
-        return nullptr;
-    }
-    return buildSet(name, file, label, errors, registry);
+    const std::optional<json> file = readRoomsFile(dir, label, errors);
+    if (!file) return nullptr;
+    return buildSet(name, *file, label, errors, registry);
 }
 
 namespace {
@@ -305,18 +312,9 @@ RoomLists loadRoomLists(const std::string& roomsDir, std::vector<std::string>* e
         return lists;
     };
 
-    const auto text = eng::io::readWholeFile(eng::io::joinPath(roomsDir, "lists.json"));
-    if (!text) {
-        errors.push_back("lists.json: cannot be read from " + roomsDir);
-        return finish();
-    }
-    json manifest;
-    try {
-        manifest = json::parse(*text);
-    } catch (const json::parse_error& e) {
-        errors.push_back(std::string("lists.json: not valid JSON: ") + e.what());
-        return finish();
-    }
+    const std::optional<json> read = readRoomsFile(roomsDir, "lists.json", errors);
+    if (!read) return finish();
+    const json& manifest = *read;
     if (!manifest.is_object()) {
         errors.push_back("lists.json: wants an object of lists");
         return finish();

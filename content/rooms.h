@@ -11,6 +11,8 @@
 // quaternion [x, y, z, w]), scale (number or [x, y, z]), components,
 // children, and "note" for the author. Components are given by kind (see
 // component_registry.h); references to objects are their names in the file.
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +30,10 @@ struct RoomLists : mapbuild::Sets {
 
 // The shipped sets: eng::io::dataPath()/rooms.
 std::string roomsFolder();
+
+// A set's file, or lists.json, past this is refused before it is parsed; a
+// shipped one is about 50 KiB.
+inline constexpr std::uintmax_t kMostSetFileBytes = 2 << 20;
 
 // One set from its parsed file. Every problem is appended to `errors` as one
 // line starting with `label` (the file name) and naming the object; with any

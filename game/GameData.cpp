@@ -478,13 +478,21 @@ GameData gamedata::ReadAnyLayout(std::string_view xml) {
     return g;
 }
 
+// Far above any record the game writes; a file past it is damaged, and not
+// read into memory first.
+constexpr std::uintmax_t kMostSaveFileBytes = 64 << 20;
+
 std::optional<GameData> GameData::LoadXml(const std::string& path) {
-    if (!eng::io::fileExists(path)) {
+    // A folder in its place is no save; a pipe or a device is refused below.
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec)) {
         eng::log::error("GameData.LoadXml(" + path + ") (Line 52): File does not exists!");
         return std::nullopt;
     }
-    std::optional<std::string> bytes = eng::io::readWholeFile(path);  // closed again on return
-    if (!bytes) throw GameDataReadError(path + ": the file cannot be read");
+    std::string why;
+    // Closed again on return.
+    std::optional<std::string> bytes = eng::io::readWholeFile(path, kMostSaveFileBytes, &why);
+    if (!bytes) throw GameDataReadError(path + ": the file cannot be read (" + why + ")");
     try {
         return FromXmlString(*bytes);
     } catch (const WrongRootError& e) {
@@ -509,7 +517,7 @@ bool GameData::SaveXml(const std::string& path) const {
         const std::string aside = path + ".unreadable";
         bool movedAside = false;
         if (eng::io::fileExists(path)) {
-            std::optional<std::string> previous = eng::io::readWholeFile(path);
+            std::optional<std::string> previous = eng::io::readWholeFile(path, kMostSaveFileBytes);
             bool readable = false;
             if (previous) {
                 try {

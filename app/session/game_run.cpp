@@ -28,8 +28,8 @@ std::string missingGameData() {
     std::string why;
     const std::string lists = eng::io::joinPath(roomsFolder(), "lists.json");
     if (readMapTables(eng::io::streamingAssetsPath(), &why)) {
-        if (eng::io::readWholeFile(lists)) return {};
-        why = "cannot read " + lists;
+        if (eng::io::readWholeFile(lists, kMostSetFileBytes, &why)) return {};
+        why = "cannot read " + lists + " (" + why + ")";
     }
     return "the game data is missing: " + why +
            " (TOLVANE_ASSETS_DIR names the folder that holds StreamingAssets/ and rooms/)";

@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 namespace eng::io {
 namespace {
 
+// A handful of numbers and texts; a file far past this is no settings file.
+constexpr std::uintmax_t kMostSettingsBytes = 1 << 20;
+
 // The double nearest the float's shortest text, so the file says 0.1 rather
 // than 0.10000000149011612 and still reads back to the same float.
 double asStoredNumber(float value) {
@@ -40,16 +43,14 @@ Settings& Settings::instance() {
 void Settings::loadOnce() const {
     if (loaded_) return;
     loaded_ = true;
-    if (!fileExists(file_)) {
-        std::error_code ec;
-        if (fs::exists(file_, ec))
-            eng::log::problem(eng::log::Channel::Error,
-                              "Settings file " + file_.string() + " is not a file; using the defaults");
-        return;
-    }
-    auto text = readWholeFile(file_);
+    std::error_code ec;
+    if (!fs::exists(file_, ec)) return;
+    // A folder, a pipe or a device in its place is refused by the read.
+    std::string why;
+    auto text = readWholeFile(file_, kMostSettingsBytes, &why);
     if (!text) {
-        eng::log::problem(eng::log::Channel::Error, "Cannot read settings file " + file_.string() + "; using the defaults");
+        eng::log::problem(eng::log::Channel::Error,
+                          "Cannot read settings file " + file_.string() + " (" + why + "); using the defaults");
         return;
     }
     std::string problem;
