@@ -115,6 +115,7 @@ struct Outcome {
     std::string why;
     int special = -1;  // the SpecialDekosets index it uses, if any
     int fixed = -1;    // the SpezailRooms index it uses, if any
+    bool missingEntry = false;  // that index has no set
 };
 
 struct CellModel {
@@ -165,11 +166,13 @@ Outcome outcomeFor(const mapbuild::Sets& sets, int32_t id, int32_t doors) {
     if (auto k = mapbuild::fixedRoomIndex(doors)) {
         o.fixed = *k;
         o.special = -1;
-        if (*k < static_cast<int>(sets.SpezailRooms.size()) && sets.SpezailRooms[static_cast<size_t>(*k)])
+        if (*k < static_cast<int>(sets.SpezailRooms.size()) && sets.SpezailRooms[static_cast<size_t>(*k)]) {
             o.sets.push_back(sets.SpezailRooms[static_cast<size_t>(*k)]);
-        else
+        } else {
             o.why = "door value " + std::to_string(doors) + " asks for SpezailRooms[" + std::to_string(*k) +
                     "], which is missing";
+            o.missingEntry = true;
+        }
         return o;
     }
     if (doors >= 16 || doors < 0) {
@@ -178,11 +181,13 @@ Outcome outcomeFor(const mapbuild::Sets& sets, int32_t id, int32_t doors) {
         const auto& list = sets.SpecialDekosets;
         const auto idx = static_cast<size_t>(o.special);
         const std::string entry = "SpecialDekosets[" + std::to_string(o.special) + "]";
-        if (idx >= list.size() || !list[idx])
+        if (idx >= list.size() || !list[idx]) {
             o.why = "id " + std::to_string(id) + " asks for " + entry + ", which is missing";
-        else
+            o.missingEntry = true;
+        } else {
             o.why = "id " + std::to_string(id) + " asks for " + entry + " (" + list[idx]->name() + ") whose doors " +
                     std::to_string(maskOf(list[idx])) + " lack some of the cell's " + std::to_string(doors);
+        }
     } else if (!listName(id).empty()) {
         o.why = "no set of " + listName(id) + " has the cell's doors " + std::to_string(doors);
     } else {
@@ -196,23 +201,42 @@ struct Model {
     std::vector<std::string> problems;
 };
 
-Model model(const RoomLists& lists, const MapTables& tables) {
-    Model m;
-    checkForm(kIdsFile, tables.ids, m.problems);
-    checkForm(kDoorsFile, tables.doors, m.problems);
-    // The cells as the game reads them, before the draws.
-    const mapbuild::Grids read =
-        mapbuild::readTables(maptable::splitLines(tables.ids), maptable::splitLines(tables.doors));
+// The cells as the game reads them, before the draws.
+Grid<CellModel> cellsOf(const mapbuild::Sets& lists, const mapbuild::Grids& read) {
+    Grid<CellModel> cells{};
     for (int c = 0; c < kColumns; ++c)
         for (int r = 0; r < kRows; ++r) {
-            CellModel& cm = m.cells[c][r];
+            CellModel& cm = cells[c][r];
             cm.id = read.roomIDs[c][r];
             cm.doors = read.map[c][r] ? read.map[c][r]->DoorMask : 0;
             if (cm.doors == 0) continue;
             cm.outcomes.push_back(outcomeFor(lists, cm.id, cm.doors));
             if (limited(cm.id)) cm.outcomes.push_back(outcomeFor(lists, 1, cm.doors));
         }
+    return cells;
+}
+
+Model model(const RoomLists& lists, const MapTables& tables) {
+    Model m;
+    checkForm(kIdsFile, tables.ids, m.problems);
+    checkForm(kDoorsFile, tables.doors, m.problems);
+    m.cells =
+        cellsOf(lists, mapbuild::readTables(maptable::splitLines(tables.ids), maptable::splitLines(tables.doors)));
     return m;
+}
+
+std::string tooFewOfALimitedId(int32_t id, int count, int keep) {
+    return "the room-id table has " + std::to_string(count) + " cells of id " + std::to_string(id) +
+           "; the map keeps " + std::to_string(keep) + " of them and needs at least that many";
+}
+
+// Why a cell gets no room in one of its outcomes, or empty.
+std::string noRoom(const CellModel& cm, size_t i) {
+    const Outcome& o = cm.outcomes[i];
+    if (!o.sets.empty()) return {};
+    const std::string when =
+        cm.outcomes.size() > 1 ? (i == 0 ? " when it keeps its id" : " when its id is thinned to 1") : "";
+    return " gets no room" + when + ": " + o.why;
 }
 
 std::string setsText(const CellModel& cm) {
@@ -228,9 +252,10 @@ std::string setsText(const CellModel& cm) {
 std::optional<MapTables> readMapTables(const std::string& dir, std::string* error) {
     MapTables t;
     for (auto [file, target] : {std::pair{kIdsFile, &t.ids}, std::pair{kDoorsFile, &t.doors}}) {
-        auto text = eng::io::readWholeFile(eng::io::joinPath(dir, file));
+        std::string why;
+        auto text = eng::io::readWholeFile(eng::io::joinPath(dir, file), maptable::kMostTableBytes, &why);
         if (!text) {
-            if (error) *error = "cannot read " + eng::io::joinPath(dir, file);
+            if (error) *error = "cannot read " + eng::io::joinPath(dir, file) + " (" + why + ")";
             return std::nullopt;
         }
         *target = std::move(*text);
@@ -329,22 +354,15 @@ std::vector<std::string> checkTables(const RoomLists& lists, const MapTables& ta
                         problems.push_back(cell(c, r) + ": id " + std::to_string(id) +
                                            " with door value 0: when it keeps its id, the room is shown nowhere");
                 }
-        if (count < keep)
-            problems.push_back("the room-id table has " + std::to_string(count) + " cells of id " + std::to_string(id) +
-                               "; the map keeps " + std::to_string(keep) + " of them and needs at least that many");
+        if (count < keep) problems.push_back(tooFewOfALimitedId(id, count, keep));
     }
 
     // Cells with doors that get no room.
     for (int c = 0; c < kColumns; ++c)
         for (int r = 0; r < kRows; ++r) {
             const CellModel& cm = cells[c][r];
-            for (size_t i = 0; i < cm.outcomes.size(); ++i) {
-                const Outcome& o = cm.outcomes[i];
-                if (!o.sets.empty()) continue;
-                const std::string when =
-                    cm.outcomes.size() > 1 ? (i == 0 ? " when it keeps its id" : " when its id is thinned to 1") : "";
-                problems.push_back(cell(c, r) + " gets no room" + when + ": " + o.why);
-            }
+            for (size_t i = 0; i < cm.outcomes.size(); ++i)
+                if (auto why = noRoom(cm, i); !why.empty()) problems.push_back(cell(c, r) + why);
         }
 
     // Every by-index entry is used somewhere.
@@ -424,6 +442,43 @@ std::vector<std::string> checkTables(const RoomLists& lists, const MapTables& ta
                                        ") cannot be reached from the start " + cell(startColumn, startRow));
     }
     return problems;
+}
+
+std::string unplayableMap(const MapTables& tables, const RoomLists* lists, int startColumn, int startRow) {
+    // The build reads the tables again and logs their reading errors then.
+    const mapbuild::Grids read = mapbuild::readTables(maptable::splitLines(tables.ids),
+                                                      maptable::splitLines(tables.doors), /*logErrors=*/false);
+    const std::string start = "the start " + cell(startColumn, startRow);
+    if (!inside(startColumn, startRow)) return start + " lies outside the 30 x 20 grid";
+    const auto& startRoom = read.map[startColumn][startRow];
+    if (!startRoom) return start + " has no room: the door table does not reach it";
+    const int32_t startId = read.roomIDs[startColumn][startRow], startDoors = startRoom->DoorMask;
+    if (startDoors == 0) return start + " has no room: its door value is 0";
+    if (!mapbuild::fixedRoomIndex(startDoors)) {
+        if (startDoors < 1 || startDoors > 15)
+            return start + " has no room: door value " + std::to_string(startDoors) +
+                   " is neither a door mask nor a fixed room";
+        if (listName(startId).empty() && specialIndex(startId) < 0)
+            return start + " has no room: id " + std::to_string(startId) + " names no set";
+    }
+    for (auto [id, keep] : kLimits) {
+        int count = 0;
+        for (int c = 0; c < kColumns; ++c)
+            for (int r = 0; r < kRows; ++r) count += read.roomIDs[c][r] == id;
+        if (count < keep) return tooFewOfALimitedId(id, count, keep);
+    }
+    if (!lists) return {};
+
+    const Grid<CellModel> cells = cellsOf(*lists, read);
+    const CellModel& s = cells[startColumn][startRow];
+    for (size_t i = 0; i < s.outcomes.size(); ++i)
+        if (auto why = noRoom(s, i); !why.empty()) return start + why;
+    // A by-index entry a cell asks for: a set that failed to load leaves its place empty.
+    for (int c = 0; c < kColumns; ++c)
+        for (int r = 0; r < kRows; ++r)
+            for (const Outcome& o : cells[c][r].outcomes)
+                if (o.missingEntry) return cell(c, r) + ": " + o.why;
+    return {};
 }
 
 // --- the sets --------------------------------------------------------------------------------------

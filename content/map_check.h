@@ -49,6 +49,15 @@ std::string formatMap(const BuiltMap& map, int startColumn, int startRow);
 // both ways.
 std::vector<std::string> checkTables(const RoomLists& lists, const MapTables& tables, int startColumn, int startRow);
 
+// Why the game cannot start on these tables, read as the game reads them,
+// or empty: the start cell without a room (no door value, or an id and door
+// value that name no set), or the map's limits broken (too few cells of a
+// thinned id). With the lists, also a start cell that some seed leaves
+// without a room, and a cell whose id or door value asks for an entry of
+// SpecialDekosets or SpezailRooms that is missing. One line; a subset of
+// what checkTables reports, the rest of which the game plays on despite.
+std::string unplayableMap(const MapTables& tables, const RoomLists* lists, int startColumn, int startRow);
+
 // The sets of the lists: doors and wall pieces by the Doormask, door tags and
 // colliders, repeated entries of the by-index lists, the box template, and
 // a set's own box (the one box comes from the room state).

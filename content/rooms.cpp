@@ -5,7 +5,9 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -34,7 +36,8 @@ public:
         pending_.push_back({name, field, current_, currentKind_, std::move(assign)});
     }
 
-    void build(eng::Template& t, eng::Object& object, const json& j, bool isRoot) {
+    void build(eng::Template& t, eng::Object& object, const json& j, int depth) {
+        const bool isRoot = depth == 0;
         if (!j.is_object()) {
             problem(object, "an object must be a JSON object, not " + j.dump());
             return;
@@ -76,12 +79,24 @@ public:
                 problem(object, "\"children\" wants a list");
                 return;
             }
+            // Built by recursion: the depth is bounded before the stack is.
+            if (depth >= kMostSetDepth && !v->empty()) {
+                problem(object, "its children lie more than " + std::to_string(kMostSetDepth) +
+                                    " levels below the root");
+                return;
+            }
             for (const json& c : *v) {
+                if (++objects_ > kMostSetObjects) {
+                    if (objects_ == kMostSetObjects + 1)
+                        fileProblem("more than " + std::to_string(kMostSetObjects) +
+                                    " objects; a set holds at most that many");
+                    return;
+                }
                 std::string name;
                 if (c.is_object() && c.contains("name") && c["name"].is_string()) name = c["name"].get<std::string>();
                 eng::Object& child = t.create(name, &object);
                 if (name.empty()) problem(child, "an object without a \"name\"");
-                build(t, child, c, false);
+                build(t, child, c, depth + 1);
             }
         }
     }
@@ -113,6 +128,11 @@ private:
     void problem(const eng::Object& object, const std::string& what) {
         // Names and keys come from the file: one line whatever they hold.
         errors_.push_back(eng::log::oneLine(label_ + ": object \"" + objectPath(object) + "\": " + what));
+        failed_ = true;
+    }
+
+    void fileProblem(const std::string& what) {
+        errors_.push_back(eng::log::oneLine(label_ + ": " + what));
         failed_ = true;
     }
 
@@ -180,11 +200,58 @@ private:
     std::vector<Pending> pending_;
     eng::Object* current_ = nullptr;
     std::string currentKind_;
+    size_t objects_ = 1;  // the root
     bool failed_ = false;
 };
 
 bool plainName(const std::string& name) {
     return !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
+}
+
+// The deepest nesting of [ and { outside strings, counted up to `most` + 1.
+// The parser itself does not recurse, but copying, printing and building a
+// parsed value do.
+int bracketDepth(std::string_view text, int most) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > most) break;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// A file of the rooms folder parsed, or nothing with its problem in `errors`.
+std::optional<json> readRoomsFile(const std::string& dir, const std::string& label, std::vector<std::string>& errors) {
+    std::string why;
+    const auto text = eng::io::readWholeFile(eng::io::joinPath(dir, label), kMostSetFileBytes, &why);
+    if (!text) {
+        errors.push_back(label + ": cannot be read from " + dir + " (" + why + ")");
+        return std::nullopt;
+    }
+    if (bracketDepth(*text, kMostSetBrackets) > kMostSetBrackets) {
+        errors.push_back(label + ": brackets nested more than " + std::to_string(kMostSetBrackets) + " deep");
+        return std::nullopt;
+    }
+    try {
+        return json::parse(*text);
+    } catch (const json::parse_error& e) {
+        errors.push_back(label + ": not valid JSON: " + e.what());
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -195,7 +262,7 @@ eng::TemplatePtr buildSet(const std::string& name, const json& file, const std::
                           std::vector<std::string>& errors, const ComponentRegistry& registry) {
     auto t = std::make_shared<eng::Template>(name);
     SetBuilder builder(label, errors, registry);
-    builder.build(*t, t->root(), file, true);
+    builder.build(*t, t->root(), file, 0);
     builder.resolve();
     return builder.failed() ? nullptr : t;
 }
@@ -207,19 +274,9 @@ eng::TemplatePtr loadSetFile(const std::string& dir, const std::string& name, st
         errors.push_back("\"" + name + "\" is not a set name (a file name without folders)");
         return nullptr;
     }
-    const auto text = eng::io::readWholeFile(eng::io::joinPath(dir, label));
-    if (!text) {
-        errors.push_back(label + ": cannot be read from " + dir);
-        return nullptr;
-    }
-    json file;
-    try {
-        file = json::parse(*text);
-    } catch (const json::parse_error& e) {
-        errors.push_back(label + ": not valid JSON: " + e.what());
-        return nullptr;
-    }
-    return buildSet(name, file, label, errors, registry);
+    const std::optional<json> file = readRoomsFile(dir, label, errors);
+    if (!file) return nullptr;
+    return buildSet(name, *file, label, errors, registry);
 }
 
 namespace {
@@ -305,18 +362,9 @@ RoomLists loadRoomLists(const std::string& roomsDir, std::vector<std::string>* e
         return lists;
     };
 
-    const auto text = eng::io::readWholeFile(eng::io::joinPath(roomsDir, "lists.json"));
-    if (!text) {
-        errors.push_back("lists.json: cannot be read from " + roomsDir);
-        return finish();
-    }
-    json manifest;
-    try {
-        manifest = json::parse(*text);
-    } catch (const json::parse_error& e) {
-        errors.push_back(std::string("lists.json: not valid JSON: ") + e.what());
-        return finish();
-    }
+    const std::optional<json> read = readRoomsFile(roomsDir, "lists.json", errors);
+    if (!read) return finish();
+    const json& manifest = *read;
     if (!manifest.is_object()) {
         errors.push_back("lists.json: wants an object of lists");
         return finish();

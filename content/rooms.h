@@ -11,6 +11,8 @@
 // quaternion [x, y, z, w]), scale (number or [x, y, z]), components,
 // children, and "note" for the author. Components are given by kind (see
 // component_registry.h); references to objects are their names in the file.
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,14 +31,25 @@ struct RoomLists : mapbuild::Sets {
 // The shipped sets: eng::io::dataPath()/rooms.
 std::string roomsFolder();
 
+// Limits on a set, far above any shipped one (about 50 KiB, 250 objects, 5
+// levels of objects): past them a set is refused with one line rather than
+// exhaust the stack, the memory or the start-up. lists.json keeps to the
+// same size and brackets.
+inline constexpr std::uintmax_t kMostSetFileBytes = 2 << 20;
+inline constexpr int kMostSetBrackets = 100;  // [ and { nested in the file's text
+inline constexpr int kMostSetDepth = 32;      // objects below the root, through "children"
+inline constexpr size_t kMostSetObjects = 5000;
+
 // One set from its parsed file. Every problem is appended to `errors` as one
 // line starting with `label` (the file name) and naming the object; with any
-// problem the result is null.
+// problem the result is null. Objects deeper than kMostSetDepth, or past
+// kMostSetObjects, are not built.
 eng::TemplatePtr buildSet(const std::string& name, const nlohmann::json& file, const std::string& label,
                           std::vector<std::string>& errors,
                           const ComponentRegistry& registry = ComponentRegistry::standard());
 
-// Reads and builds <dir>/<name>.json.
+// Reads and builds <dir>/<name>.json; a file past kMostSetFileBytes or
+// kMostSetBrackets is refused before it is parsed.
 eng::TemplatePtr loadSetFile(const std::string& dir, const std::string& name, std::vector<std::string>& errors,
                              const ComponentRegistry& registry = ComponentRegistry::standard());
 

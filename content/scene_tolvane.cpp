@@ -179,10 +179,10 @@ eng::Object& addDetectiveBody(eng::World& w) {
     return player;
 }
 
-void registerScenes(eng::World& world, const SceneSettings& settings) {
+void registerScenes(eng::World& world, const SceneSettings& settings, std::shared_ptr<RoomListCache> rooms) {
     world.registerScene(kMenuScene, buildMenuScene);
     // The sets are read when the game scene is first built, and once per run.
-    auto rooms = std::make_shared<RoomListCache>();
+    if (!rooms) rooms = std::make_shared<RoomListCache>();
     world.registerScene(kGameScene,
                         [settings, rooms](eng::World& w) { buildGameScene(w, settings, rooms->lists()); });
 }

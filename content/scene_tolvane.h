@@ -1,8 +1,12 @@
 #pragma once
 // The game's scenes: how the game scene is put together from the
 // components, the room sets and the sounds.
+#include <memory>
+
 #include "engine/core/world.h"
 #include "ui/UIMain.h"
+
+class RoomListCache;
 
 namespace tolvane {
 
@@ -19,7 +23,8 @@ struct SceneSettings {
 // scene adds the rest of him; tests use it bare.
 eng::Object& addDetectiveBody(eng::World& world);
 
-// Registers the scenes by name and build index (menu 0, game 1).
-void registerScenes(eng::World& world, const SceneSettings& settings);
+// Registers the scenes by name and build index (menu 0, game 1). The game
+// scene takes its sets from `rooms`, or from a cache of its own.
+void registerScenes(eng::World& world, const SceneSettings& settings, std::shared_ptr<RoomListCache> rooms = nullptr);
 
 }  // namespace tolvane

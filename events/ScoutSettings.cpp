@@ -32,16 +32,21 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
+// A key is a few dozen characters.
+constexpr std::uintmax_t kMostKeyFileBytes = 4096;
+
 std::string keyFromFile() {
     const std::filesystem::path file = std::filesystem::path(eng::io::configPath()) / "events.key";
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) return {};
+    // Read first: a pipe or a device in its place is no key, whoever may read it.
+    std::string why;
+    auto text = eng::io::readWholeFile(file, kMostKeyFileBytes, &why);
+    if (!text) throw ScoutSettingError("cannot read the key file " + file.string() + " (" + why + ")");
     // Anyone who can read the key can send as this game.
     if (st.st_mode & 077)
         throw ScoutSettingError("the key file " + file.string() +
                                 " can be read by others; allow only its owner (chmod 600)");
-    auto text = eng::io::readWholeFile(file);
-    if (!text) throw ScoutSettingError("cannot read the key file " + file.string());
     return *text;
 }
 

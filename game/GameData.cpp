@@ -556,28 +556,25 @@ namespace {
 
 // The bytes of the save at `path`; nothing, with the reason in `why`, for a
 // file that cannot be read or is too large to be a save (refused before a
-// byte of it is read, however large it claims to be).
+// byte of it is read, however large it claims to be). A pipe or a device in
+// its place is refused by the read, without waiting on it.
 std::optional<std::string> readSaveBytes(const std::string& path, std::string& why) {
-    auto tooLarge = [&] {
+    std::error_code ec;
+    if (const uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > GameData::kMaxFileBytes) {
         why = "the file is larger than " + std::to_string(GameData::kMaxFileBytes >> 20) + " MiB, more than any save";
         return std::nullopt;
-    };
-    std::error_code ec;
-    if (const uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > GameData::kMaxFileBytes)
-        return tooLarge();
-    std::optional<std::string> bytes = eng::io::readWholeFile(path);  // closed again on return
-    if (!bytes) {
-        why = "the file cannot be read";
-        return std::nullopt;
     }
-    if (bytes->size() > GameData::kMaxFileBytes) return tooLarge();  // grown while read
+    std::optional<std::string> bytes = eng::io::readWholeFile(path, GameData::kMaxFileBytes, &why);  // closed again on return
+    if (!bytes) why = "the file cannot be read (" + why + ")";
     return bytes;
 }
 
 }  // namespace
 
 std::optional<GameData> GameData::LoadXml(const std::string& path) {
-    if (!eng::io::fileExists(path)) {
+    // A folder in its place is no save; a pipe or a device is refused below.
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec)) {
         eng::log::error("GameData.LoadXml(" + path + ") (Line 52): File does not exists!");
         return std::nullopt;
     }

@@ -1441,3 +1441,85 @@ TEST_F(Manifest, WithoutAnErrorListProblemsGoToTheErrorLog) {
     EXPECT_TRUE(capture.contains("broken.json"));
     EXPECT_EQ(capture.problems().size(), 1u) << "unreadable game data is shown on the terminal";
 }
+
+// --- sets past their limits ---------------------------------------------------------------------
+
+namespace {
+
+// A chain of `levels` objects, each the only child of the one above.
+std::string nestedObjects(int levels) {
+    std::string out;
+    for (int i = 0; i < levels; ++i) out += R"({"name": "n)" + std::to_string(i) + R"(", "children": [)";
+    out += R"({"name": "leaf"})";
+    for (int i = 0; i < levels; ++i) out += "]}";
+    return out;
+}
+
+std::string withChildren(const std::string& children) { return R"({"children": [)" + children + "]}"; }
+
+std::string flatObjects(size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i)
+        out += (i ? "," : "") + std::string(R"({"name": "o)") + std::to_string(i) + "\"}";
+    return out;
+}
+
+struct OverLimitCase {
+    const char* name;
+    std::function<std::string()> file;
+    const char* says;  // nullptr: the set loads
+};
+
+void PrintTo(const OverLimitCase& c, std::ostream* os) { *os << c.name; }
+
+class SetLimits : public SetFiles, public ::testing::WithParamInterface<OverLimitCase> {};
+
+}  // namespace
+
+// The builder recurses through "children", and printing or copying a parsed
+// value recurses too: a nest of 10,000 levels would overflow the stack.
+TEST_P(SetLimits, ASetPastALimitIsRefusedInOneLineAndOneAtItLoads) {
+    write("big.json", GetParam().file());
+    const eng::TemplatePtr set = load("big");
+    if (!GetParam().says) {
+        EXPECT_TRUE(set) << allErrors();
+        EXPECT_TRUE(errors.empty()) << allErrors();
+        return;
+    }
+    EXPECT_FALSE(set);
+    ASSERT_EQ(errors.size(), 1u) << allErrors();
+    EXPECT_EQ(errors[0].rfind("big.json: ", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find(GetParam().says), std::string::npos) << errors[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetLimits,
+    ::testing::Values(
+        OverLimitCase{"ObjectsNestedTenThousandDeep", [] { return withChildren(nestedObjects(10000)); },
+                      "brackets nested more than 100 deep"},
+        OverLimitCase{"BracketsNestedInAValue",
+                      [] { return R"({"components": [{"kind": "BoxCollider", "size": )" + std::string(10000, '[') +
+                                  std::string(10000, ']') + "}]}"; },
+                      "brackets nested more than 100 deep"},
+        OverLimitCase{"ObjectsOneLevelTooDeep", [] { return withChildren(nestedObjects(kMostSetDepth)); },
+                      "levels below the root"},
+        OverLimitCase{"ObjectsAsDeepAsAllowed", [] { return withChildren(nestedObjects(kMostSetDepth - 1)); }, nullptr},
+        OverLimitCase{"TwoHundredThousandObjects", [] { return withChildren(flatObjects(200000)); },
+                      "larger than 2 MiB"},
+        OverLimitCase{"OneObjectTooMany", [] { return withChildren(flatObjects(kMostSetObjects)); },
+                      "more than 5000 objects"},
+        OverLimitCase{"AsManyObjectsAsAllowed", [] { return withChildren(flatObjects(kMostSetObjects - 1)); }, nullptr},
+        OverLimitCase{"ALargerFile",
+                      [] {
+                          return withChildren(R"({"name": "x", "note": ")" + std::string(kMostSetFileBytes, 'x') +
+                                              "\"}");
+                      },
+                      "larger than 2 MiB"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Manifest, ADeeplyNestedListsFileIsRefusedInOneLine) {
+    write("lists.json", R"({"EmptyDekosets": [)" + std::string(100000, '[') + std::string(100000, ']') + "]}");
+    loadRoomLists(dir.path().string(), &errors);
+    ASSERT_EQ(errors.size(), 1u) << allErrors();
+    EXPECT_EQ(errors[0], "lists.json: brackets nested more than 100 deep");
+}

@@ -3,8 +3,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
+#include <sstream>
 
+#include "app/session/cli.h"
 #include "app/session/game_run.h"
 #include "content/scene_tolvane.h"
 #include "engine/audio/audio.h"
@@ -282,15 +285,16 @@ TEST_F(Runs, AContinuedGameRebuildsTheMapItWasSavedOn) {
 
 namespace {
 
-// A game data folder with every file the check asks for; the files' contents
-// do not matter to it.
+// A game data folder with every file the check asks for: the shipped tables,
+// which it reads, and a lists.json whose contents do not matter to it.
 class GameDataCheck : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(assets.path() / "StreamingAssets");
         std::filesystem::create_directories(assets.path() / "rooms");
-        for (const char* file : {"StreamingAssets/Map1_Raeume.csv", "StreamingAssets/Map1_Tueren.csv", "rooms/lists.json"})
-            std::ofstream(assets.path() / file) << "0\n";
+        for (const char* table : {"StreamingAssets/Map1_Raeume.csv", "StreamingAssets/Map1_Tueren.csv"})
+            std::filesystem::copy_file(std::string(TOLVANE_SOURCE_DIR) + "/assets/" + table, assets.path() / table);
+        std::ofstream(assets.path() / "rooms/lists.json") << "0\n";
         eng::io::setPersistentDataPathOverride(data.path());
     }
     void TearDown() override { eng::io::setPersistentDataPathOverride({}); }
@@ -326,3 +330,146 @@ TEST_P(GameDataCheck, AMissingOrUnreadableFileStopsTheRunBeforeTheGameStarts) {
 INSTANTIATE_TEST_SUITE_P(Files, GameDataCheck,
                          ::testing::Values("StreamingAssets/Map1_Raeume.csv", "StreamingAssets/Map1_Tueren.csv",
                                            "rooms/lists.json", "rooms"));
+
+// --- a damaged map ------------------------------------------------------------------------------
+
+namespace {
+
+using Lines = std::vector<std::string>;  // a table's lines, without their line feeds
+
+Lines shippedLines(const char* table) {
+    std::ifstream in(std::string(TOLVANE_SOURCE_DIR) + "/assets/StreamingAssets/" + table);
+    Lines out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// The value at (column, row) of a table's lines set to `value`.
+void setValue(Lines& lines, int column, int row, const std::string& value) {
+    std::string& line = lines[static_cast<size_t>(row)];
+    size_t start = 0;
+    for (int c = 0; c < column; ++c) start = line.find(',', start) + 1;
+    line.replace(start, line.find(',', start) - start, value);
+}
+
+struct DamagedMap {
+    const char* name;
+    std::function<void(Lines& ids, Lines& doors)> damage;
+    const char* says;  // the reason, after "cannot be played: "
+};
+
+void PrintTo(const DamagedMap& c, std::ostream* os) { *os << c.name; }
+
+// A copy of the game data whose tables can be damaged; the sets are the shipped ones.
+class DamagedMapTables : public ::testing::TestWithParam<DamagedMap> {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(assets / "StreamingAssets");
+        std::filesystem::create_directory_symlink(std::string(TOLVANE_SOURCE_DIR) + "/assets/rooms", assets / "rooms");
+        eng::io::setPersistentDataPathOverride(data.path());
+        eng::log::setQuiet(true);
+    }
+    void TearDown() override {
+        eng::io::setPersistentDataPathOverride({});
+        eng::log::setQuiet(false);
+    }
+    void writeTables(const Lines& ids, const Lines& doors) {
+        for (auto [file, lines] : {std::pair{"Map1_Raeume.csv", &ids}, std::pair{"Map1_Tueren.csv", &doors}}) {
+            std::ofstream out(assets / "StreamingAssets" / file);
+            for (const std::string& line : *lines) out << line << "\n";
+        }
+    }
+
+    testing_support::TempDir assets, data;
+    testing_support::EnvGuard env{"TOLVANE_ASSETS_DIR", assets.str()};
+};
+
+}  // namespace
+
+// The tables are read as ever (a bad value is a log line, a table may end
+// early), but a map that gives the start cell no room, or too few of a
+// thinned id, would start a game in a void: the run is refused before the
+// game scene starts, in one line, and nothing is saved.
+TEST_P(DamagedMapTables, AreRefusedBeforeTheGameStarts) {
+    Lines ids = shippedLines("Map1_Raeume.csv"), doors = shippedLines("Map1_Tueren.csv");
+    GetParam().damage(ids, doors);
+    writeTables(ids, doors);
+    const std::string expected =
+        "the map tables in " + (assets / "StreamingAssets").string() + " cannot be played: " + GetParam().says;
+    EXPECT_EQ(tolvane::missingGameData(), expected);
+
+    for (const bool atOnce : {true, false}) {
+        tolvane::PlayOptions o;
+        o.headless = true;
+        if (atOnce) o.seed = 5;
+        tolvane::GameRun s(o, std::make_unique<eng::SilentAudioBackend>());
+        EXPECT_FALSE(s.ok());
+        EXPECT_EQ(s.error(), expected);
+        EXPECT_EQ(s.world().findObjectOfType<RoomController>(true), nullptr);
+        s.quit();
+    }
+
+    // The program itself: one line, exit status 1.
+    testing_support::EnvGuard state{"TOLVANE_STATE_DIR", (data / "state").string()};
+    std::vector<std::string> args{"tolvane", "--headless", "--seed", "5", "--frames", "5"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    ::testing::internal::CaptureStderr();
+    const int status = tolvane::runCommandLine(static_cast<int>(argv.size()), argv.data(), nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tolvane: " + expected + "\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "SaveFile.xml"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedMapTables,
+    ::testing::Values(
+        DamagedMap{"EmptyDoorTable", [](Lines&, Lines& doors) { doors.clear(); },
+                   "the start cell (15, 11) has no room: the door table does not reach it"},
+        DamagedMap{"DoorTableCutOffAboveTheStart", [](Lines&, Lines& doors) { doors.resize(8); },
+                   "the start cell (15, 11) has no room: the door table does not reach it"},
+        DamagedMap{"JunkDoorTable", [](Lines&, Lines& doors) { doors.assign(20, "\x01\xfe junk"); },
+                   "the start cell (15, 11) has no room: the door table does not reach it"},
+        DamagedMap{"EmptyRoomIdTable", [](Lines& ids, Lines&) { ids.clear(); },
+                   "the start cell (15, 11) has no room: id 0 names no set"},
+        DamagedMap{"NoDoorsAtTheStart", [](Lines&, Lines& doors) { setValue(doors, 15, 11, "0"); },
+                   "the start cell (15, 11) has no room: its door value is 0"},
+        DamagedMap{"NeitherMaskNorFixedRoomAtTheStart", [](Lines&, Lines& doors) { setValue(doors, 15, 11, "22"); },
+                   "the start cell (15, 11) has no room: door value 22 is neither a door mask nor a fixed room"},
+        DamagedMap{"TooFewOfAThinnedId",
+                   [](Lines& ids, Lines&) {
+                       for (std::string& line : ids) {
+                           std::istringstream in(line);
+                           std::string thinned;
+                           for (std::string v; std::getline(in, v, ',');)
+                               thinned += (thinned.empty() ? "" : ",") + (v == "9" ? std::string("1") : v);
+                           line = thinned;
+                       }
+                   },
+                   "the room-id table has 0 cells of id 9; the map keeps 3 of them and needs at least that many"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What only the sets can tell: a game that starts at once, and reads its
+// sets at once anyway, is refused too when the start cell's set is missing.
+TEST(DamagedMapSets, AMissingStartSetRefusesAGameThatStartsAtOnce) {
+    testing_support::TempDir assets, data;
+    testing_support::EnvGuard env{"TOLVANE_ASSETS_DIR", assets.str()};
+    const std::string shipped = std::string(TOLVANE_SOURCE_DIR) + "/assets";
+    std::filesystem::create_directory_symlink(shipped + "/StreamingAssets", assets / "StreamingAssets");
+    std::filesystem::copy(shipped + "/rooms", assets / "rooms");
+    std::filesystem::remove(assets / "rooms" / "detective_office.json");
+    eng::io::setPersistentDataPathOverride(data.path());
+
+    EXPECT_EQ(tolvane::missingGameData(), "") << "the tables alone are whole";
+    tolvane::PlayOptions o;
+    o.headless = true;
+    o.seed = 5;
+    tolvane::GameRun s(o, std::make_unique<eng::SilentAudioBackend>());
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(s.error(), "the map tables in " + (assets / "StreamingAssets").string() +
+                             " cannot be played: the start cell (15, 11) gets no room: id 2 asks for "
+                             "SpecialDekosets[0], which is missing");
+    s.quit();
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "SaveFile.xml"));
+    eng::io::setPersistentDataPathOverride({});
+}

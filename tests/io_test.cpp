@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/env_guard.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/temp_dir.h"
 
 #include <fcntl.h>
@@ -180,6 +181,44 @@ TEST(ioFiles, ReadKeepsEveryByte) {
     EXPECT_EQ(eng::io::readWholeFile(tmp / "empty"), "");
     EXPECT_EQ(eng::io::readWholeFile(tmp / "missing"), std::nullopt);
     EXPECT_EQ(eng::io::readWholeFile(tmp.path()), std::nullopt);
+}
+
+// Whatever stands in place of the file, the read ends at once with a reason
+// of one line: no wait for a pipe's writer, no endless read of a device, no
+// gigabytes of a sparse file in memory.
+class ioHostileFile : public ::testing::TestWithParam<testing_support::Hostile> {};
+
+TEST_P(ioHostileFile, IsRefusedAtOnceWithItsReason) {
+    TempDir tmp;
+    const fs::path file = tmp / "f";
+    ASSERT_TRUE(testing_support::makeHostile(GetParam(), file));
+    testing_support::PipeWriterLater writer(file);
+    std::string why;
+    EXPECT_EQ(eng::io::readWholeFile(file, 1 << 20, &why), std::nullopt);
+    const char* expected[] = {"it is a pipe, not a file", "it is a device, not a file", "it is larger than 1 MiB"};
+    EXPECT_EQ(why, expected[static_cast<int>(GetParam())]);
+    EXPECT_EQ(eng::io::openRegularFile(file, 1 << 20), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ioFiles, ioHostileFile,
+                         ::testing::Values(testing_support::Hostile::Pipe, testing_support::Hostile::Device,
+                                           testing_support::Hostile::Sparse),
+                         [](const auto& info) { return std::string(testing_support::nameOf(info.param)); });
+
+TEST(ioFiles, AReadStopsAtItsLimitWhateverTheFileSaysItsSizeIs) {
+    TempDir tmp;
+    writeFile(tmp / "f", std::string(1000, 'x'));
+    std::string why;
+    EXPECT_EQ(eng::io::readWholeFile(tmp / "f", 1000, &why), std::string(1000, 'x'));
+    EXPECT_EQ(eng::io::readWholeFile(tmp / "f", 999, &why), std::nullopt);
+    EXPECT_EQ(why, "it is larger than 999 bytes");
+    // The kernel's files say size 0 and have more.
+    EXPECT_EQ(eng::io::readWholeFile("/proc/self/status", 16, &why), std::nullopt);
+    EXPECT_EQ(why, "it is larger than 16 bytes");
+    EXPECT_EQ(eng::io::readWholeFile(tmp.path(), 1000, &why), std::nullopt);
+    EXPECT_EQ(why, "it is a folder");
+    EXPECT_EQ(eng::io::readWholeFile(tmp / "missing", 1000, &why), std::nullopt);
+    EXPECT_EQ(why, "No such file or directory");
 }
 
 TEST(ioReplaceFile, CreatesAndReplacesKeepingPermissions) {
@@ -665,21 +704,18 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"file://", std::nullopt},
                       AddressCase{"file:a.txt", std::nullopt}));
 
-TEST(ioTextRequest, DestroyingWhileTheReadIsBlockedReturns) {
+// A pipe used to keep the worker waiting for a writer, and a reproducible
+// run's first poll with it.
+TEST(ioTextRequest, APipeIsAFailedReadAtTheFirstPollNotAWaitForAWriter) {
     TempDir tmp;
     const fs::path fifo = tmp / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    {
-        // The worker blocks opening the pipe until a writer comes.
-        eng::io::TextRequest r(fifo.string());
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        r.poll();
-        EXPECT_FALSE(r.isDone());
-    }
-    // Let the abandoned worker finish so it does not outlive the test.
-    int fd = ::open(fifo.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+    testing_support::PipeWriterLater writer(fifo);
+    eng::io::TextRequest r(fifo.string(), /*completeOnFirstPoll=*/true);
+    r.poll();
+    ASSERT_TRUE(r.isDone());
+    EXPECT_EQ(r.text(), "");
+    EXPECT_EQ(r.error(), "cannot read " + fifo.string() + " (it is a pipe, not a file)");
 }
 
 TEST(ioTextRequest, DestroyingRightAfterStartIsSafe) {

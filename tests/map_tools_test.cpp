@@ -39,10 +39,10 @@ struct ToolRun {
     std::string out, err;
 };
 
-// Runs `tolvane map ...` in-process with the shipped sets.
-ToolRun runMap(std::vector<std::string> args) {
+// Runs `tolvane map ...` in-process with the shipped sets, or those of `assets`.
+ToolRun runMap(std::vector<std::string> args, const std::string& assets = kAssets) {
     if (std::getenv("TOLVANE_QUIET_LOG")) eng::log::setQuiet(true);
-    setenv("TOLVANE_ASSETS_DIR", kAssets.c_str(), 1);
+    setenv("TOLVANE_ASSETS_DIR", assets.c_str(), 1);
     CLI::App app;
     std::ostringstream out, err;
     int status = 0;
@@ -313,6 +313,22 @@ TEST_F(MapCheck, AJunkTableGivesAScreenfulOfPrintableLines) {
     const size_t all = checkSets(lists).size() + checkTables(lists, *tables, kStartColumn, kStartRow).size();
     ASSERT_GT(all, 40u);
     EXPECT_EQ(lines.back(), "... and " + std::to_string(all - 40) + " more");
+}
+
+// The sets' builder recursed through every level: a deep nest crashed the check.
+TEST_F(MapCheck, ASetNestedTenThousandDeepIsOneProblemLine) {
+    namespace fs = std::filesystem;
+    fs::copy(kAssets + "/StreamingAssets", dir / "StreamingAssets");
+    fs::copy(kAssets + "/rooms", dir / "rooms");
+    std::string nest;
+    for (int i = 0; i < 10000; ++i) nest += R"({"name": "n", "children": [)";
+    nest += R"({"name": "leaf"})";
+    for (int i = 0; i < 10000; ++i) nest += "]}";
+    writeFile(dir / "rooms" / "bar.json", R"({"children": [)" + nest + "]}");
+
+    const ToolRun r = runMap({"check"}, dir.str());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("bar.json: brackets nested more than 100 deep\n"), std::string::npos) << r.out;
 }
 
 TEST_F(MapCheck, ASeedOnWhichAStoryStepIsCutOffIsReportedByItsSeedStepAndCell) {

@@ -22,15 +22,15 @@ std::string outsideText(size_t column, size_t row) {
 }
 
 // A bad value takes up no column: the next good one fills its place.
-void readRoomIds(const std::vector<std::string>& lines, Grid<int32_t>& ids) {
+void readRoomIds(const std::vector<std::string>& lines, Grid<int32_t>& ids, bool log) {
     const auto table = maptable::read(lines);
     for (size_t r = 0; r < table.size(); ++r) {
         size_t c = 0;
         for (const maptable::Value& v : table[r]) {
             if (!v.number) {
-                eng::log::info(kIdError + lineText(r) + v.error);
+                if (log) eng::log::info(kIdError + lineText(r) + v.error);
             } else if (!insideGrid(static_cast<int>(c), static_cast<int>(r))) {
-                eng::log::info(kIdError + outsideText(c, r));
+                if (log) eng::log::info(kIdError + outsideText(c, r));
             } else {
                 ids[c][r] = *v.number;
                 ++c;
@@ -41,19 +41,19 @@ void readRoomIds(const std::vector<std::string>& lines, Grid<int32_t>& ids) {
 
 // The column is the value's position; a bad value ends its line, after its
 // cell has been given a fresh record.
-void readDoors(const std::vector<std::string>& lines, Grid<std::shared_ptr<Room>>& map) {
+void readDoors(const std::vector<std::string>& lines, Grid<std::shared_ptr<Room>>& map, bool log) {
     const auto table = maptable::read(lines);
     for (size_t r = 0; r < table.size(); ++r)
         for (size_t c = 0; c < table[r].size(); ++c) {
             if (!insideGrid(static_cast<int>(c), static_cast<int>(r))) {
-                eng::log::info(kDoorError + outsideText(c, r));
+                if (log) eng::log::info(kDoorError + outsideText(c, r));
                 break;
             }
             auto room = std::make_shared<Room>();
             map[c][r] = room;
             const maptable::Value& v = table[r][c];
             if (!v.number) {
-                eng::log::info(kDoorError + lineText(r) + v.error);
+                if (log) eng::log::info(kDoorError + lineText(r) + v.error);
                 break;
             }
             room->DoorMask = *v.number;
@@ -89,13 +89,14 @@ void keepLimited(std::vector<std::array<int, 2>>& cells, int keep, Grid<int32_t>
 
 }  // namespace
 
-Grids readTables(const std::vector<std::string>& idLines, const std::vector<std::string>& doorLines) {
+Grids readTables(const std::vector<std::string>& idLines, const std::vector<std::string>& doorLines,
+                 bool logErrors) {
     Grids g;
-    readRoomIds(idLines, g.roomIDs);
+    readRoomIds(idLines, g.roomIDs, logErrors);
     for (int row = 0; row < kRows; ++row)
         for (int column = 0; column < kColumns; ++column)
             if (g.roomIDs[column][row] <= 0) g.map[column][row] = std::make_shared<Room>();
-    readDoors(doorLines, g.map);
+    readDoors(doorLines, g.map, logErrors);
     return g;
 }
 

@@ -55,8 +55,10 @@ struct Grids {
 // Reads the room ids, gives every cell with id 0 or less a record, then
 // reads the door table into fresh records. Each reading error is one log
 // line, "GANGSTER ERROR (RoomController - 142): " (ids) or "- 186): "
-// (doors) with its text, which names the line.
-Grids readTables(const std::vector<std::string>& idLines, const std::vector<std::string>& doorLines);
+// (doors) with its text, which names the line; a look ahead at the tables
+// that the build reads again passes `logErrors` false.
+Grids readTables(const std::vector<std::string>& idLines, const std::vector<std::string>& doorLines,
+                 bool logErrors = true);
 
 struct Built : Grids {
     int32_t draws = 0;  // draws made on `rng`

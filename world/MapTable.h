@@ -13,6 +13,9 @@ namespace maptable {
 
 inline constexpr const char* kRoomIdsFile = "Map1_Raeume.csv";
 inline constexpr const char* kDoorsFile = "Map1_Tueren.csv";
+// A table of 20 lines of 30 values is about 1 KiB; anything near this is
+// no map (and every value past the grid costs a log line).
+inline constexpr std::uintmax_t kMostTableBytes = 1 << 20;
 
 // The text split at every line feed, empty pieces kept: "1\n2\n" gives
 // "1", "2" and "". A carriage return stays with its line.

@@ -68,7 +68,7 @@ eng::Task RoomController::OnResponseDoors(std::string _path) {
 // Waits frame by frame for the request; it is released when the sequence
 // ends or is abandoned.
 eng::Task RoomController::Fetch(std::string path, void (RoomController::*loaded)(const std::string&)) {
-    eng::io::TextRequest request(path, world().requestsCompleteOnFirstPoll());
+    eng::io::TextRequest request(path, world().requestsCompleteOnFirstPoll(), maptable::kMostTableBytes);
     do {
         co_await eng::NextFrame();
         request.poll();

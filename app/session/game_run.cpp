@@ -5,6 +5,7 @@
 
 #include "app/session/quit_signals.h"
 #include "content/map_check.h"
+#include "content/map_defaults.h"
 #include "content/rooms.h"
 #include "content/scene_tolvane.h"
 #include "content/sounds.h"
@@ -26,18 +27,34 @@ namespace tolvane {
 
 const char* gameVersion() { return TOLVANE_VERSION; }
 
-std::string missingGameData() {
+namespace {
+
+// missingGameData(), and with `rooms` also what the sets tell of the map.
+std::string checkGameData(RoomListCache* rooms) {
     std::string why;
+    const std::string dir = eng::io::streamingAssetsPath();
     const std::string lists = eng::io::joinPath(roomsFolder(), "lists.json");
-    if (readMapTables(eng::io::streamingAssetsPath(), &why)) {
-        if (eng::io::readWholeFile(lists)) return {};
-        why = "cannot read " + lists;
+    auto tables = readMapTables(dir, &why);
+    if (tables && !eng::io::readWholeFile(lists, kMostSetFileBytes, &why)) {
+        why = "cannot read " + lists + " (" + why + ")";
+        tables.reset();
     }
-    return "the game data is missing: " + why +
-           " (TOLVANE_ASSETS_DIR names the folder that holds StreamingAssets/ and rooms/)";
+    if (!tables)
+        return "the game data is missing: " + why +
+               " (TOLVANE_ASSETS_DIR names the folder that holds StreamingAssets/ and rooms/)";
+    // A map without a start room would play a game in a void.
+    if (auto wrong = unplayableMap(*tables, rooms ? &rooms->lists() : nullptr, kStartColumn, kStartRow);
+        !wrong.empty())
+        return "the map tables in " + dir + " cannot be played: " + wrong;
+    return {};
 }
 
-GameRun::GameRun(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> audio) : options_(options) {
+}  // namespace
+
+std::string missingGameData() { return checkGameData(nullptr); }
+
+GameRun::GameRun(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> audio)
+    : options_(options), rooms_(std::make_shared<RoomListCache>()) {
     // A fixed seed for the run's generator makes a replayed run the same run.
     world_.random().seed(options.seed      ? static_cast<uint64_t>(*options.seed) + 1000u
                          : options.runSeed ? *options.runSeed
@@ -58,7 +75,10 @@ GameRun::GameRun(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> 
     if (!options.inputScript.empty()) {
         if (auto events = loadInputScript(options.inputScript, &error_)) script_ = std::move(*events);
     }
-    if (error_.empty()) error_ = missingGameData();
+    // A game that starts at once reads its sets now anyway; the menu reads
+    // none, and the tables alone are checked then.
+    const bool gameAtOnce = options.seed || options.continueGame;
+    if (error_.empty()) error_ = checkGameData(gameAtOnce ? rooms_.get() : nullptr);
     // Last, so that a refused run leaves no empty record behind.
     if (error_.empty() && !options.record.empty()) {
         record_.open(options.record, std::ios::trunc);
@@ -85,9 +105,9 @@ GameRun::GameRun(const PlayOptions& options, std::unique_ptr<eng::AudioBackend> 
     SceneSettings settings;
     settings.seed = options.seed.value_or(0);
     settings.continueGame = options.continueGame;
-    registerScenes(world_, settings);
+    registerScenes(world_, settings, rooms_);
     // A chosen map or the saved game opens at once, as scripts want; else the menu.
-    world_.loadSceneNow(options.seed || options.continueGame ? kGameScene : kMenuScene);
+    world_.loadSceneNow(gameAtOnce ? kGameScene : kMenuScene);
 }
 
 GameRun::~GameRun() = default;

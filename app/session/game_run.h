@@ -14,6 +14,8 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 
+class RoomListCache;
+
 namespace eng {
 class AudioBackend;
 class AudioSystem;
@@ -25,7 +27,10 @@ namespace tolvane {
 const char* gameVersion();
 
 // Empty when the game data (the two map tables, the room sets' lists.json)
-// can be read; else one line naming what is missing and where it was looked for.
+// can be read and the tables give the start cell a room within the map's
+// limits; else one line naming what is missing and where it was looked for,
+// or what is wrong with the tables. A run that starts a game at once checks
+// the tables against the sets as well (unplayableMap).
 std::string missingGameData();
 
 // Runs `play` as the one game of the save folder (persistentDataPath()):
@@ -78,6 +83,7 @@ private:
     eng::World world_;
     eng::Input* input_ = nullptr;
     eng::AudioSystem* audio_ = nullptr;
+    std::shared_ptr<RoomListCache> rooms_;  // the sets, read once for the check and the game scene
     std::vector<InputEvent> script_;
     size_t nextScripted_ = 0;
     std::ofstream record_;

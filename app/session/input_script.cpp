@@ -72,9 +72,10 @@ std::vector<InputEvent> parseInputScript(const std::string& text, std::string* e
 }
 
 std::optional<std::vector<InputEvent>> loadInputScript(const std::string& path, std::string* error) {
-    auto text = eng::io::readWholeFile(path);
+    std::string cannot;
+    auto text = eng::io::readWholeFile(path, kMostScriptBytes, &cannot);
     if (!text) {
-        if (error) *error = "cannot read the input script " + path;
+        if (error) *error = "cannot read the input script " + path + " (" + cannot + ")";
         return std::nullopt;
     }
     std::string why;

@@ -1,6 +1,7 @@
 #pragma once
 // Input scripts: timed key and mouse events, one per line, as tests and
 // replays feed them and as a run records what the player did.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,8 +22,12 @@ struct InputEvent {
 // with # are skipped. Keys are those of keyNames(); times never go back.
 // A malformed line gives no events and an error naming its number.
 std::vector<InputEvent> parseInputScript(const std::string& text, std::string* error);
+// A recorded hour of play is well under a MiB.
+inline constexpr std::uintmax_t kMostScriptBytes = 16 << 20;
+
 // Reads and parses the script file; nothing, and one line saying why, when
-// it cannot be read or is malformed.
+// it cannot be read (a pipe or a device too, or a file past kMostScriptBytes)
+// or is malformed.
 std::optional<std::vector<InputEvent>> loadInputScript(const std::string& path, std::string* error);
 std::string formatInputEvent(const InputEvent& e);
 

@@ -1,18 +1,33 @@
 #include "engine/audio/clip_file.h"
 
 #include <sndfile.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "engine/io/files.h"
 
 namespace eng {
 
 namespace {
 
+// The longest shipped clip is a few seconds; these are minutes.
+constexpr std::uintmax_t kMostClipFileBytes = 32 << 20;
+constexpr uint64_t kMostClipSamples = uint64_t{16} << 20;  // 2.9 minutes of stereo at 48 kHz
+
 struct CloseFile {
     void operator()(SNDFILE* f) const { sf_close(f); }
 };
 using File = std::unique_ptr<SNDFILE, CloseFile>;
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 bool fail(std::string* why, std::string reason) {
     if (why) *why = std::move(reason);
@@ -22,8 +37,12 @@ bool fail(std::string* why, std::string reason) {
 }  // namespace
 
 std::optional<AudioClip> readClipFile(const std::string& path, std::string name, std::string* why) {
+    // The file is checked before libsndfile gets it, which would wait on a
+    // pipe for ever. The descriptor stays ours, closed after the library's file.
+    const Descriptor fd{io::openRegularFile(path, kMostClipFileBytes, why)};
+    if (fd.fd < 0) return std::nullopt;
     SF_INFO info{};
-    File file(sf_open(path.c_str(), SFM_READ, &info));
+    File file(sf_open_fd(fd.fd, SFM_READ, &info, SF_FALSE));
     if (!file) {
         fail(why, sf_strerror(nullptr));
         return std::nullopt;
@@ -34,6 +53,12 @@ std::optional<AudioClip> readClipFile(const std::string& path, std::string name,
     }
     if (info.frames <= 0 || info.samplerate <= 0) {
         fail(why, "it holds no sound");
+        return std::nullopt;
+    }
+    // A compressed file's header can promise any length; the samples are
+    // allocated before they are read.
+    if (static_cast<uint64_t>(info.frames) * static_cast<uint64_t>(info.channels) > kMostClipSamples) {
+        fail(why, "it holds more than " + std::to_string(kMostClipSamples) + " samples");
         return std::nullopt;
     }
     const size_t count = static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels);

@@ -139,30 +139,66 @@ bool fileExists(const fs::path& path) {
     return fs::is_regular_file(path, ec);
 }
 
-std::optional<std::string> readWholeFile(const fs::path& path) {
-    int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::string sizeText(std::uintmax_t bytes) {
+    constexpr std::uintmax_t kKiB = 1024, kMiB = kKiB * 1024;
+    if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+    if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+int openRegularFile(const fs::path& path, std::uintmax_t mostBytes, std::string* why) {
+    auto refuse = [&](int fd, std::string reason) {
+        if (fd >= 0) ::close(fd);
+        if (why) *why = std::move(reason);
+        return -1;
+    };
+    // O_NONBLOCK: opening a pipe for reading would wait for a writer.
+    const int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return refuse(-1, std::strerror(errno));
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) return refuse(fd, std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return refuse(fd, "it is a folder");
+    if (S_ISFIFO(st.st_mode)) return refuse(fd, "it is a pipe, not a file");
+    if (S_ISSOCK(st.st_mode)) return refuse(fd, "it is a socket, not a file");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return refuse(fd, "it is a device, not a file");
+    if (!S_ISREG(st.st_mode)) return refuse(fd, "it is not a file");
+    if (static_cast<std::uintmax_t>(st.st_size) > mostBytes)
+        return refuse(fd, "it is larger than " + sizeText(mostBytes));
+    // A regular file ignores the flag; cleared so the descriptor is an ordinary one.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+std::optional<std::string> readWholeFile(const fs::path& path, std::uintmax_t mostBytes, std::string* why) {
+    const int fd = openRegularFile(path, mostBytes, why);
     if (fd < 0) return std::nullopt;
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
     std::string out;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (why) *why = std::strerror(errno);
             ::close(fd);
             return std::nullopt;
         }
         if (n == 0) break;
+        // Files of the kernel say size 0 and may go on; a file may grow while read.
+        if (out.size() + static_cast<size_t>(n) > mostBytes) {
+            if (why) *why = "it is larger than " + sizeText(mostBytes);
+            ::close(fd);
+            return std::nullopt;
+        }
         out.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
     return out;
 }
+
+std::optional<std::string> readWholeFile(const fs::path& path) { return readWholeFile(path, kMostFileBytes); }
 
 bool replaceFileAtomically(const fs::path& pathIn, std::string_view contents, std::string* errorMessage) {
     auto fail = [&](const std::string& why) {

@@ -1,5 +1,6 @@
 #pragma once
 // Whole-file reads and crash-safe whole-file writes.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,8 +11,29 @@ namespace eng::io {
 // True for an existing regular file (or a link to one); false for folders.
 bool fileExists(const std::filesystem::path& path);
 
-// The file's bytes, or nothing if it cannot be opened or read.
-std::optional<std::string> readWholeFile(const std::filesystem::path& path);
+// Every reader of a file a player can damage or swap goes through here: the
+// file is opened without waiting (a pipe or a device in its place would hang
+// the reader for ever), taken only if it is a regular file, and refused
+// before a byte is read when it is larger than the reader's own limit. A
+// refusal's reason is one line without the path, for the caller to name the
+// file with: "No such file or directory", "it is a folder", "it is a pipe,
+// not a file", "it is larger than 64 KiB".
+
+// Readers without a limit of their own.
+inline constexpr std::uintmax_t kMostFileBytes = std::uintmax_t{64} << 20;
+
+// "64 KiB", "2 MiB", "100 bytes": a limit as a refusal names it.
+std::string sizeText(std::uintmax_t bytes);
+
+// A descriptor open for reading on the regular file `path` of at most
+// `mostBytes` bytes (the caller closes it), or -1 with the reason in *why.
+int openRegularFile(const std::filesystem::path& path, std::uintmax_t mostBytes, std::string* why = nullptr);
+
+// The file's bytes, or nothing with the reason in *why. A file that grows
+// past `mostBytes` while it is read is refused too.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::uintmax_t mostBytes,
+                                         std::string* why = nullptr);
+std::optional<std::string> readWholeFile(const std::filesystem::path& path);  // kMostFileBytes
 
 // Replaces `path` with `contents` so that, whatever happens, the file holds
 // either the old or the new contents in full: the bytes go to a temporary file

@@ -11,11 +11,15 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/io/files.h"
 #include "engine/io/redact.h"
 
 namespace eng::io {
 
 namespace {
+
+// A system's whole bundle is a few hundred KiB.
+constexpr std::uintmax_t kMostCaFileBytes = 8 << 20;
 
 struct Job {
     std::string url;
@@ -144,6 +148,17 @@ struct HttpClient::Worker {
             return;
         }
         const HttpSettings& s = owner.settings_;
+        // Read here, not by libcurl: a pipe in its place must not hang the client.
+        std::string ca;
+        if (!s.caFile.empty()) {
+            std::string why;
+            auto pem = readWholeFile(s.caFile, kMostCaFileBytes, &why);
+            if (!pem) {
+                job.result.fail(owner.redact("cannot read the CA file " + s.caFile + " (" + why + ")"));
+                return;
+            }
+            ca = std::move(*pem);
+        }
         char errorText[CURL_ERROR_SIZE] = {0};
         Reply reply;
         curl_slist* headers = nullptr;
@@ -159,7 +174,8 @@ struct HttpClient::Worker {
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!s.caFile.empty()) {
-            curl_easy_setopt(easy, CURLOPT_CAINFO, s.caFile.c_str());
+            curl_blob blob{ca.data(), ca.size(), CURL_BLOB_COPY};
+            curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
             curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
         }
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connectTimeout.count()));

@@ -1,14 +1,9 @@
 #include "engine/io/request.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <system_error>
+
+#include "engine/io/files.h"
 
 namespace eng::io {
 
@@ -18,7 +13,6 @@ struct TextRequest::Shared {
     bool finished = false;
     std::string text;
     std::string error;
-    std::atomic<bool> abandoned{false};
 };
 
 namespace {
@@ -78,35 +72,14 @@ std::optional<std::string> percentDecoded(std::string_view s, std::string* why) 
     return out;
 }
 
-std::string readFile(const std::string& path, const std::atomic<bool>& abandoned, std::string& error) {
-    int fd;
-    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        error = "cannot open '" + path + "': " + std::strerror(errno);
+std::string readFile(const std::string& path, std::uintmax_t mostBytes, std::string& error) {
+    std::string why;
+    auto text = readWholeFile(path, mostBytes, &why);
+    if (!text) {
+        error = "cannot read " + path + " (" + why + ")";
         return {};
     }
-    std::string out;
-    struct stat st{};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        error = "'" + path + "' is a folder";
-        return {};
-    }
-    char buf[65536];
-    while (!abandoned.load(std::memory_order_relaxed)) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = "cannot read '" + path + "': " + std::strerror(errno);
-            out.clear();
-            break;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return out;
+    return std::move(*text);
 }
 
 }  // namespace
@@ -141,7 +114,7 @@ std::optional<std::string> filePathFromAddress(std::string_view address, std::st
     return path;
 }
 
-TextRequest::TextRequest(std::string address, bool completeOnFirstPoll)
+TextRequest::TextRequest(std::string address, bool completeOnFirstPoll, std::uintmax_t mostBytes)
     : address_(std::move(address)), shared_(std::make_shared<Shared>()), completeOnFirstPoll_(completeOnFirstPoll) {
     std::string why;
     auto path = filePathFromAddress(address_, &why);
@@ -151,9 +124,9 @@ TextRequest::TextRequest(std::string address, bool completeOnFirstPoll)
         return;
     }
     try {
-        worker_ = std::thread([shared = shared_, path = std::move(*path)] {
+        worker_ = std::thread([shared = shared_, path = std::move(*path), mostBytes] {
             std::string error;
-            std::string text = readFile(path, shared->abandoned, error);
+            std::string text = readFile(path, mostBytes, error);
             std::lock_guard lock(shared->mutex);
             shared->text = std::move(text);
             shared->error = std::move(error);
@@ -167,7 +140,6 @@ TextRequest::TextRequest(std::string address, bool completeOnFirstPoll)
 
 TextRequest::~TextRequest() {
     if (!worker_.joinable()) return;
-    shared_->abandoned = true;
     bool finished;
     {
         std::lock_guard lock(shared_->mutex);

@@ -1,11 +1,14 @@
 #pragma once
 // Reads a text file without stalling the frame: the read runs on a worker
 // thread and the result is handed over when the owner polls.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include "engine/io/files.h"
 
 namespace eng::io {
 
@@ -20,10 +23,12 @@ public:
     // With `completeOnFirstPoll`, poll() waits for the read to finish, so
     // that the request completes at its first poll: scripted and headless
     // runs at a fixed frame time then do the same thing on every machine.
-    explicit TextRequest(std::string address, bool completeOnFirstPoll = false);
-    // Does not wait for a read that is still in flight (it may be blocked on
-    // a pipe or a slow disk); the worker finishes on its own and its result
-    // is dropped.
+    // The file is read as eng::io::readWholeFile reads it: a pipe or a
+    // device, or a file larger than `mostBytes`, is a failed read at once.
+    explicit TextRequest(std::string address, bool completeOnFirstPoll = false,
+                         std::uintmax_t mostBytes = kMostFileBytes);
+    // Does not wait for a read that is still in flight (a slow disk); the
+    // worker finishes on its own and its result is dropped.
     ~TextRequest();
     TextRequest(const TextRequest&) = delete;
     TextRequest& operator=(const TextRequest&) = delete;

@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 namespace eng::io {
 namespace {
 
+// A handful of numbers and texts; a file far past this is no settings file.
+constexpr std::uintmax_t kMostSettingsBytes = 1 << 20;
+
 // The double nearest the float's shortest text, so the file says 0.1 rather
 // than 0.10000000149011612 and still reads back to the same float.
 double asStoredNumber(float value) {
@@ -42,7 +45,8 @@ Settings::FileState Settings::readFile(Numbers& numbers, Texts& texts, std::stri
         std::error_code ec;
         return fs::exists(file_, ec) ? FileState::NotAFile : FileState::Missing;
     }
-    auto text = readWholeFile(file_);
+    // A pipe or a device in its place, or a file past any settings, is refused by the read.
+    auto text = readWholeFile(file_, kMostSettingsBytes, &problem);
     if (!text) return FileState::Unreadable;
     try {
         auto doc = nlohmann::json::parse(*text);
@@ -80,7 +84,8 @@ void Settings::loadOnce() const {
                               "Settings file " + file_.string() + " is not a file; using the defaults");
             return;
         case FileState::Unreadable:
-            eng::log::problem(eng::log::Channel::Error, "Cannot read settings file " + file_.string() + "; using the defaults");
+            eng::log::problem(eng::log::Channel::Error,
+                              "Cannot read settings file " + file_.string() + " (" + problem + "); using the defaults");
             return;
         case FileState::Damaged: damaged(problem); return;
         case FileState::Read: break;
