@@ -561,7 +561,8 @@ namespace {
 std::optional<std::string> readSaveBytes(const std::string& path, std::string& why) {
     std::error_code ec;
     if (const uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > GameData::kMaxFileBytes) {
-        why = "the file is larger than " + std::to_string(GameData::kMaxFileBytes >> 20) + " MiB, more than any save";
+        why = "the file cannot be read (it is larger than " + std::to_string(GameData::kMaxFileBytes >> 20) +
+              " MiB, more than any save)";
         return std::nullopt;
     }
     std::optional<std::string> bytes = eng::io::readWholeFile(path, GameData::kMaxFileBytes, &why);  // closed again on return

@@ -673,7 +673,7 @@ TEST_F(saveSlot, ACasebookFitsAndAFileLargerThanAnySaveIsRefused) {
         GameData::LoadXml(path);
         ADD_FAILURE() << "read a file larger than any save";
     } catch (const GameDataReadError& e) {
-        EXPECT_EQ(std::string(e.what()), path + ": the file is larger than 16 MiB, more than any save");
+        EXPECT_EQ(std::string(e.what()), path + ": the file cannot be read (it is larger than 16 MiB, more than any save)");
     }
     ASSERT_TRUE(fullRecord().SaveXml(path));
     EXPECT_EQ(fs::file_size(path + ".unreadable"), GameData::kMaxFileBytes + 1);

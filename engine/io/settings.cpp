@@ -41,10 +41,9 @@ Settings& Settings::instance() {
 }
 
 Settings::FileState Settings::readFile(Numbers& numbers, Texts& texts, std::string& problem) const {
-    if (!fileExists(file_)) {
-        std::error_code ec;
-        return fs::exists(file_, ec) ? FileState::NotAFile : FileState::Missing;
-    }
+    std::error_code ec;
+    if (!fs::exists(file_, ec)) return FileState::Missing;
+    if (fs::is_directory(file_, ec)) return FileState::NotAFile;
     // A pipe or a device in its place, or a file past any settings, is refused by the read.
     auto text = readWholeFile(file_, kMostSettingsBytes, &problem);
     if (!text) return FileState::Unreadable;
