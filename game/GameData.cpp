@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <type_traits>
@@ -30,52 +31,73 @@ class Writer {
 public:
     Writer(std::string& out, int depth) : out_(out), depth_(depth) {}
 
-    void text(const char* name, std::string_view value) {
-        indent();
-        tag("<", name, ">");
-        out_ += value;
-        tag("</", name, ">\n");
+    // One line, "<name>value</name>", put together apart and appended at
+    // once: appending it piece by piece cost more than all the rest.
+    void text(std::string_view name, std::string_view value) {
+        char line[256];
+        const size_t pad = 2 * static_cast<size_t>(depth_);
+        const size_t size = pad + 2 * name.size() + value.size() + 6;
+        if (size > sizeof line) {
+            indent();
+            tag("<", name, ">");
+            out_ += value;
+            tag("</", name, ">\n");
+            return;
+        }
+        char* p = line;
+        std::memset(p, ' ', pad);
+        p += pad;
+        *p++ = '<';
+        p = put(p, name);
+        *p++ = '>';
+        p = put(p, value);
+        *p++ = '<';
+        *p++ = '/';
+        p = put(p, name);
+        *p++ = '>';
+        *p++ = '\n';
+        out_.append(line, size);
     }
-    void open(const char* name) {
+    void open(std::string_view name) {
         indent();
         tag("<", name, ">\n");
         ++depth_;
     }
-    void close(const char* name) {
+    void close(std::string_view name) {
         --depth_;
         indent();
         tag("</", name, ">\n");
     }
-    void empty(const char* name) {
+    void empty(std::string_view name) {
         indent();
         tag("<", name, " />\n");
     }
 
-    void value(const char* name, int32_t v) {
+    void value(std::string_view name, int32_t v) {
         char buf[16];
         text(name, std::string_view(buf, static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf)));
     }
-    void value(const char* name, float v) {
+    void value(std::string_view name, float v) {
         char buf[64];
         text(name, floatText(v, buf));
     }
-    void value(const char* name, bool v) { text(name, v ? "true" : "false"); }
+    void value(std::string_view name, bool v) { text(name, v ? "true" : "false"); }
 
-    void value(const char* name, const GameData::IntArray& values) {
+    void value(std::string_view name, const GameData::IntArray& values) {
         if (!values) return;
         if (values->empty()) return empty(name);
         open(name);
         for (int32_t v : *values) value("int", v);
         close(name);
     }
-    void value(const char* name, const glm::vec3& p) {
+    void value(std::string_view name, const glm::vec3& p) {
         open(name);
         value("x", p.x);
         value("y", p.y);
         value("z", p.z);
         close(name);
     }
-    void value(const char* name, const GameData::ItemList& items) {
+    void value(std::string_view name, const GameData::ItemList& items) {
         if (!items) return;
         if (items->empty()) return empty(name);
         open(name);
@@ -90,7 +112,7 @@ public:
         close(name);
     }
     // Left out when empty, so a game without removals writes what it always has.
-    void value(const char* name, const GameData::RemovedList& rooms) {
+    void value(std::string_view name, const GameData::RemovedList& rooms) {
         if (rooms.empty()) return;
         open(name);
         for (const GameData::RemovedOpponents& room : rooms) {
@@ -102,7 +124,7 @@ public:
         }
         close(name);
     }
-    void value(const char* name, const GameData::Facts& facts) {
+    void value(std::string_view name, const GameData::Facts& facts) {
         open(name);
         std::apply([&](const auto&... fact) { (value(fact.first, facts.*fact.second), ...); }, kStoryFactFields);
         close(name);
@@ -137,10 +159,14 @@ private:
         return scratch_;
     }
     void indent() { out_.append(2 * static_cast<size_t>(depth_), ' '); }
-    void tag(const char* before, const char* name, const char* after) {
+    void tag(std::string_view before, std::string_view name, std::string_view after) {
         out_ += before;
         out_ += name;
         out_ += after;
+    }
+    static char* put(char* at, std::string_view s) {
+        std::memcpy(at, s.data(), s.size());
+        return at + s.size();
     }
 
     std::string& out_;
@@ -171,14 +197,37 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-// The element's character data, comments and child elements left out.
+// How the tree is read: the usual options, with an element's leading
+// character data kept in the element itself rather than in a node of its own.
+// Nearly every element of a save holds one value, so the tree has half the
+// nodes and a value is one step away.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_embed_pcdata;
+
+// Only elements have names in a tree parsed so: no processing instruction,
+// declaration or doctype node is kept, and character data has none.
+static_assert((kParseOptions & (pugi::parse_pi | pugi::parse_declaration | pugi::parse_doctype)) == 0);
+
+// A name compared without measuring it first: names mostly differ early.
+bool named(const char* name, const char* want) {
+    while (*want != '\0')
+        if (*name++ != *want++) return false;
+    return *name == '\0';
+}
+
+// Calls f(child, name) for each child element of `node`, in order.
+template <class F>
+void forEachElement(pugi::xml_node node, F&& f) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (const char* name = c.name(); *name != '\0') f(c, name);
+}
+
+// The element's character data, child elements left out.
 std::string_view textOf(pugi::xml_node node, std::string& scratch) {
-    pugi::xml_node first = node.first_child();
-    if (!first) return {};
-    if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
-        return trimmed(first.value());
-    scratch.clear();
-    for (pugi::xml_node c = first; c; c = c.next_sibling())
+    const char* embedded = node.value();
+    pugi::xml_node c = node.first_child();
+    if (!c) return trimmed(embedded);
+    scratch = embedded;
+    for (; c; c = c.next_sibling())
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) scratch += c.value();
     return trimmed(scratch);
 }
@@ -195,6 +244,25 @@ bool parseNumber(std::string_view s, T& out) {
     return true;
 }
 
+// The usual saved number, a few digits with a sign at most and white space
+// around them, read straight from the text; anything else is left to
+// parseNumber (false). Nine digits cannot overflow.
+bool smallInt(const char* p, int32_t& out) {
+    while (isXmlSpace(*p)) ++p;
+    const bool negative = *p == '-';
+    if (negative || *p == '+') ++p;
+    int32_t v = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p, ++digits) {
+        if (digits == 9) return false;
+        v = v * 10 + (*p - '0');
+    }
+    while (isXmlSpace(*p)) ++p;
+    if (digits == 0 || *p != '\0') return false;
+    out = negative ? -v : v;
+    return true;
+}
+
 // As XML Schema writes a boolean.
 bool parseFlag(std::string_view t, bool& out) {
     if (t == "true" || t == "1") out = true;
@@ -202,182 +270,6 @@ bool parseFlag(std::string_view t, bool& out) {
     else return false;
     return true;
 }
-
-// Our own files without building a tree: the layout the writer makes, with
-// any white space between elements and in the values. It declines (false)
-// everything else (a comment, an entity, an attribute, an unknown element,
-// another encoding, a bad value), which the tree reader then reads or
-// explains; what it accepts is well-formed XML that the tree reader would
-// read to the same record.
-class QuickReader {
-public:
-    explicit QuickReader(std::string_view xml) : p_(xml.data()), end_(xml.data() + xml.size()) {}
-
-    bool read(GameData& out) {
-        literal("\xEF\xBB\xBF");
-        literal("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
-        skipSpace();
-        if (!literal(kRootStartTag) && !literal("<GameData>")) return false;
-        GameData g;
-        const bool ok = children([&](std::string_view name, bool empty) {
-            bool known = false, read = false;
-            ForEachGameDataField([&](const auto& field) {
-                if (!known && name == field.name) {
-                    known = true;
-                    read = content(empty, g.*field.member);
-                }
-            });
-            return read;
-        });
-        if (!ok || !endTag("GameData")) return false;
-        skipSpace();
-        if (p_ != end_) return false;
-        out = std::move(g);
-        return true;
-    }
-
-private:
-    void skipSpace() {
-        while (p_ < end_ && isXmlSpace(*p_)) ++p_;
-    }
-    bool literal(std::string_view s) {
-        if (static_cast<size_t>(end_ - p_) < s.size() || std::memcmp(p_, s.data(), s.size()) != 0) return false;
-        p_ += s.size();
-        return true;
-    }
-    static bool nameChar(char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    }
-    // What numbers, flags and item names are made of.
-    static bool plainChar(char c) { return nameChar(c) || c == '+' || c == '-' || c == '.' || isXmlSpace(c); }
-
-    // "<name>", "<name/>" or "<name />"; `empty` for the last two.
-    bool startTag(std::string_view& name, bool& empty) {
-        if (p_ == end_ || *p_ != '<') return false;
-        const char* first = ++p_;
-        while (p_ < end_ && nameChar(*p_)) ++p_;
-        name = std::string_view(first, static_cast<size_t>(p_ - first));
-        if (name.empty()) return false;
-        skipSpace();
-        empty = literal("/>");
-        return empty || literal(">");
-    }
-    bool endTag(std::string_view name) {
-        if (!literal("</") || !literal(name)) return false;
-        skipSpace();
-        return literal(">");
-    }
-    // The character data up to the next tag, trimmed.
-    bool text(std::string_view& out) {
-        const char* first = p_;
-        while (p_ < end_ && *p_ != '<')
-            if (!plainChar(*p_++)) return false;
-        out = trimmed(std::string_view(first, static_cast<size_t>(p_ - first)));
-        return true;
-    }
-    // Child elements up to the parent's end tag, each given to f(name, empty)
-    // right after its start tag; f reads its content.
-    template <class F>
-    bool children(F&& f) {
-        for (;;) {
-            skipSpace();
-            if (end_ - p_ >= 2 && p_[0] == '<' && p_[1] == '/') return true;
-            std::string_view name;
-            bool empty = false;
-            if (!startTag(name, empty) || !f(name, empty)) return false;
-            if (!empty && !endTag(name)) return false;
-        }
-    }
-
-    // One overload per value kind of kGameDataFields.
-    template <class T>
-    bool number(bool empty, T& out) {
-        std::string_view t;
-        // Anything it cannot take, a number that is not finite too, goes to the tree reader, which says why.
-        return !empty && text(t) && parseNumber(t, out);
-    }
-    bool content(bool empty, int32_t& out) { return number(empty, out); }
-    bool content(bool empty, float& out) { return number(empty, out); }
-    bool content(bool empty, bool& out) {
-        std::string_view t;
-        return !empty && text(t) && parseFlag(t, out);
-    }
-    bool content(bool empty, GameData::IntArray& out) {
-        auto values = std::make_shared<std::vector<int32_t>>();
-        values->reserve(16);
-        if (!empty && !children([&](std::string_view name, bool e) {
-                int32_t v = 0;
-                if (name != "int" || !content(e, v)) return false;
-                values->push_back(v);
-                return true;
-            }))
-            return false;
-        out = std::move(values);
-        return true;
-    }
-    bool content(bool empty, glm::vec3& out) {
-        glm::vec3 p{0.0f};
-        if (!empty && !children([&](std::string_view name, bool e) {
-                if (name == "x") return content(e, p.x);
-                if (name == "y") return content(e, p.y);
-                if (name == "z") return content(e, p.z);
-                return false;
-            }))
-            return false;
-        out = p;
-        return true;
-    }
-    bool content(bool empty, GameData::ItemList& out) {
-        auto items = std::make_shared<std::vector<Items>>();
-        if (!empty && !children([&](std::string_view name, bool e) {
-                std::string_view t;
-                if (name != "Items" || e || !text(t)) return false;
-                const auto item = ItemFromName(t);
-                if (item) items->push_back(*item);
-                return item.has_value();
-            }))
-            return false;
-        out = std::move(items);
-        return true;
-    }
-    bool content(bool empty, GameData::RemovedList& out) {
-        GameData::RemovedList rooms;
-        if (!empty && !children([&](std::string_view name, bool e) {
-                if (name != "Room") return false;
-                GameData::RemovedOpponents room;
-                if (!e && !children([&](std::string_view n, bool e2) {
-                        if (n == "column") return content(e2, room.column);
-                        if (n == "row") return content(e2, room.row);
-                        std::string_view t;
-                        if (n != "Opponent" || (!e2 && !text(t))) return false;
-                        room.names.emplace_back(t);
-                        return true;
-                    }))
-                    return false;
-                rooms.push_back(std::move(room));
-                return true;
-            }))
-            return false;
-        out = std::move(rooms);
-        return true;
-    }
-    bool content(bool empty, GameData::Facts& out) {
-        GameData::Facts facts;
-        if (!empty && !children([&](std::string_view name, bool e) {
-                bool read = false;
-                std::apply([&](const auto&... fact) {
-                    ((name == fact.first && !read ? (read = content(e, facts.*fact.second), void()) : void()), ...);
-                }, kStoryFactFields);
-                return read;
-            }))
-            return false;
-        out = facts;
-        return true;
-    }
-
-    const char* p_;
-    const char* end_;
-};
 
 struct Reader {
     Source src;
@@ -394,7 +286,11 @@ struct Reader {
             src.fail(node, std::string("<") + node.name() + "> holds " + quotedText(t) + ", not " + what);
         return v;
     }
-    int32_t readInt(pugi::xml_node node) { return readNumber<int32_t>(node, "a 32-bit whole number"); }
+    int32_t readInt(pugi::xml_node node) {
+        int32_t v = 0;
+        if (smallInt(node.value(), v) && !node.first_child()) return v;
+        return readNumber<int32_t>(node, "a 32-bit whole number");
+    }
     float readFloat(pugi::xml_node node) { return readNumber<float>(node, "a finite number"); }
 
     // One overload per value kind of kGameDataFields.
@@ -406,67 +302,105 @@ struct Reader {
             src.fail(node, std::string("<") + node.name() + "> holds " + quotedText(t) + ", not true or false");
     }
 
-    void read(pugi::xml_node node, GameData::IntArray& out) {
-        auto values = std::make_shared<std::vector<int32_t>>();
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-            if (c.type() == pugi::node_element && std::strcmp(c.name(), "int") == 0) values->push_back(readInt(c));
-        out = std::move(values);
-    }
+    void read(pugi::xml_node node, GameData::IntArray& out);
 
     void read(pugi::xml_node node, glm::vec3& out) {
         glm::vec3 p{0.0f};
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element) continue;
-            std::string_view n = c.name();
-            if (n == "x") p.x = readFloat(c);
-            else if (n == "y") p.y = readFloat(c);
-            else if (n == "z") p.z = readFloat(c);
-        }
+        forEachElement(node, [&](pugi::xml_node c, const char* n) {
+            if (named(n, "x")) p.x = readFloat(c);
+            else if (named(n, "y")) p.y = readFloat(c);
+            else if (named(n, "z")) p.z = readFloat(c);
+        });
         out = p;
     }
 
     void read(pugi::xml_node node, GameData::ItemList& out) {
         auto items = std::make_shared<std::vector<Items>>();
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element || std::strcmp(c.name(), "Items") != 0) continue;
+        forEachElement(node, [&](pugi::xml_node c, const char* n) {
+            if (!named(n, "Items")) return;
             std::string_view t = textOf(c, scratch);
             auto item = ItemFromName(t);
             if (!item) src.fail(c, "<Items> holds " + quotedText(t) + ", not a known item");
             items->push_back(*item);
-        }
+        });
         out = std::move(items);
     }
 
     // Children of a newer game are skipped here too.
     void read(pugi::xml_node node, GameData::RemovedList& out) {
         GameData::RemovedList rooms;
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element || std::strcmp(c.name(), "Room") != 0) continue;
+        forEachElement(node, [&](pugi::xml_node c, const char* n) {
+            if (!named(n, "Room")) return;
             GameData::RemovedOpponents room;
-            for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling()) {
-                if (k.type() != pugi::node_element) continue;
-                const std::string_view n = k.name();
-                if (n == "column") room.column = readInt(k);
-                else if (n == "row") room.row = readInt(k);
-                else if (n == "Opponent") room.names.emplace_back(textOf(k, scratch));
-            }
+            forEachElement(c, [&](pugi::xml_node k, const char* kn) {
+                if (named(kn, "column")) room.column = readInt(k);
+                else if (named(kn, "row")) room.row = readInt(k);
+                else if (named(kn, "Opponent")) room.names.emplace_back(textOf(k, scratch));
+            });
             rooms.push_back(std::move(room));
-        }
+        });
         out = std::move(rooms);
     }
 
     // A fact left out reads as not yet so; children of a newer game are skipped.
     void read(pugi::xml_node node, GameData::Facts& out) {
         GameData::Facts facts;
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element) continue;
-            const std::string_view n = c.name();
-            std::apply([&](const auto&... fact) { ((n == fact.first ? read(c, facts.*fact.second) : void()), ...); },
+        forEachElement(node, [&](pugi::xml_node c, const char* n) {
+            std::apply([&](const auto&... fact) { ((named(n, fact.first) ? read(c, facts.*fact.second) : void()), ...); },
                        kStoryFactFields);
-        }
+        });
         out = facts;
     }
 };
+
+// A room grid is most of a save, so its numbers are read in the library's
+// own walk of the tree, which makes half the calls into it that stepping from
+// node to node does. A number with more in it than its own text (a child, a
+// CDATA section) is read again in full as soon as the walk shows it.
+class IntListWalker final : public pugi::xml_tree_walker {
+public:
+    IntListWalker(Reader& reader, std::vector<int32_t>& values) : reader_(reader), values_(values) {}
+
+    std::exception_ptr failure;  // thrown again once the walk has stopped
+
+    bool for_each(pugi::xml_node& node) override {
+        try {
+            if (depth() > 0) {
+                if (unsure_) values_.back() = reader_.readInt(last_);
+                unsure_ = false;
+                return true;
+            }
+            unsure_ = false;
+            if (!named(node.name(), "int")) return true;
+            int32_t v = 0;
+            if (smallInt(node.value(), v)) {
+                values_.push_back(v);
+                last_ = node;
+                unsure_ = true;
+            } else {
+                values_.push_back(reader_.readInt(node));
+            }
+            return true;
+        } catch (...) {
+            failure = std::current_exception();
+            return false;
+        }
+    }
+
+private:
+    Reader& reader_;
+    std::vector<int32_t>& values_;
+    pugi::xml_node last_;  // the last number, read from its own text alone
+    bool unsure_ = false;  // ... and the walk may yet show it has children
+};
+
+void Reader::read(pugi::xml_node node, GameData::IntArray& out) {
+    auto values = std::make_shared<std::vector<int32_t>>();
+    IntListWalker walker(*this, *values);
+    node.traverse(walker);
+    if (walker.failure) std::rethrow_exception(walker.failure);
+    out = std::move(values);
+}
 
 // A well-formed document whose root is another element: not a save record at
 // all, which LoadXml answers with nothing rather than an error.
@@ -511,17 +445,9 @@ std::string GameData::ToXmlString() const {
 }
 
 GameData GameData::FromXmlString(std::string_view xml) {
-    GameData quick;
-    if (gamedata::ReadOwnLayout(xml, quick)) return quick;
-    return gamedata::ReadAnyLayout(xml);
-}
-
-bool gamedata::ReadOwnLayout(std::string_view xml, GameData& out) { return QuickReader(xml).read(out); }
-
-GameData gamedata::ReadAnyLayout(std::string_view xml) {
     Reader r{Source{xml}, {}};
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto);
+    pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), kParseOptions, pugi::encoding_auto);
     if (parsed.status == pugi::status_no_document_element) throw GameDataReadError("no GameData element");
     if (!parsed) throw GameDataReadError(r.src.where(parsed.offset) + "not well-formed XML (" + parsed.description() + ")");
 
@@ -537,18 +463,16 @@ GameData gamedata::ReadAnyLayout(std::string_view xml) {
                              ">, not <GameData>");
 
     GameData g;
-    for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element) continue;
+    forEachElement(root, [&](pugi::xml_node c, const char* name) {
         // Anything not in the table comes from a newer or older game: skipped.
-        const std::string_view name = c.name();
         bool known = false;
         ForEachGameDataField([&](const auto& field) {
-            if (!known && name == field.name) {
+            if (!known && named(name, field.name)) {
                 r.read(c, g.*field.member);
                 known = true;
             }
         });
-    }
+    });
     return g;
 }
 

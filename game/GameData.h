@@ -144,14 +144,6 @@ constexpr void ForEachGameDataField(F&& f) {
     std::apply([&](const auto&... field) { (f(field), ...); }, kGameDataFields);
 }
 
-// The two readers behind FromXmlString, apart for tests: the quick one takes
-// the layout ToXmlString writes (any white space allowed) and declines
-// anything else, which the tree reader then reads or rejects with a reason.
-namespace gamedata {
-bool ReadOwnLayout(std::string_view xml, GameData& out);
-GameData ReadAnyLayout(std::string_view xml);  // throws GameDataReadError
-}  // namespace gamedata
-
 // Shortest text that reads back to the same float, without an exponent for
 // ordinary magnitudes: 0, 0.25, -3.5, 0.022.
 std::string GameDataFloatText(float value);

@@ -433,6 +433,16 @@ INSTANTIATE_TEST_SUITE_P(
                       "<inventory><Items>Money</Items><Items><![CDATA[Vinyl]]></Items></inventory>"
                       "<currRoom><int>3</int><int>9</int></currRoom></GameData>",
                       [](GameData& g) { g.boxPostion.y = -0.0f; }},
+        // Line ends in character data read as XML has them, a line feed each;
+        // the writer keeps a carriage return by writing it as a reference.
+        ToleranceCase{"RawLineEndsInANameAreLineFeeds",
+                      [] {
+                          GameData g = toleranceRecord();
+                          g.StoryFacts.OpponentsRemoved = {{2, 1, {"a\nb\nc"}}};
+                          std::string xml = g.ToXmlString();
+                          return xml.replace(xml.find("a\nb\nc"), 5, "a\r\nb\rc");
+                      }(),
+                      [](GameData& g) { g.StoryFacts.OpponentsRemoved = {{2, 1, {"a\nb\nc"}}}; }},
         ToleranceCase{"Utf16WithBom",
                       [] {
                           std::string utf8 = "<GameData>" + kBody + "</GameData>";
@@ -504,9 +514,9 @@ INSTANTIATE_TEST_SUITE_P(
                               "vinyl"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// ---- the quick reader of the game's own layout ----
+// ---- the game's own layout and others ----
 
-// Saves of several shapes: every field set, the new record, empty arrays and lists.
+// Saves of several shapes: every field set, the new record, empty arrays and lists, a long name.
 std::vector<GameData> recordShapes() {
     GameData small;
     small.HP = -3;
@@ -515,7 +525,9 @@ std::vector<GameData> recordShapes() {
     empties.rooms = ints({});
     empties.boxRoom = ints({});
     empties.inventory = items({});
-    return {fullRecord(), GameData{}, small, empties};
+    GameData longName;  // a line longer than the writer puts together at once
+    longName.StoryFacts.OpponentsRemoved = {{1, 2, {std::string(300, 'n') + "&<>", "a&b"}}};
+    return {fullRecord(), GameData{}, small, empties, longName};
 }
 
 std::string replaced(std::string s, const std::string& from, const std::string& to) {
@@ -537,7 +549,7 @@ TEST(saveWrite, TextIsWhatATreePrinterMakesOfIt) {
     }
 }
 
-TEST(saveRead, QuickReaderTakesTheOwnLayoutInAnySpacingAndAgreesWithTheTreeReader) {
+TEST(saveRead, TheOwnLayoutReadsInAnySpacing) {
     for (const GameData& g : recordShapes()) {
         const std::string xml = g.ToXmlString();
         const std::string variants[] = {
@@ -547,62 +559,69 @@ TEST(saveRead, QuickReaderTakesTheOwnLayoutInAnySpacingAndAgreesWithTheTreeReade
             replaced(replaced(xml, "\n", ""), "  ", ""),
             replaced(replaced(replaced(xml, "<int>", "<int >\n "), "</int>", " \n</int >"), " />", "/>"),
         };
-        for (const std::string& v : variants) {
-            GameData quick;
-            ASSERT_TRUE(gamedata::ReadOwnLayout(v, quick)) << v.substr(0, 200);
-            EXPECT_EQ(quick, g);
-            EXPECT_EQ(quick, gamedata::ReadAnyLayout(v));
-        }
+        for (const std::string& v : variants) EXPECT_EQ(GameData::FromXmlString(v), g) << v.substr(0, 200);
     }
 }
 
-struct DeclinedCase {
+struct OtherLayoutCase {
     const char* label;
     std::string xml;
+    std::optional<GameData> reads;  // nothing: refused
 };
 
-void PrintTo(const DeclinedCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const OtherLayoutCase& c, std::ostream* os) { *os << c.label; }
 
-class saveQuickReaderDeclines : public ::testing::TestWithParam<DeclinedCase> {};
+class saveReadOtherLayouts : public ::testing::TestWithParam<OtherLayoutCase> {};
 
-// What the quick reader does not know goes to the tree reader, which reads
-// it (or rejects it) as it always has.
-TEST_P(saveQuickReaderDeclines, AndTheTreeReaderDecides) {
-    GameData quick;
-    EXPECT_FALSE(gamedata::ReadOwnLayout(GetParam().xml, quick));
-    std::optional<GameData> tree;
-    try {
-        tree = gamedata::ReadAnyLayout(GetParam().xml);
-    } catch (const GameDataReadError&) {
-    }
-    if (tree) {
-        EXPECT_EQ(GameData::FromXmlString(GetParam().xml), *tree);
+// What the writer never makes: read as XML reads it, or refused.
+TEST_P(saveReadOtherLayouts, ReadAsXmlOrRefused) {
+    if (GetParam().reads) {
+        EXPECT_EQ(GameData::FromXmlString(GetParam().xml), *GetParam().reads);
     } else {
         EXPECT_THROW(GameData::FromXmlString(GetParam().xml), GameDataReadError);
     }
 }
 
+GameData recordWith(std::function<void(GameData&)> set) {
+    GameData g;
+    set(g);
+    return g;
+}
+
+const GameData kHp5 = recordWith([](GameData& g) { g.HP = 5; });
+
 INSTANTIATE_TEST_SUITE_P(
-    saveRead, saveQuickReaderDeclines,
+    saveRead, saveReadOtherLayouts,
     ::testing::Values(
-        DeclinedCase{"Entity", "<GameData><HP>5&#48;</HP></GameData>"},
-        DeclinedCase{"Comment", "<GameData><!-- c --><HP>5</HP></GameData>"},
-        DeclinedCase{"CommentAfterRoot", "<GameData><HP>5</HP></GameData><!-- c -->"},
-        DeclinedCase{"Cdata", "<GameData><inventory><Items><![CDATA[Vinyl]]></Items></inventory></GameData>"},
-        DeclinedCase{"UnknownElement", "<GameData><difficulty>hard</difficulty></GameData>"},
-        DeclinedCase{"UnknownChild", "<GameData><rooms><int>1</int><long>5</long></rooms></GameData>"},
-        DeclinedCase{"ElementAttribute", "<GameData><HP unit=\"hp\">5</HP></GameData>"},
-        DeclinedCase{"OtherRootAttributes", "<GameData version=\"9\"><HP>5</HP></GameData>"},
-        DeclinedCase{"OtherDeclaration", "<?xml version=\"1.0\"?><GameData><HP>5</HP></GameData>"},
-        DeclinedCase{"Utf16", std::string("\xFF\xFE<\0G\0", 6)},
-        DeclinedCase{"WrongRoot", "<SaveData><HP>5</HP></SaveData>"},
-        DeclinedCase{"Truncated", "<GameData><HP>5</HP>"},
-        DeclinedCase{"Mismatched", "<GameData><HP>5</Money></GameData>"},
-        DeclinedCase{"TrailingText", "<GameData><HP>5</HP></GameData>x"},
-        DeclinedCase{"MixedText", "<GameData><rooms>x<int>1</int></rooms></GameData>"},
-        DeclinedCase{"BadValue", "<GameData><HP>abc</HP></GameData>"},
-        DeclinedCase{"EmptyValue", "<GameData><HP/></GameData>"},
-        DeclinedCase{"UnknownItem", "<GameData><inventory><Items>Pistol</Items></inventory></GameData>"}),
+        OtherLayoutCase{"Entity", "<GameData><HP>5&#48;</HP></GameData>", recordWith([](GameData& g) { g.HP = 50; })},
+        OtherLayoutCase{"Comment", "<GameData><!-- c --><HP>5</HP></GameData>", kHp5},
+        OtherLayoutCase{"CommentAfterRoot", "<GameData><HP>5</HP></GameData><!-- c -->", kHp5},
+        OtherLayoutCase{"Cdata", "<GameData><inventory><Items><![CDATA[Vinyl]]></Items></inventory></GameData>",
+                        recordWith([](GameData& g) { g.inventory = items({Items::Vinyl}); })},
+        OtherLayoutCase{"UnknownElement", "<GameData><difficulty>hard</difficulty></GameData>", GameData{}},
+        OtherLayoutCase{"UnknownChild", "<GameData><rooms><int>1</int><long>5</long></rooms></GameData>",
+                        recordWith([](GameData& g) { g.rooms = ints({1}); })},
+        OtherLayoutCase{"ElementAttribute", "<GameData><HP unit=\"hp\">5</HP></GameData>", kHp5},
+        OtherLayoutCase{"OtherRootAttributes", "<GameData version=\"9\"><HP>5</HP></GameData>", kHp5},
+        OtherLayoutCase{"OtherDeclaration", "<?xml version=\"1.0\"?><GameData><HP>5</HP></GameData>", kHp5},
+        OtherLayoutCase{"Utf16", std::string("\xFF\xFE<\0G\0", 6), std::nullopt},
+        OtherLayoutCase{"WrongRoot", "<SaveData><HP>5</HP></SaveData>", std::nullopt},
+        OtherLayoutCase{"Truncated", "<GameData><HP>5</HP>", std::nullopt},
+        OtherLayoutCase{"Mismatched", "<GameData><HP>5</Money></GameData>", std::nullopt},
+        OtherLayoutCase{"TrailingText", "<GameData><HP>5</HP></GameData>x", kHp5},
+        OtherLayoutCase{"MixedText", "<GameData><rooms>x<int>1</int></rooms></GameData>",
+                        recordWith([](GameData& g) { g.rooms = ints({1}); })},
+        // A number's text is all of its character data, however it is split.
+        OtherLayoutCase{"SplitNumbers",
+                        "<GameData><rooms><int>1<![CDATA[2]]></int><int><x/>3<!-- c -->4</int>"
+                        "<int>5<int>6</int></int></rooms></GameData>",
+                        recordWith([](GameData& g) { g.rooms = ints({12, 34, 5}); })},
+        OtherLayoutCase{"SplitBadNumber", "<GameData><rooms><int>1</int><int>2<![CDATA[x]]></int></rooms></GameData>",
+                        std::nullopt},
+        OtherLayoutCase{"BadValue", "<GameData><HP>abc</HP></GameData>", std::nullopt},
+        OtherLayoutCase{"EmptyValue", "<GameData><HP/></GameData>", std::nullopt},
+        OtherLayoutCase{"UnknownItem", "<GameData><inventory><Items>Pistol</Items></inventory></GameData>",
+                        std::nullopt}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---- files ----
