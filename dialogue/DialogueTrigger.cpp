@@ -11,7 +11,10 @@ DialogueTrigger::DialogueTrigger(const DialogueTrigger& o)
     for (const DialoguePtr& d : o.dialogues) dialogues.push_back(d ? std::make_shared<Dialogue>(*d) : nullptr);
 }
 
+// A room shown in the step the detective acts in has not first run yet; its
+// characters build their stages now rather than meet him with none.
 void DialogueTrigger::TriggerDialogue() {
+    EnsureStages();
     if (auto* ui = world().findObjectOfType<DialogueUI>()) ui->StartDialogue(*this);
 }
 

@@ -918,3 +918,53 @@ TEST_F(ShippedRoom, TheRecordOnItsCounterTalksFromAnywhereItCanBePickedUp) {
     EXPECT_EQ(cap.count("plattenTrigger"), 1);
     EXPECT_TRUE(riddle->PlatteFound);
 }
+
+// A room shown in the step the detective acts in (his room built as the map
+// tables arrive, and the action key read later in that same step) has not
+// first run when he talks: whoever he reaches there still speaks, with his
+// own stages, built once.
+namespace {
+
+struct FreshCase {
+    const char* name;
+    const char* set;
+    const char* target;
+    eng::Vec3 standAt;
+    size_t stages;  // what the character builds for himself
+};
+struct FreshRoom : ShippedRoom, ::testing::WithParamInterface<FreshCase> {};
+
+const FreshCase kFreshRooms[] = {
+    {"PianistWithoutChoices", "jazz_club", "Pianist", {2.f, 0.f, 0.5f}, 1},
+    {"InformantWithChoices", "informant_hideaway", "Informant", {0.f, 0.f, 2.5f}, 2},
+    {"GramophoneOnItsThirdEntry", "detective_office", "Gramophone", {3.75f, 0.f, 2.2f}, 3},
+};
+
+}  // namespace
+
+TEST_P(FreshRoom, ATalkBeforeTheRoomFirstRanPlaysTheCharactersOwnStage) {
+    const FreshCase& c = GetParam();
+    standAt(c.standAt);
+    std::vector<std::string> errors;
+    eng::TemplatePtr t = loadSetFile(kRooms, c.set, errors);
+    ASSERT_TRUE(t && errors.empty());
+
+    Capture cap;
+    eng::Object& root = world().instantiate(*t);
+    eng::Object& target = part(root, c.target);
+    auto* character = target.getComponent<DialogueTrigger>();
+    ASSERT_TRUE(character && !character->started());
+    riddle->TriggerDialogue();
+    driver.step(2);
+
+    EXPECT_TRUE(cap.problems().empty()) << cap.problems().front();
+    EXPECT_EQ(talkedTo(), character);
+    EXPECT_TRUE(ui->DialogueActive);
+    ASSERT_TRUE(ui->activedialogue);
+    EXPECT_EQ(ui->activedialogue, character->dialogues.at(static_cast<size_t>(character->ActiveDialogue)));
+    EXPECT_TRUE(character->started());
+    EXPECT_EQ(character->dialogues.size(), c.stages) << "its first run must not add its stages again";
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedRooms, FreshRoom, ::testing::ValuesIn(kFreshRooms),
+                         [](const auto& info) { return std::string(info.param.name); });
