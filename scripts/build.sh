@@ -35,6 +35,8 @@ if [ "${TOLVANE_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null 2>&1; then
   launcher=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
   # A clone in another folder still finds its compiles in the cache.
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  # What ccache needs to cache compiles that use a precompiled header.
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
 jobs="${JOBS:-$(nproc)}"
 [[ "$jobs" =~ ^[1-9][0-9]{0,3}$ ]] || { echo "build.sh: JOBS must be a number of jobs, not \"$jobs\"" >&2; exit 2; }

@@ -42,6 +42,8 @@ launcher=-DCMAKE_CXX_COMPILER_LAUNCHER=
 if [ "${TOLVANE_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null 2>&1; then
   launcher=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  # What ccache needs to cache compiles that use a precompiled header.
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
 # The fuzz preset: -O1 with line tables only, what libFuzzer is meant to run
 # at, and a quicker build than the usual one with full debug information.
