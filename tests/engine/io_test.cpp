@@ -47,7 +47,7 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 }
 
 // A clean environment: HOME in a temp folder, no XDG or game variables.
-class ioFolders : public ::testing::Test {
+class IoFolders : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "TOLVANE_DATA_DIR",
@@ -72,9 +72,9 @@ struct XdgCase {
 
 void PrintTo(const XdgCase& c, std::ostream* os) { *os << c.label; }
 
-class ioXdgRules : public ioFolders, public ::testing::WithParamInterface<XdgCase> {};
+class IoXdgRules : public IoFolders, public ::testing::WithParamInterface<XdgCase> {};
 
-TEST_P(ioXdgRules, DataConfigAndStateFollowTheSameRules) {
+TEST_P(IoXdgRules, DataConfigAndStateFollowTheSameRules) {
     const XdgCase& c = GetParam();
     std::optional<std::string> value = c.value;
     if (value && value->rfind("@", 0) == 0) value = (tmp.path() / value->substr(1)).string();
@@ -91,14 +91,14 @@ TEST_P(ioXdgRules, DataConfigAndStateFollowTheSameRules) {
     EXPECT_TRUE(fs::is_directory(dataBase / "tolvane")) << "created on first use";
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, ioXdgRules,
+INSTANTIATE_TEST_SUITE_P(Folders, IoXdgRules,
                          ::testing::Values(XdgCase{"Unset", std::nullopt, false}, XdgCase{"Empty", "", false},
                                            XdgCase{"Relative", "xdg/rel", false},
                                            XdgCase{"DotRelative", "./xdg", false},
                                            XdgCase{"Absolute", "@xdg-abs", true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(ioFolders, DataFolderOverrideBeatsEnvironmentWhichBeatsXdg) {
+TEST_F(IoFolders, DataFolderOverrideBeatsEnvironmentWhichBeatsXdg) {
     env.set("XDG_DATA_HOME", (tmp / "xdg").string());
     env.set("TOLVANE_DATA_DIR", (tmp / "from-env").string());
     eng::io::setPersistentDataPathOverride(tmp / "from-option");
@@ -112,7 +112,7 @@ TEST_F(ioFolders, DataFolderOverrideBeatsEnvironmentWhichBeatsXdg) {
     EXPECT_EQ(eng::io::persistentDataPath(), (tmp / "xdg" / "tolvane").string());
 }
 
-TEST_F(ioFolders, RelativeOverrideIsPinnedToTheStartingFolder) {
+TEST_F(IoFolders, RelativeOverrideIsPinnedToTheStartingFolder) {
     const fs::path before = fs::current_path();
     fs::current_path(tmp.path());
     eng::io::setPersistentDataPathOverride("saves");
@@ -120,7 +120,7 @@ TEST_F(ioFolders, RelativeOverrideIsPinnedToTheStartingFolder) {
     EXPECT_EQ(eng::io::persistentDataPath(), (tmp / "saves").string());
 }
 
-TEST_F(ioFolders, ConfigAndStateEnvironmentBeatsXdg) {
+TEST_F(IoFolders, ConfigAndStateEnvironmentBeatsXdg) {
     env.set("XDG_CONFIG_HOME", (tmp / "xdg").string());
     env.set("TOLVANE_CONFIG_DIR", (tmp / "cfg").string());
     EXPECT_EQ(eng::io::configPath(), (tmp / "cfg").string());
@@ -129,17 +129,17 @@ TEST_F(ioFolders, ConfigAndStateEnvironmentBeatsXdg) {
     EXPECT_EQ(eng::io::statePath(), (tmp / "state").string());
 }
 
-TEST_F(ioFolders, AssetsEnvironmentOverridesAndStreamingAssetsIsInside) {
+TEST_F(IoFolders, AssetsEnvironmentOverridesAndStreamingAssetsIsInside) {
     env.set("TOLVANE_ASSETS_DIR", (tmp / "game-data").string());
     EXPECT_EQ(eng::io::dataPath(), (tmp / "game-data").string());
     EXPECT_EQ(eng::io::streamingAssetsPath(), (tmp / "game-data" / "StreamingAssets").string());
 }
 
-TEST_F(ioFolders, TestsRunFromTheBuildFolderFindTheSourceAssets) {
+TEST_F(IoFolders, TestsRunFromTheBuildFolderFindTheSourceAssets) {
     EXPECT_EQ(fs::path(eng::io::dataPath()), fs::path(TOLVANE_SOURCE_DIR) / "assets");
 }
 
-TEST_F(ioFolders, DataFolderSearchOrderBesideTheProgram) {
+TEST_F(IoFolders, DataFolderSearchOrderBesideTheProgram) {
     const fs::path bin = tmp / "prefix" / "bin";
     const fs::path source = tmp / "source-assets";
     fs::create_directories(bin);
@@ -154,7 +154,7 @@ TEST_F(ioFolders, DataFolderSearchOrderBesideTheProgram) {
     EXPECT_EQ(eng::io::detail::findDataPath(bin, source), tmp / "prefix" / "share" / "tolvane");
 }
 
-TEST(ioJoinPath, FollowsFilesystemRules) {
+TEST(IoJoinPath, FollowsFilesystemRules) {
     EXPECT_EQ(eng::io::joinPath("a", "b"), "a/b");
     EXPECT_EQ(eng::io::joinPath("a/", "b"), "a/b");
     EXPECT_EQ(eng::io::joinPath("a", "/b"), "/b");
@@ -163,7 +163,7 @@ TEST(ioJoinPath, FollowsFilesystemRules) {
 
 // ---- whole files ----
 
-TEST(ioFiles, ExistsOnlyForFiles) {
+TEST(IoFiles, ExistsOnlyForFiles) {
     TempDir tmp;
     writeFile(tmp / "f", "x");
     EXPECT_TRUE(eng::io::fileExists(tmp / "f"));
@@ -171,7 +171,7 @@ TEST(ioFiles, ExistsOnlyForFiles) {
     EXPECT_FALSE(eng::io::fileExists(tmp / "missing"));
 }
 
-TEST(ioFiles, ReadKeepsEveryByte) {
+TEST(IoFiles, ReadKeepsEveryByte) {
     TempDir tmp;
     std::string bytes("a\0b\r\n\xff", 6);
     bytes += std::string(200000, 'z');  // more than one read
@@ -186,9 +186,9 @@ TEST(ioFiles, ReadKeepsEveryByte) {
 // Whatever stands in place of the file, the read ends at once with a reason
 // of one line: no wait for a pipe's writer, no endless read of a device, no
 // gigabytes of a sparse file in memory.
-class ioHostileFile : public ::testing::TestWithParam<testing_support::Hostile> {};
+class IoHostileFile : public ::testing::TestWithParam<testing_support::Hostile> {};
 
-TEST_P(ioHostileFile, IsRefusedAtOnceWithItsReason) {
+TEST_P(IoHostileFile, IsRefusedAtOnceWithItsReason) {
     TempDir tmp;
     const fs::path file = tmp / "f";
     ASSERT_TRUE(testing_support::makeHostile(GetParam(), file));
@@ -200,12 +200,12 @@ TEST_P(ioHostileFile, IsRefusedAtOnceWithItsReason) {
     EXPECT_EQ(eng::io::openRegularFile(file, 1 << 20), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(ioFiles, ioHostileFile,
+INSTANTIATE_TEST_SUITE_P(IoFiles, IoHostileFile,
                          ::testing::Values(testing_support::Hostile::Pipe, testing_support::Hostile::Device,
                                            testing_support::Hostile::Sparse),
                          [](const auto& info) { return std::string(testing_support::nameOf(info.param)); });
 
-TEST(ioFiles, AReadStopsAtItsLimitWhateverTheFileSaysItsSizeIs) {
+TEST(IoFiles, AReadStopsAtItsLimitWhateverTheFileSaysItsSizeIs) {
     TempDir tmp;
     writeFile(tmp / "f", std::string(1000, 'x'));
     std::string why;
@@ -221,7 +221,7 @@ TEST(ioFiles, AReadStopsAtItsLimitWhateverTheFileSaysItsSizeIs) {
     EXPECT_EQ(why, "No such file or directory");
 }
 
-TEST(ioReplaceFile, CreatesAndReplacesKeepingPermissions) {
+TEST(IoReplaceFile, CreatesAndReplacesKeepingPermissions) {
     TempDir tmp;
     const fs::path target = tmp / "save.xml";
     std::string why;
@@ -236,7 +236,7 @@ TEST(ioReplaceFile, CreatesAndReplacesKeepingPermissions) {
     EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"save.xml"});
 }
 
-TEST(ioReplaceFile, MissingFolderFailsWithReason) {
+TEST(IoReplaceFile, MissingFolderFailsWithReason) {
     TempDir tmp;
     std::string why;
     EXPECT_FALSE(eng::io::replaceFileAtomically(tmp / "no-such" / "f", "x", &why));
@@ -244,7 +244,7 @@ TEST(ioReplaceFile, MissingFolderFailsWithReason) {
     EXPECT_NE(why.find("No such file"), std::string::npos) << why;
 }
 
-TEST(ioReplaceFile, RefusesToReplaceAFolder) {
+TEST(IoReplaceFile, RefusesToReplaceAFolder) {
     TempDir tmp;
     fs::create_directories(tmp / "dir");
     std::string why;
@@ -253,7 +253,7 @@ TEST(ioReplaceFile, RefusesToReplaceAFolder) {
     EXPECT_FALSE(why.empty());
 }
 
-TEST(ioReplaceFile, RemovesTheTemporaryFilesOfKilledWritersOnly) {
+TEST(IoReplaceFile, RemovesTheTemporaryFilesOfKilledWritersOnly) {
     TempDir tmp;
     // A process that has surely ended, as one killed mid-write has.
     const pid_t gone = ::fork();
@@ -290,9 +290,9 @@ struct SweepCase {
     friend void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ioSweep : public ::testing::TestWithParam<SweepCase> {};
+class IoSweep : public ::testing::TestWithParam<SweepCase> {};
 
-TEST_P(ioSweep, ADeadWritersFileGoesOnlyWhenTheLockOrItsAgeProvesItAbandoned) {
+TEST_P(IoSweep, ADeadWritersFileGoesOnlyWhenTheLockOrItsAgeProvesItAbandoned) {
     const SweepCase c = GetParam();
     TempDir tmp;
     const pid_t gone = ::fork();
@@ -319,14 +319,14 @@ TEST_P(ioSweep, ADeadWritersFileGoesOnlyWhenTheLockOrItsAgeProvesItAbandoned) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ioReplaceFile, ioSweep,
+    IoReplaceFile, IoSweep,
     ::testing::Values(SweepCase{"FreshWithoutTheLock", false, eng::io::kAbandonedTempSeconds, false, false},
                       SweepCase{"FreshUnderTheLock", true, eng::io::kAbandonedTempSeconds, false, true},
                       SweepCase{"UntouchedPastTheLimit", false, 0, false, true},
                       SweepCase{"NewSecondNameOfAnOldFile", false, eng::io::kAbandonedTempSeconds, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ioFolderLock, OneHolderAtATimeUnderAnyNameOfTheFolderAndFreeOnceLetGo) {
+TEST(IoFolderLock, OneHolderAtATimeUnderAnyNameOfTheFolderAndFreeOnceLetGo) {
     TempDir tmp;
     fs::create_directories(tmp / "data");
     fs::create_directory_symlink(tmp / "data", tmp / "alias");
@@ -345,7 +345,7 @@ TEST(ioFolderLock, OneHolderAtATimeUnderAnyNameOfTheFolderAndFreeOnceLetGo) {
     EXPECT_TRUE(again.held()) << again.why();
 }
 
-TEST(ioFolderLock, AFolderThatCannotHoldALockSaysWhyWithoutWaiting) {
+TEST(IoFolderLock, AFolderThatCannotHoldALockSaysWhyWithoutWaiting) {
     TempDir tmp;
     fs::create_directories(tmp / "fifo");
     ASSERT_EQ(::mkfifo((tmp / "fifo" / eng::io::FolderLock::kFileName).c_str(), 0600), 0);
@@ -368,9 +368,9 @@ std::string stepName(FailAt step) {
     return names[static_cast<int>(step)];
 }
 
-class ioReplaceFileFailure : public ::testing::TestWithParam<FailureCase> {};
+class IoReplaceFileFailure : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(ioReplaceFileFailure, LeavesOldStateAndNoTemporaryFile) {
+TEST_P(IoReplaceFileFailure, LeavesOldStateAndNoTemporaryFile) {
     const auto [step, existed] = GetParam();
     TempDir tmp;
     const fs::path target = tmp / "save.xml";
@@ -395,7 +395,7 @@ TEST_P(ioReplaceFileFailure, LeavesOldStateAndNoTemporaryFile) {
     EXPECT_EQ(eng::io::readWholeFile(target), "new contents");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, ioReplaceFileFailure,
+INSTANTIATE_TEST_SUITE_P(EveryStep, IoReplaceFileFailure,
                          ::testing::Values(FailureCase{FailAt::Open, true}, FailureCase{FailAt::Write, true},
                                            FailureCase{FailAt::Fsync, true}, FailureCase{FailAt::Rename, true},
                                            FailureCase{FailAt::DirFsync, true}, FailureCase{FailAt::Open, false},
@@ -411,7 +411,7 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, ioReplaceFileFailure,
 
 // ---- settings ----
 
-TEST(ioSettings, MissingFileReadsZeroWithoutComplaint) {
+TEST(IoSettings, MissingFileReadsZeroWithoutComplaint) {
     TempDir tmp;
     eng::log::Capture cap;
     eng::io::Settings s(tmp / "settings.json");
@@ -420,7 +420,7 @@ TEST(ioSettings, MissingFileReadsZeroWithoutComplaint) {
     EXPECT_FALSE(fs::exists(tmp / "settings.json")) << "reading does not write";
 }
 
-TEST(ioSettings, ValuesSurviveANewInstance) {
+TEST(IoSettings, ValuesSurviveANewInstance) {
     TempDir tmp;
     const fs::path file = tmp / "sub" / "settings.json";  // the folder is made on write
     {
@@ -439,7 +439,7 @@ TEST(ioSettings, ValuesSurviveANewInstance) {
     EXPECT_EQ(eng::io::readWholeFile(file)->find("0.69999"), std::string::npos);
 }
 
-TEST(ioSettings, FailedWriteKeepsFileAndValue) {
+TEST(IoSettings, FailedWriteKeepsFileAndValue) {
     TempDir tmp;
     eng::io::Settings s(tmp / "settings.json");
     ASSERT_TRUE(s.setFloat("volume", 0.5f));
@@ -454,7 +454,7 @@ TEST(ioSettings, FailedWriteKeepsFileAndValue) {
     EXPECT_EQ(cap.texts(eng::log::Channel::Error).size(), 1u);
 }
 
-TEST(ioPending, WhatFollowsRunsOnTheCompletingThreadOnceOrAtOnceWhenAlreadyDone) {
+TEST(IoPending, WhatFollowsRunsOnTheCompletingThreadOnceOrAtOnceWhenAlreadyDone) {
     eng::io::Pending<int> p;
     std::thread::id ranOn;
     int runs = 0;
@@ -483,7 +483,7 @@ TEST(ioPending, WhatFollowsRunsOnTheCompletingThreadOnceOrAtOnceWhenAlreadyDone)
     EXPECT_EQ(why, "no");
 }
 
-TEST(ioSettings, TextsWrittenByHandSurviveStoringANumberAndAreNoNumbers) {
+TEST(IoSettings, TextsWrittenByHandSurviveStoringANumberAndAreNoNumbers) {
     TempDir tmp;
     const fs::path file = tmp / "settings.json";
     writeFile(file, R"({"host": "https://a.example", "volume": 0.5})");
@@ -509,7 +509,7 @@ TEST(ioSettings, TextsWrittenByHandSurviveStoringANumberAndAreNoNumbers) {
 
 // Two games on one settings file (two windows, or two save folders): each
 // change lands on the file as it is, not on what the writer read at start.
-TEST(ioSettings, AChangeStoresOverTheFileAsItIsNowSoAChangeMadeElsewhereStays) {
+TEST(IoSettings, AChangeStoresOverTheFileAsItIsNowSoAChangeMadeElsewhereStays) {
     TempDir tmp;
     const fs::path file = tmp / "settings.json";
     writeFile(file, R"({"volume": 0.5, "brightness": 1})");
@@ -533,7 +533,7 @@ TEST(ioSettings, AChangeStoresOverTheFileAsItIsNowSoAChangeMadeElsewhereStays) {
     EXPECT_EQ(last.getFloat("textSpeed"), 2.f);
 }
 
-TEST(ioSettings, AFileDamagedSinceItWasReadIsMovedAsideAndWrittenFromWhatTheGameKnows) {
+TEST(IoSettings, AFileDamagedSinceItWasReadIsMovedAsideAndWrittenFromWhatTheGameKnows) {
     TempDir tmp;
     const fs::path file = tmp / "settings.json";
     writeFile(file, R"({"volume": 0.5})");
@@ -550,7 +550,7 @@ TEST(ioSettings, AFileDamagedSinceItWasReadIsMovedAsideAndWrittenFromWhatTheGame
     EXPECT_EQ(after.getFloat("brightness"), 1.25f);
 }
 
-TEST(ioSettings, NonFiniteValuesAreRefused) {
+TEST(IoSettings, NonFiniteValuesAreRefused) {
     TempDir tmp;
     eng::log::Capture cap;
     eng::io::Settings s(tmp / "settings.json");
@@ -559,9 +559,9 @@ TEST(ioSettings, NonFiniteValuesAreRefused) {
     EXPECT_FALSE(fs::exists(tmp / "settings.json"));
 }
 
-class ioDamagedSettings : public ::testing::TestWithParam<const char*> {};
+class IoDamagedSettings : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(ioDamagedSettings, ReadAsDefaultsWithOneProblemLineAndMovedAsideSoTheNextStartIsQuiet) {
+TEST_P(IoDamagedSettings, ReadAsDefaultsWithOneProblemLineAndMovedAsideSoTheNextStartIsQuiet) {
     TempDir tmp;
     const fs::path file = tmp / "settings.json";
     writeFile(file, GetParam());
@@ -587,13 +587,13 @@ TEST_P(ioDamagedSettings, ReadAsDefaultsWithOneProblemLineAndMovedAsideSoTheNext
     EXPECT_EQ(eng::io::Settings(file).find("volume"), 1.f);
 }
 
-INSTANTIATE_TEST_SUITE_P(ioSettings, ioDamagedSettings,
+INSTANTIATE_TEST_SUITE_P(IoSettings, IoDamagedSettings,
                          ::testing::Values("", "{\"volume\": 0.5", "not json", "[0.5]", "0.5",
                                            "{\"volume\": \"loud\"}", "{\"volume\": null}",
                                            "{\"volume\": 1e300}", "\xff\xfe{}", "{\"volume\": NaN}",
                                            "{\"volume\": [1]}", "{\"volume\": true}"));
 
-TEST(ioSettings, DefaultInstanceLivesInTheConfigFolder) {
+TEST(IoSettings, DefaultInstanceLivesInTheConfigFolder) {
     TempDir tmp;
     EnvGuard env;
     env.set("TOLVANE_CONFIG_DIR", tmp.path().string());
@@ -613,7 +613,7 @@ bool pollUntilDone(eng::io::TextRequest& r) {
     return r.isDone();
 }
 
-TEST(ioTextRequest, CompletesOnlyWhenPolled) {
+TEST(IoTextRequest, CompletesOnlyWhenPolled) {
     TempDir tmp;
     writeFile(tmp / "notes.txt", "the bouncer wants a password");
     eng::io::TextRequest r((tmp / "notes.txt").string());
@@ -628,7 +628,7 @@ TEST(ioTextRequest, CompletesOnlyWhenPolled) {
     EXPECT_EQ(r.text(), "the bouncer wants a password");
 }
 
-TEST(ioTextRequest, CompletesAtTheFirstPollInReproducibleRuns) {
+TEST(IoTextRequest, CompletesAtTheFirstPollInReproducibleRuns) {
     TempDir tmp;
     writeFile(tmp / "map.csv", "1,2,3\n");
     for (const std::string name : {"map.csv", "missing.csv"}) {
@@ -638,7 +638,7 @@ TEST(ioTextRequest, CompletesAtTheFirstPollInReproducibleRuns) {
     }
 }
 
-TEST(ioTextRequest, FileAddressIsDecoded) {
+TEST(IoTextRequest, FileAddressIsDecoded) {
     TempDir tmp;
     writeFile(tmp / "case 7 %.txt", "Vinyl");
     std::string address = "file://" + tmp.path().string() + "/case%207%20%25.txt";
@@ -656,9 +656,9 @@ struct FailedRequest {
 
 void PrintTo(const FailedRequest& c, std::ostream* os) { *os << c.label; }
 
-class ioTextRequestFailure : public ::testing::TestWithParam<FailedRequest> {};
+class IoTextRequestFailure : public ::testing::TestWithParam<FailedRequest> {};
 
-TEST_P(ioTextRequestFailure, DeliversEmptyTextAndAReason) {
+TEST_P(IoTextRequestFailure, DeliversEmptyTextAndAReason) {
     TempDir tmp;
     std::string address = GetParam().address;
     if (auto at = address.find('@'); at != std::string::npos) address.replace(at, 1, tmp.path().string());
@@ -670,7 +670,7 @@ TEST_P(ioTextRequestFailure, DeliversEmptyTextAndAReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ioTextRequest, ioTextRequestFailure,
+    IoTextRequest, IoTextRequestFailure,
     ::testing::Values(FailedRequest{"MissingPath", "@/missing.txt", "missing.txt"},
                       FailedRequest{"MissingAddress", "file://@/missing.txt", "No such file"},
                       FailedRequest{"Folder", "@", "folder"},
@@ -687,12 +687,12 @@ struct AddressCase {
     std::optional<std::string> path;
 };
 
-class ioAddressToPath : public ::testing::TestWithParam<AddressCase> {};
+class IoAddressToPath : public ::testing::TestWithParam<AddressCase> {};
 
-TEST_P(ioAddressToPath, Decodes) { EXPECT_EQ(eng::io::filePathFromAddress(GetParam().address), GetParam().path); }
+TEST_P(IoAddressToPath, Decodes) { EXPECT_EQ(eng::io::filePathFromAddress(GetParam().address), GetParam().path); }
 
 INSTANTIATE_TEST_SUITE_P(
-    ioTextRequest, ioAddressToPath,
+    IoTextRequest, IoAddressToPath,
     ::testing::Values(AddressCase{"/plain/a%20b.txt", "/plain/a%20b.txt"},  // plain paths are not decoded
                       AddressCase{"rel/notes:v2.txt", "rel/notes:v2.txt"},
                       AddressCase{"file:///a/b%20c.txt", "/a/b c.txt"},
@@ -706,7 +706,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A pipe used to keep the worker waiting for a writer, and a reproducible
 // run's first poll with it.
-TEST(ioTextRequest, APipeIsAFailedReadAtTheFirstPollNotAWaitForAWriter) {
+TEST(IoTextRequest, APipeIsAFailedReadAtTheFirstPollNotAWaitForAWriter) {
     TempDir tmp;
     const fs::path fifo = tmp / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -718,7 +718,7 @@ TEST(ioTextRequest, APipeIsAFailedReadAtTheFirstPollNotAWaitForAWriter) {
     EXPECT_EQ(r.error(), "cannot read " + fifo.string() + " (it is a pipe, not a file)");
 }
 
-TEST(ioTextRequest, DestroyingRightAfterStartIsSafe) {
+TEST(IoTextRequest, DestroyingRightAfterStartIsSafe) {
     TempDir tmp;
     writeFile(tmp / "big.txt", std::string(4 << 20, 'x'));
     for (int i = 0; i < 20; ++i) eng::io::TextRequest r((tmp / "big.txt").string());

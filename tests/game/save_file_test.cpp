@@ -42,7 +42,7 @@ using testing_support::items;
 
 // ---- the new record and equality ----
 
-TEST(saveRecord, NewRecordIsAllZeroAndAbsent) {
+TEST(SaveRecord, NewRecordIsAllZeroAndAbsent) {
     GameData g;
     EXPECT_EQ(g.randomSeed | g.HP | g.currBullets | g.Money | g.HealthPacks, 0);
     EXPECT_FALSE(g.box || g.SavePassword || g.BouncerPassword || g.SaveOpened || g.PlatteFound);
@@ -52,7 +52,7 @@ TEST(saveRecord, NewRecordIsAllZeroAndAbsent) {
     EXPECT_FALSE(g.StoryFacts.NotepadGiven || g.StoryFacts.ArmorPassed);
 }
 
-TEST(saveRecord, EqualityLooksAtEveryField) {
+TEST(SaveRecord, EqualityLooksAtEveryField) {
     const GameData base = fullRecord();
     GameData copy = base;
     copy.inventory = items(*base.inventory);  // another list, same content
@@ -96,7 +96,7 @@ TEST(saveRecord, EqualityLooksAtEveryField) {
 
 // ---- writing ----
 
-TEST(saveWrite, SmallRecordHasTheExactLayout) {
+TEST(SaveWrite, SmallRecordHasTheExactLayout) {
     GameData g;
     g.randomSeed = 42;
     g.HP = 100;
@@ -157,7 +157,7 @@ TEST(saveWrite, SmallRecordHasTheExactLayout) {
 
 // Each cell that lost opponents is a Room of its column, row and names, in
 // the story facts; a record without any writes no element for them.
-TEST(saveWrite, RemovedOpponentsAreRoomsOfNamesInTheStoryFacts) {
+TEST(SaveWrite, RemovedOpponentsAreRoomsOfNamesInTheStoryFacts) {
     GameData g;
     g.StoryFacts.OpponentsRemoved = {{2, 1, {"GunmanB", "Dealer &\rSon <2>"}}, {0, 19, {"DogA"}}};
     const std::string xml = g.ToXmlString();
@@ -184,7 +184,7 @@ TEST(saveWrite, RemovedOpponentsAreRoomsOfNamesInTheStoryFacts) {
     EXPECT_EQ(GameData{}.ToXmlString().find("OpponentsRemoved"), std::string::npos);
 }
 
-TEST(saveWrite, ArraysHaveOneIntPerEntryInOrder) {
+TEST(SaveWrite, ArraysHaveOneIntPerEntryInOrder) {
     const GameData g = fullRecord();
     pugi::xml_document doc;
     const std::string xml = g.ToXmlString();
@@ -203,7 +203,7 @@ TEST(saveWrite, ArraysHaveOneIntPerEntryInOrder) {
     EXPECT_EQ(values("currRoom"), *g.currRoom);
 }
 
-TEST(saveWrite, RootDeclaresOnlyTheTwoSchemaNamespacesInOrder) {
+TEST(SaveWrite, RootDeclaresOnlyTheTwoSchemaNamespacesInOrder) {
     pugi::xml_document doc;
     const std::string xml = fullRecord().ToXmlString();
     ASSERT_TRUE(doc.load_string(xml.c_str()));
@@ -218,7 +218,7 @@ TEST(saveWrite, RootDeclaresOnlyTheTwoSchemaNamespacesInOrder) {
                                                "StoryFacts"}));
 }
 
-TEST(saveWrite, AbsentArraysAreLeftOutAndEmptyInventoryIsAnEmptyElement) {
+TEST(SaveWrite, AbsentArraysAreLeftOutAndEmptyInventoryIsAnEmptyElement) {
     GameData g;
     std::string xml = g.ToXmlString();
     for (const char* name : {"<rooms", "<boxRoom", "<currRoom", "<inventory"})
@@ -238,7 +238,7 @@ TEST(saveWrite, AbsentArraysAreLeftOutAndEmptyInventoryIsAnEmptyElement) {
     EXPECT_FALSE(back.rooms);
 }
 
-TEST(saveWrite, UnknownItemIsRefusedRatherThanWrittenUnreadable) {
+TEST(SaveWrite, UnknownItemIsRefusedRatherThanWrittenUnreadable) {
     GameData g;
     g.inventory = items({Items::Box, static_cast<Items>(17)});
     EXPECT_THROW(g.ToXmlString(), std::invalid_argument);
@@ -249,9 +249,9 @@ struct FloatCase {
     const char* text;
 };
 
-class saveFloatText : public ::testing::TestWithParam<FloatCase> {};
+class SaveFloatText : public ::testing::TestWithParam<FloatCase> {};
 
-TEST_P(saveFloatText, ShortestPlainTextThatReadsBack) {
+TEST_P(SaveFloatText, ShortestPlainTextThatReadsBack) {
     const auto [value, text] = GetParam();
     EXPECT_EQ(GameDataFloatText(value), text);
     float back = 0;
@@ -259,7 +259,7 @@ TEST_P(saveFloatText, ShortestPlainTextThatReadsBack) {
     EXPECT_EQ(std::bit_cast<uint32_t>(back), std::bit_cast<uint32_t>(value));
 }
 
-INSTANTIATE_TEST_SUITE_P(saveWrite, saveFloatText,
+INSTANTIATE_TEST_SUITE_P(SaveWrite, SaveFloatText,
                          ::testing::Values(FloatCase{0.0f, "0"}, FloatCase{-0.0f, "-0"}, FloatCase{0.25f, "0.25"},
                                            FloatCase{-3.5f, "-3.5"}, FloatCase{0.022f, "0.022"},
                                            FloatCase{12.0f, "12"}, FloatCase{100000.0f, "100000"},
@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(saveWrite, saveFloatText,
                                            FloatCase{16777216.0f, "16777216"}, FloatCase{1e20f, "1e+20"},
                                            FloatCase{3.4028235e38f, "3.4028235e+38"}, FloatCase{1e-45f, "1e-45"}));
 
-TEST(saveWrite, PointsReadBackBitForBit) {
+TEST(SaveWrite, PointsReadBackBitForBit) {
     // Random bit patterns cover magnitudes no hand-picked table reaches.
     std::mt19937 rng(20240611);
     GameData g;
@@ -282,7 +282,7 @@ TEST(saveWrite, PointsReadBackBitForBit) {
     }
 }
 
-TEST(saveWrite, BoxPositionWithZeros) {
+TEST(SaveWrite, BoxPositionWithZeros) {
     GameData g;
     g.boxPostion = {0.0f, 0.25f, 0.0f};
     pugi::xml_document doc;
@@ -298,7 +298,7 @@ TEST(saveWrite, BoxPositionWithZeros) {
 
 // A save of the game before the story facts had an element of their own:
 // everything else reads as written, the facts as not yet so.
-TEST(saveRead, ASaveWithoutTheStoryFactsReadsWithNeitherFact) {
+TEST(SaveRead, ASaveWithoutTheStoryFactsReadsWithNeitherFact) {
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(fullRecord().ToXmlString().c_str()));
     ASSERT_TRUE(doc.child("GameData").remove_child("StoryFacts"));
@@ -311,7 +311,7 @@ TEST(saveRead, ASaveWithoutTheStoryFactsReadsWithNeitherFact) {
 
 // Names are kept as the writer gave them, whatever the characters: markup,
 // line ends and bytes that are no UTF-8 read back the same.
-TEST(saveRead, RemovedOpponentsNamesReadBackAsWritten) {
+TEST(SaveRead, RemovedOpponentsNamesReadBackAsWritten) {
     for (const char* name : {"Gunman A", "O'Brien \"Two-Gun\"", "a&b", "<Dog>", "]]>", "line\r\nend",
                                    "tab\tin", "\xC3\xA9mile", "\xFF\xFE", "&amp;"}) {
         GameData g;
@@ -324,7 +324,7 @@ TEST(saveRead, RemovedOpponentsNamesReadBackAsWritten) {
         EXPECT_FALSE(GameDataKeepsName(name)) << name;
 }
 
-TEST(saveRead, FullRoundTripKeepsEveryFieldAndItemOrder) {
+TEST(SaveRead, FullRoundTripKeepsEveryFieldAndItemOrder) {
     const GameData g = fullRecord();
     const GameData back = GameData::FromXmlString(g.ToXmlString());
     EXPECT_EQ(back, g);
@@ -355,9 +355,9 @@ struct ToleranceCase {
 
 void PrintTo(const ToleranceCase& c, std::ostream* os) { *os << c.label; }
 
-class saveReaderTolerance : public ::testing::TestWithParam<ToleranceCase> {};
+class SaveReaderTolerance : public ::testing::TestWithParam<ToleranceCase> {};
 
-TEST_P(saveReaderTolerance, ReadsTheRecord) {
+TEST_P(SaveReaderTolerance, ReadsTheRecord) {
     GameData expected = toleranceRecord();
     if (GetParam().adjust) GetParam().adjust(expected);
     GameData got;
@@ -372,7 +372,7 @@ const std::string kBody =
     "<currRoom><int>3</int><int>9</int></currRoom>";
 
 INSTANTIATE_TEST_SUITE_P(
-    saveRead, saveReaderTolerance,
+    SaveRead, SaveReaderTolerance,
     ::testing::Values(
         ToleranceCase{"AsWritten", toleranceRecord().ToXmlString(), nullptr},
         ToleranceCase{"ByteOrderMark", "\xEF\xBB\xBF" + toleranceRecord().ToXmlString(), nullptr},
@@ -464,9 +464,9 @@ struct BadCase {
 
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.label; }
 
-class saveReaderRejects : public ::testing::TestWithParam<BadCase> {};
+class SaveReaderRejects : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(saveReaderRejects, ThrowsReadErrorSayingWhy) {
+TEST_P(SaveReaderRejects, ThrowsReadErrorSayingWhy) {
     try {
         GameData::FromXmlString(GetParam().xml);
         FAIL() << "read without error";
@@ -478,7 +478,7 @@ TEST_P(saveReaderRejects, ThrowsReadErrorSayingWhy) {
 std::string withHp(const std::string& value) { return "<GameData>\n<HP>" + value + "</HP>\n</GameData>"; }
 
 INSTANTIATE_TEST_SUITE_P(
-    saveRead, saveReaderRejects,
+    SaveRead, SaveReaderRejects,
     ::testing::Values(BadCase{"Empty", "", "no GameData element"},
                       BadCase{"NotXml", "HP=5", "no GameData element"},
                       BadCase{"Truncated", "<GameData><HP>5</HP>", "XML"},
@@ -538,7 +538,7 @@ std::string replaced(std::string s, const std::string& from, const std::string& 
 
 // The text is what a tree printer makes of the same document, byte for byte:
 // the writer keeps the layout a tree would give without building one.
-TEST(saveWrite, TextIsWhatATreePrinterMakesOfIt) {
+TEST(SaveWrite, TextIsWhatATreePrinterMakesOfIt) {
     for (const GameData& g : recordShapes()) {
         const std::string xml = g.ToXmlString();
         pugi::xml_document doc;
@@ -549,7 +549,7 @@ TEST(saveWrite, TextIsWhatATreePrinterMakesOfIt) {
     }
 }
 
-TEST(saveRead, TheOwnLayoutReadsInAnySpacing) {
+TEST(SaveRead, TheOwnLayoutReadsInAnySpacing) {
     for (const GameData& g : recordShapes()) {
         const std::string xml = g.ToXmlString();
         const std::string variants[] = {
@@ -571,10 +571,10 @@ struct OtherLayoutCase {
 
 void PrintTo(const OtherLayoutCase& c, std::ostream* os) { *os << c.label; }
 
-class saveReadOtherLayouts : public ::testing::TestWithParam<OtherLayoutCase> {};
+class SaveReadOtherLayouts : public ::testing::TestWithParam<OtherLayoutCase> {};
 
 // What the writer never makes: read as XML reads it, or refused.
-TEST_P(saveReadOtherLayouts, ReadAsXmlOrRefused) {
+TEST_P(SaveReadOtherLayouts, ReadAsXmlOrRefused) {
     if (GetParam().reads) {
         EXPECT_EQ(GameData::FromXmlString(GetParam().xml), *GetParam().reads);
     } else {
@@ -591,7 +591,7 @@ GameData recordWith(std::function<void(GameData&)> set) {
 const GameData kHp5 = recordWith([](GameData& g) { g.HP = 5; });
 
 INSTANTIATE_TEST_SUITE_P(
-    saveRead, saveReadOtherLayouts,
+    SaveRead, SaveReadOtherLayouts,
     ::testing::Values(
         OtherLayoutCase{"Entity", "<GameData><HP>5&#48;</HP></GameData>", recordWith([](GameData& g) { g.HP = 50; })},
         OtherLayoutCase{"Comment", "<GameData><!-- c --><HP>5</HP></GameData>", kHp5},
@@ -626,28 +626,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- files ----
 
-class saveSlot : public ::testing::Test {
+class SaveSlot : public ::testing::Test {
 protected:
     TempDir tmp;
     const std::string path = tmp / "SaveFile.xml";
     const std::string bak = path + ".bak";
 };
 
-TEST_F(saveSlot, LoadOfMissingFileLogsThePathAndGivesNothing) {
+TEST_F(SaveSlot, LoadOfMissingFileLogsThePathAndGivesNothing) {
     eng::log::Capture cap;
     EXPECT_EQ(GameData::LoadXml(path), std::nullopt);
     EXPECT_EQ(cap.texts(eng::log::Channel::Error),
               std::vector<std::string>{"GameData.LoadXml(" + path + ") (Line 52): File does not exists!"});
 }
 
-TEST_F(saveSlot, LoadOfAFolderIsTreatedAsMissing) {
+TEST_F(SaveSlot, LoadOfAFolderIsTreatedAsMissing) {
     eng::log::Capture cap;
     fs::create_directories(path);
     EXPECT_EQ(GameData::LoadXml(path), std::nullopt);
     EXPECT_EQ(cap.count("File does not exists!"), 1);
 }
 
-TEST_F(saveSlot, LoadOfDamagedFileThrowsNamingTheFile) {
+TEST_F(SaveSlot, LoadOfDamagedFileThrowsNamingTheFile) {
     writeFile(path, fullRecord().ToXmlString().substr(0, 500));
     try {
         GameData::LoadXml(path);
@@ -677,7 +677,7 @@ std::string withCasebook(const GameData& g, int dialogueLines) {
 
 // The reader leaves room for a long game's casebook and refuses a file
 // larger than any save before reading it; a write moves such a file aside.
-TEST_F(saveSlot, ACasebookFitsAndAFileLargerThanAnySaveIsRefused) {
+TEST_F(SaveSlot, ACasebookFitsAndAFileLargerThanAnySaveIsRefused) {
     const std::string longGame = withCasebook(fullRecord(), 6000);
     EXPECT_LT(longGame.size() * 4, GameData::kMaxFileBytes) << "a long game's save is a quarter of the limit at most";
     writeFile(path, longGame);
@@ -709,9 +709,9 @@ struct ExistingFileCase {
 
 void PrintTo(const ExistingFileCase& c, std::ostream* os) { *os << c.label; }
 
-class saveLoadOfExistingFile : public saveSlot, public ::testing::WithParamInterface<ExistingFileCase> {};
+class SaveLoadOfExistingFile : public SaveSlot, public ::testing::WithParamInterface<ExistingFileCase> {};
 
-TEST_P(saveLoadOfExistingFile, GivesNothingForAnotherRootAndThrowsOtherwise) {
+TEST_P(SaveLoadOfExistingFile, GivesNothingForAnotherRootAndThrowsOtherwise) {
     writeFile(path, GetParam().contents);
     eng::log::Capture cap;
     if (!GetParam().rootNamed) {
@@ -729,7 +729,7 @@ TEST_P(saveLoadOfExistingFile, GivesNothingForAnotherRootAndThrowsOtherwise) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    saveSlot, saveLoadOfExistingFile,
+    SaveSlot, SaveLoadOfExistingFile,
     ::testing::Values(
         ExistingFileCase{"OtherRoot", "<?xml version=\"1.0\"?>\n<SaveData><HP>5</HP></SaveData>\n", "<SaveData>"},
         ExistingFileCase{"RootInOtherCase", "<gameData><HP>5</HP></gameData>", "<gameData>"},
@@ -741,13 +741,13 @@ INSTANTIATE_TEST_SUITE_P(
         ExistingFileCase{"GameDataWithBadValue", "<GameData><HP>lots</HP></GameData>", nullptr}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(saveSlot, SaveThenLoadGivesTheSameRecord) {
+TEST_F(SaveSlot, SaveThenLoadGivesTheSameRecord) {
     ASSERT_TRUE(fullRecord().SaveXml(path));
     EXPECT_EQ(GameData::LoadXml(path), fullRecord());
     EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"SaveFile.xml"});
 }
 
-TEST_F(saveSlot, PreviousGoodSaveIsKeptAsBackup) {
+TEST_F(SaveSlot, PreviousGoodSaveIsKeptAsBackup) {
     GameData first = fullRecord();
     GameData second = first;
     second.HP = 12;
@@ -764,7 +764,7 @@ TEST_F(saveSlot, PreviousGoodSaveIsKeptAsBackup) {
     EXPECT_EQ(namesIn(tmp.path()), (std::vector<std::string>{"SaveFile.xml", "SaveFile.xml.bak"}));
 }
 
-TEST_F(saveSlot, DamagedPreviousFileDoesNotReplaceAGoodBackup) {
+TEST_F(SaveSlot, DamagedPreviousFileDoesNotReplaceAGoodBackup) {
     ASSERT_TRUE(fullRecord().SaveXml(path));
     ASSERT_TRUE(fullRecord().SaveXml(path));
     const auto goodBackup = eng::io::readWholeFile(bak);
@@ -781,7 +781,7 @@ TEST_F(saveSlot, DamagedPreviousFileDoesNotReplaceAGoodBackup) {
 const char* const kUnreadableSlots[] = {"<GameData><HP>oops", "<SaveData><HP>5</HP></SaveData>", "",
                                         "<GameData><box>maybe</box></GameData>"};
 
-TEST_F(saveSlot, AnUnreadableSlotIsMovedAsideBeforeTheFirstWrite) {
+TEST_F(SaveSlot, AnUnreadableSlotIsMovedAsideBeforeTheFirstWrite) {
     for (const char* contents : kUnreadableSlots) {
         SCOPED_TRACE(contents);
         writeFile(path, contents);
@@ -804,7 +804,7 @@ TEST_F(saveSlot, AnUnreadableSlotIsMovedAsideBeforeTheFirstWrite) {
               (std::vector<std::string>{"SaveFile.xml", "SaveFile.xml.bak", "SaveFile.xml.unreadable"}));
 }
 
-TEST_F(saveSlot, AGoodOrMissingSlotIsWrittenWithoutMovingAnythingAside) {
+TEST_F(SaveSlot, AGoodOrMissingSlotIsWrittenWithoutMovingAnythingAside) {
     eng::log::Capture cap;
     ASSERT_TRUE(fullRecord().SaveXml(path));  // missing
     ASSERT_TRUE(fullRecord().SaveXml(path));  // good
@@ -812,7 +812,7 @@ TEST_F(saveSlot, AGoodOrMissingSlotIsWrittenWithoutMovingAnythingAside) {
     EXPECT_EQ(namesIn(tmp.path()), (std::vector<std::string>{"SaveFile.xml", "SaveFile.xml.bak"}));
 }
 
-TEST_F(saveSlot, AFailedWriteLeavesAnUnreadableSlotWhereItWas) {
+TEST_F(SaveSlot, AFailedWriteLeavesAnUnreadableSlotWhereItWas) {
     writeFile(path, "<GameData><HP>oops");
     eng::log::Capture cap;
     {
@@ -824,9 +824,9 @@ TEST_F(saveSlot, AFailedWriteLeavesAnUnreadableSlotWhereItWas) {
     EXPECT_FALSE(cap.contains("moved to"));
 }
 
-class saveSlotFailure : public saveSlot, public ::testing::WithParamInterface<FailAt> {};
+class SaveSlotFailure : public SaveSlot, public ::testing::WithParamInterface<FailAt> {};
 
-TEST_P(saveSlotFailure, LogsOnceAndLeavesThePreviousFile) {
+TEST_P(SaveSlotFailure, LogsOnceAndLeavesThePreviousFile) {
     ASSERT_TRUE(fullRecord().SaveXml(path));
     const auto before = eng::io::readWholeFile(path);
     GameData next;
@@ -849,11 +849,11 @@ TEST_P(saveSlotFailure, LogsOnceAndLeavesThePreviousFile) {
         EXPECT_TRUE(name == "SaveFile.xml" || name == "SaveFile.xml.bak") << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, saveSlotFailure,
+INSTANTIATE_TEST_SUITE_P(EveryStep, SaveSlotFailure,
                          ::testing::Values(FailAt::Open, FailAt::Write, FailAt::Fsync, FailAt::Rename,
                                            FailAt::DirFsync, FailAt::DiskFull, FailAt::ReadOnlyFolder));
 
-TEST_F(saveSlot, SaveIntoAPlaceThatCannotHoldFilesLogsTheReason) {
+TEST_F(SaveSlot, SaveIntoAPlaceThatCannotHoldFilesLogsTheReason) {
     writeFile(tmp / "notafolder", "x");
     const std::string bad = tmp / "notafolder/SaveFile.xml";
     eng::log::Capture cap;
@@ -866,7 +866,7 @@ TEST_F(saveSlot, SaveIntoAPlaceThatCannotHoldFilesLogsTheReason) {
     EXPECT_EQ(errors[0].back(), ')');
 }
 
-TEST_F(saveSlot, SaveIntoReadOnlyFolderLeavesThePreviousFile) {
+TEST_F(SaveSlot, SaveIntoReadOnlyFolderLeavesThePreviousFile) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
     ASSERT_TRUE(fullRecord().SaveXml(path));
     const auto before = eng::io::readWholeFile(path);

@@ -16,14 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class saveCommand : public ::testing::Test {
+class SaveCommand : public ::testing::Test {
 protected:
-    saveCommand() {
+    SaveCommand() {
         std::random_device rd;
         dir = fs::temp_directory_path() / ("tolvane-cli-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
         fs::create_directories(dir);
     }
-    ~saveCommand() override {
+    ~SaveCommand() override {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -59,7 +59,7 @@ GameData sample() {
     return g;  // boxRoom and currRoom absent
 }
 
-TEST_F(saveCommand, ShowPrintsOneJsonObjectInFieldOrder) {
+TEST_F(SaveCommand, ShowPrintsOneJsonObjectInFieldOrder) {
     ASSERT_TRUE(sample().SaveXml(file("SaveFile.xml")));
     ASSERT_EQ(run({"save", "show", file("SaveFile.xml")}), 0) << err.str();
     const auto j = nlohmann::ordered_json::parse(out.str());
@@ -84,7 +84,7 @@ TEST_F(saveCommand, ShowPrintsOneJsonObjectInFieldOrder) {
     EXPECT_EQ(err.str(), "");
 }
 
-TEST_F(saveCommand, EmptyInventoryIsAnEmptyArrayNotNull) {
+TEST_F(SaveCommand, EmptyInventoryIsAnEmptyArrayNotNull) {
     GameData g;
     g.inventory = std::make_shared<std::vector<Items>>();
     ASSERT_TRUE(g.SaveXml(file("s.xml")));
@@ -97,7 +97,7 @@ TEST_F(saveCommand, EmptyInventoryIsAnEmptyArrayNotNull) {
 
 // The names of removed opponents are the file's bytes: shown by cell, and
 // shown even where they are no UTF-8.
-TEST_F(saveCommand, ShowListsRemovedOpponentsByCellWhateverTheirBytes) {
+TEST_F(SaveCommand, ShowListsRemovedOpponentsByCellWhateverTheirBytes) {
     GameData g;
     g.StoryFacts.OpponentsRemoved = {{2, 1, {"GunmanB", "Dog\xFF"}}};
     ASSERT_TRUE(g.SaveXml(file("s.xml")));
@@ -115,9 +115,9 @@ struct Unreadable {
 
 void PrintTo(const Unreadable& c, std::ostream* os) { *os << c.label; }
 
-class saveShowFails : public saveCommand, public ::testing::WithParamInterface<Unreadable> {};
+class SaveShowFails : public SaveCommand, public ::testing::WithParamInterface<Unreadable> {};
 
-TEST_P(saveShowFails, WithOneErrorLineAndStatusOne) {
+TEST_P(SaveShowFails, WithOneErrorLineAndStatusOne) {
     const std::string path = file("SaveFile.xml");
     if (GetParam().contents) std::ofstream(path) << GetParam().contents;
     eng::log::Capture cap;
@@ -134,7 +134,7 @@ TEST_P(saveShowFails, WithOneErrorLineAndStatusOne) {
     EXPECT_NE(e.find(GetParam().errorHas), std::string::npos) << e;
 }
 
-INSTANTIATE_TEST_SUITE_P(saveCommand, saveShowFails,
+INSTANTIATE_TEST_SUITE_P(SaveCommand, SaveShowFails,
                          ::testing::Values(Unreadable{"Missing", nullptr, "no save file"},
                                            Unreadable{"NotXml", "garbage", "error"},
                                            Unreadable{"OtherRoot", "<SaveData><HP>5</HP></SaveData>",
@@ -143,13 +143,13 @@ INSTANTIATE_TEST_SUITE_P(saveCommand, saveShowFails,
                                                       "<HP>"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(saveCommand, MissingFileAlsoShowsTheLoadLogLine) {
+TEST_F(SaveCommand, MissingFileAlsoShowsTheLoadLogLine) {
     eng::log::Capture cap;
     EXPECT_EQ(run({"save", "show", file("none.xml")}), 1);
     EXPECT_TRUE(cap.contains("GameData.LoadXml(" + file("none.xml") + ") (Line 52): File does not exists!"));
 }
 
-TEST_F(saveCommand, RewriteWritesTheCurrentLayout) {
+TEST_F(SaveCommand, RewriteWritesTheCurrentLayout) {
     // Reader-tolerant input: shuffled, unknown element, no declaration.
     std::ofstream(file("in.xml")) << "<GameData><HP>7</HP><legacy>1</legacy><randomSeed>3</randomSeed>"
                                      "<inventory><Items>Box</Items></inventory></GameData>";
@@ -164,7 +164,7 @@ TEST_F(saveCommand, RewriteWritesTheCurrentLayout) {
     EXPECT_EQ(bytes.str(), in->ToXmlString());
 }
 
-TEST_F(saveCommand, RewriteFailsWhenEitherSideFails) {
+TEST_F(SaveCommand, RewriteFailsWhenEitherSideFails) {
     EXPECT_EQ(run({"save", "rewrite", file("none.xml"), file("out.xml")}), 1);
     EXPECT_FALSE(fs::exists(file("out.xml")));
 
@@ -175,7 +175,7 @@ TEST_F(saveCommand, RewriteFailsWhenEitherSideFails) {
     EXPECT_NE(err.str().find("no-folder/out.xml"), std::string::npos);
 }
 
-TEST_F(saveCommand, SaveNeedsASubcommandAndArguments) {
+TEST_F(SaveCommand, SaveNeedsASubcommandAndArguments) {
     EXPECT_NE(run({"save"}), 0);
     EXPECT_NE(run({"save", "show"}), 0);
     EXPECT_NE(run({"save", "rewrite", file("a")}), 0);
