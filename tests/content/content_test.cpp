@@ -41,6 +41,7 @@
 #include "player/WalkAnimation.h"
 #include "player/collectable.h"
 #include "tests/support/scene_driver.h"
+#include "tests/support/source_dir.h"
 #include "tests/support/temp_dir.h"
 #include "ui/Pictures.h"
 #include "world/Dekoset.h"
@@ -50,8 +51,8 @@ using nlohmann::json;
 
 namespace {
 
-const std::string kRooms = std::string(TOLVANE_SOURCE_DIR) + "/assets/rooms";
-const std::string kTables = std::string(TOLVANE_SOURCE_DIR) + "/assets/StreamingAssets";
+const std::string kRooms = testing_support::sourceDir() + "/assets/rooms";
+const std::string kTables = testing_support::sourceDir() + "/assets/StreamingAssets";
 
 struct Shipped {
     RoomLists lists;
@@ -743,7 +744,7 @@ TEST(ShippedTables, TheSameSeedBuildsTheSameMapAndAnotherSeedAnother) {
 }
 
 TEST(ShippedTables, TheToolsBuildTheMapTheGameBuilds) {
-    setenv("TOLVANE_ASSETS_DIR", (std::string(TOLVANE_SOURCE_DIR) + "/assets").c_str(), 1);
+    setenv("TOLVANE_ASSETS_DIR", (testing_support::sourceDir() + "/assets").c_str(), 1);
     testing_support::SceneDriver driver;
     eng::Object& holder = driver.world().createObject("GameController");
     auto& rc = holder.addComponent<RoomController>();

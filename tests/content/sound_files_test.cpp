@@ -16,6 +16,7 @@
 #include "engine/audio/clip_file.h"
 #include "engine/core/log.h"
 #include "tests/support/scene_driver.h"
+#include "tests/support/source_dir.h"
 #include "tests/support/temp_dir.h"
 
 using eng::AudioClip;
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kShipped = std::string(TOLVANE_SOURCE_DIR) + "/assets/sounds";
+const std::string kShipped = testing_support::sourceDir() + "/assets/sounds";
 
 // A WAV file by hand: `format` 1 is integer PCM, 3 is float.
 std::string wavBytes(int format, int channels, int rate, int bits, const std::string& data) {

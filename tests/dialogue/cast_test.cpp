@@ -16,6 +16,7 @@
 #include "engine/core/template.h"
 #include "engine/core/world.h"
 #include "tests/support/scene_driver.h"
+#include "tests/support/source_dir.h"
 #include "tools/cast_commands.h"
 #include "tools/commands.h"
 
@@ -24,7 +25,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-const std::string kFixture = std::string(TOLVANE_SOURCE_DIR) + "/tests/fixtures/cast.json";
+const std::string kFixture = testing_support::sourceDir() + "/tests/fixtures/cast.json";
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

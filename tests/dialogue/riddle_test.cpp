@@ -30,6 +30,7 @@
 #include "tests/support/env_guard.h"
 #include "tests/support/read_lines.h"
 #include "tests/support/scene_driver.h"
+#include "tests/support/source_dir.h"
 #include "tests/support/temp_dir.h"
 #include "ui/UIControllStript.h"
 
@@ -754,7 +755,7 @@ TEST_F(Riddle, PayingTracesTheMoneyGoingBackToNought) {
 
 namespace {
 
-const std::string kRooms = std::string(TOLVANE_SOURCE_DIR) + "/assets/rooms";
+const std::string kRooms = testing_support::sourceDir() + "/assets/rooms";
 
 struct ShippedRoom : Riddle {
     // A shipped set at the centre of the scene.

@@ -15,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/core/template.h"
 #include "tests/support/scene_driver.h"
+#include "tests/support/source_dir.h"
 
 using eng::AudioClip;
 using eng::AudioClipPtr;
@@ -390,7 +391,7 @@ TEST_F(AudioScene, AMissingClipIsReportedOnceAndReadsAsNull) {
 }
 
 TEST_F(AudioScene, TheGameSoundsAreRegisteredByName) {
-    loadGameSounds(*audio, std::string(TOLVANE_SOURCE_DIR) + "/assets/sounds");
+    loadGameSounds(*audio, testing_support::sourceDir() + "/assets/sounds");
     EXPECT_EQ(audio->clipNames().size(), gameSoundNames().size());
     for (const std::string& name : gameSoundNames()) {
         auto c = audio->clip(name);

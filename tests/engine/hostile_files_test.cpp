@@ -23,6 +23,7 @@
 #include "game/GameData.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/hostile_files.h"
+#include "tests/support/source_dir.h"
 #include "tests/support/temp_dir.h"
 #include "world/MapTable.h"
 
@@ -31,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::Hostile;
 
-const std::string kAssets = std::string(TOLVANE_SOURCE_DIR) + "/assets";
+const std::string kAssets = testing_support::sourceDir() + "/assets";
 
 // The first line a log capture holds, for readers that log their refusal.
 std::string firstLine(const eng::log::Capture& log) { return log.texts().empty() ? "" : log.texts().front(); }

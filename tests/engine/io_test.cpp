@@ -10,6 +10,7 @@
 
 #include "tests/support/env_guard.h"
 #include "tests/support/hostile_files.h"
+#include "tests/support/source_dir.h"
 #include "tests/support/temp_dir.h"
 
 #include <fcntl.h>
@@ -136,7 +137,7 @@ TEST_F(IoFolders, AssetsEnvironmentOverridesAndStreamingAssetsIsInside) {
 }
 
 TEST_F(IoFolders, TestsRunFromTheBuildFolderFindTheSourceAssets) {
-    EXPECT_EQ(fs::path(eng::io::dataPath()), fs::path(TOLVANE_SOURCE_DIR) / "assets");
+    EXPECT_EQ(fs::path(eng::io::dataPath()), fs::path(testing_support::sourceDir()) / "assets");
 }
 
 TEST_F(IoFolders, DataFolderSearchOrderBesideTheProgram) {

@@ -25,6 +25,7 @@
 #include "opponents/Patroll.h"
 #include "tests/support/grid_text.h"
 #include "tests/support/scene_driver.h"
+#include "tests/support/source_dir.h"
 #include "tests/support/temp_dir.h"
 #include "world/Dekoset.h"
 #include "world/RoomController.h"
@@ -587,7 +588,7 @@ TEST(GuardData, TheRoomReaderRefusesARouteTheGuardCannotWalk) {
 
 TEST(GuardData, EveryShippedGunmanPatrolsARouteInsideItsRoom) {
     std::vector<std::string> errors;
-    const RoomLists lists = loadRoomLists(std::string(TOLVANE_SOURCE_DIR) + "/assets/rooms", &errors);
+    const RoomLists lists = loadRoomLists(testing_support::sourceDir() + "/assets/rooms", &errors);
     ASSERT_TRUE(errors.empty()) << errors.front();
     int guards = 0;
     std::vector<eng::TemplatePtr> sets = lists.EnemyDekosets;

@@ -25,6 +25,7 @@
 #include "opponents/Enemy_Patrouling.h"
 #include "opponents/PatrollingEnemy.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/source_dir.h"
 #include "tests/support/temp_dir.h"
 #include "tools/map_commands.h"
 
@@ -32,7 +33,7 @@
 
 namespace {
 
-const std::string kAssets = std::string(TOLVANE_SOURCE_DIR) + "/assets";
+const std::string kAssets = testing_support::sourceDir() + "/assets";
 
 struct ToolRun {
     int status = 0;

@@ -22,6 +22,7 @@
 #include "engine/ui/controls.h"
 #include "player/Inventory.h"
 #include "tests/support/scene_driver.h"
+#include "tests/support/source_dir.h"
 #include "ui/DevelopmentAids.h"
 #include "ui/Drag.h"
 #include "ui/DragRotate.h"
@@ -351,7 +352,7 @@ TEST(SmallBehaviourKinds, RoomDataSetsTheirFieldsAndTheyRunInTheRoom) {
 }
 
 TEST(SmallBehaviourKinds, TheRecordTurnsFlatOnTheGramophoneAndTheFansAboutTheirHangers) {
-    const std::string rooms = std::string(TOLVANE_SOURCE_DIR) + "/assets/rooms";
+    const std::string rooms = testing_support::sourceDir() + "/assets/rooms";
     struct Spinning {
         const char* room;
         const char* object;  // under the root

@@ -27,6 +27,7 @@
 #include "player/PlayerController.h"
 #include "tests/support/grid_text.h"
 #include "tests/support/scene_driver.h"
+#include "tests/support/source_dir.h"
 #include "tests/support/temp_dir.h"
 #include "ui/UIMain.h"
 #include "world/Dekoset.h"
@@ -620,7 +621,7 @@ TEST_F(MapScene, RoomsWithWalkersGetTheirMeshesBakedAheadInIdleFrames) {
 // instance gives it, for every shipped set with walkers and every door value.
 TEST_F(MapScene, TheCopyMadeAheadGathersWhatTheShownRoomWould) {
     std::vector<std::string> problems;
-    const RoomLists lists = loadRoomLists(std::string(TOLVANE_SOURCE_DIR) + "/assets/rooms", &problems);
+    const RoomLists lists = loadRoomLists(testing_support::sourceDir() + "/assets/rooms", &problems);
     ASSERT_TRUE(problems.empty()) << problems.front();
     build(gridText(1), blockDoors());
     int compared = 0;

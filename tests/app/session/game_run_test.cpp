@@ -17,6 +17,7 @@
 #include "engine/io/folders.h"
 #include "player/PlayerController.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/source_dir.h"
 #include "tests/support/temp_dir.h"
 #include "world/RoomController.h"
 
@@ -293,7 +294,7 @@ protected:
         std::filesystem::create_directories(assets.path() / "StreamingAssets");
         std::filesystem::create_directories(assets.path() / "rooms");
         for (const char* table : {"StreamingAssets/Map1_Raeume.csv", "StreamingAssets/Map1_Tueren.csv"})
-            std::filesystem::copy_file(std::string(TOLVANE_SOURCE_DIR) + "/assets/" + table, assets.path() / table);
+            std::filesystem::copy_file(testing_support::sourceDir() + "/assets/" + table, assets.path() / table);
         std::ofstream(assets.path() / "rooms/lists.json") << "0\n";
         eng::io::setPersistentDataPathOverride(data.path());
     }
@@ -338,7 +339,7 @@ namespace {
 using Lines = std::vector<std::string>;  // a table's lines, without their line feeds
 
 Lines shippedLines(const char* table) {
-    std::ifstream in(std::string(TOLVANE_SOURCE_DIR) + "/assets/StreamingAssets/" + table);
+    std::ifstream in(testing_support::sourceDir() + "/assets/StreamingAssets/" + table);
     Lines out;
     for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
@@ -365,7 +366,7 @@ class DamagedMapTables : public ::testing::TestWithParam<DamagedMap> {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(assets / "StreamingAssets");
-        std::filesystem::create_directory_symlink(std::string(TOLVANE_SOURCE_DIR) + "/assets/rooms", assets / "rooms");
+        std::filesystem::create_directory_symlink(testing_support::sourceDir() + "/assets/rooms", assets / "rooms");
         eng::io::setPersistentDataPathOverride(data.path());
         eng::log::setQuiet(true);
     }
@@ -454,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DamagedMapSets, AMissingStartSetRefusesAGameThatStartsAtOnce) {
     testing_support::TempDir assets, data;
     testing_support::EnvGuard env{"TOLVANE_ASSETS_DIR", assets.str()};
-    const std::string shipped = std::string(TOLVANE_SOURCE_DIR) + "/assets";
+    const std::string shipped = testing_support::sourceDir() + "/assets";
     std::filesystem::create_directory_symlink(shipped + "/StreamingAssets", assets / "StreamingAssets");
     std::filesystem::copy(shipped + "/rooms", assets / "rooms");
     std::filesystem::remove(assets / "rooms" / "detective_office.json");

@@ -16,6 +16,7 @@
 #include "engine/io/folders.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/read_lines.h"
+#include "tests/support/source_dir.h"
 #include "tests/support/temp_dir.h"
 
 using nlohmann::json;
@@ -24,7 +25,7 @@ using testing_support::TempDir;
 
 namespace {
 
-const std::filesystem::path kReplays = std::filesystem::path(TOLVANE_SOURCE_DIR) / "tests" / "replays";
+const std::filesystem::path kReplays = std::filesystem::path(testing_support::sourceDir()) / "tests" / "replays";
 
 struct Replay {
     const char* name;
