@@ -46,7 +46,9 @@ if [ "${TOLVANE_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null 2>&1; then
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
 # The fuzz preset: -O1 with line tables only, what libFuzzer is meant to run
-# at, and a quicker build than the usual one with full debug information.
+# at, and a quicker build than the usual one with full debug information; no
+# precompiled headers, whose clang form holds the clone's paths and would
+# keep a clone elsewhere from finding its compiles in the cache.
 cmake --preset fuzz "$launcher" >/dev/null
 cmake --build build-fuzz -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
