@@ -43,6 +43,9 @@ uniform vec4 specular;
 uniform float shininess;
 uniform vec4 look;  // exponent 1/gamma, fog start, 1/(fog end - start), fog on
 uniform vec4 fogColour;
+#ifdef RIM
+uniform vec4 rimColour;
+#endif
 out vec2 uv;
 out vec4 colour;
 out vec3 added;  // the highlight and the fog, both added after the texture
@@ -91,6 +94,12 @@ void main() {
 #ifdef SPECULAR
     added += pow(highlight * specular.rgb, vec3(look.x)) * (clear * keep);
 #endif
+#ifdef RIM
+    // Strongest where the surface turns away from the eye, a glow over the
+    // rest: per vertex, so it costs a pixel nothing and reads on any shape.
+    float side = 1.0 - abs(dot(n, v));
+    added += rimColour.rgb * ((0.3 + 0.7 * side * side) * clear);
+#endif
     uv = uv0;
 }
 )";
@@ -132,11 +141,12 @@ void main() { fragColour = texture(tex, uv); }
 // Above 1, the ease brightens the dim end more than the bright one.
 constexpr float kExposure = 2.f;
 
-std::string header(bool textured, bool specular) {
+std::string header(bool textured, bool specular, bool rim) {
     std::string h = "#version 150\n#define LIGHTS " + std::to_string(kLightsPerObject) + "\n#define EXPOSURE " +
                     std::to_string(kExposure) + "\n";
     if (textured) h += "#define TEXTURED\n";
     if (specular) h += "#define SPECULAR\n";
+    if (rim) h += "#define RIM\n";
     return h;
 }
 
@@ -165,15 +175,17 @@ const std::string& compiled(const std::string& name, Ogre::GpuProgramType type, 
 }
 
 // The program of this kind, compiled on first use.
-const std::string& program(Ogre::GpuProgramType type, bool textured, bool specular) {
-    static std::string names[2][2][2];
-    std::string& name = names[type == Ogre::GPT_VERTEX_PROGRAM][textured][specular];
-    if (!name.empty()) return name;
+const std::string& program(Ogre::GpuProgramType type, bool textured, bool specular, bool rim) {
     const bool vertex = type == Ogre::GPT_VERTEX_PROGRAM;
+    rim = rim && vertex;  // the rim is all in the vertex light
+    static std::string names[2][2][2][2];
+    std::string& name = names[vertex][textured][specular][rim];
+    if (!name.empty()) return name;
     // The vertex program does not read the texture, so one serves both.
     const std::string candidate = std::string("tolvane/") + (vertex ? "vs" : "fs") + (textured && !vertex ? "/tex" : "") +
-                                  (specular ? "/shiny" : "");
-    return name = compiled(candidate, type, header(textured, specular) + (vertex ? kVertexSource : kFragmentSource));
+                                  (specular ? "/shiny" : "") + (rim ? "/rim" : "");
+    return name =
+               compiled(candidate, type, header(textured, specular, rim) + (vertex ? kVertexSource : kFragmentSource));
 }
 
 const std::string& decalProgram(Ogre::GpuProgramType type) {
@@ -191,11 +203,12 @@ void useDecalPrograms(Ogre::Pass* pass) {
     pass->getFragmentProgramParameters()->setNamedConstant("tex", 0);
 }
 
-void useLitPrograms(Ogre::Pass* pass, bool textured, bool specular) {
+void useLitPrograms(Ogre::Pass* pass, bool textured, bool specular, float rim) {
     sharedLook();
+    const bool rimmed = rim > 0.f;
     pass->setMaxSimultaneousLights(kLightsPerObject);
-    pass->setVertexProgram(program(Ogre::GPT_VERTEX_PROGRAM, textured, specular));
-    pass->setFragmentProgram(program(Ogre::GPT_FRAGMENT_PROGRAM, textured, specular));
+    pass->setVertexProgram(program(Ogre::GPT_VERTEX_PROGRAM, textured, specular, rimmed));
+    pass->setFragmentProgram(program(Ogre::GPT_FRAGMENT_PROGRAM, textured, specular, rimmed));
 
     const Ogre::GpuProgramParametersSharedPtr vp = pass->getVertexProgramParameters();
     vp->setIgnoreMissingParams(true);  // a variant may leave some out
@@ -217,6 +230,7 @@ void useLitPrograms(Ogre::Pass* pass, bool textured, bool specular) {
     vp->setNamedAutoConstant("specular", Params::ACT_SURFACE_SPECULAR_COLOUR);
     vp->setNamedAutoConstant("shininess", Params::ACT_SURFACE_SHININESS);
     vp->addSharedParameters(kLookParams);
+    if (rimmed) vp->setNamedConstant("rimColour", Ogre::Vector4(1.f, 0.86f, 0.55f, 1.f) * std::clamp(rim, 0.f, 1.f));
 
     const Ogre::GpuProgramParametersSharedPtr fp = pass->getFragmentProgramParameters();
     fp->setIgnoreMissingParams(true);

@@ -27,8 +27,9 @@ struct SceneLook {
 };
 
 // Draws `pass` through our programs: with or without a texture in unit 0,
-// with or without a specular highlight.
-void useLitPrograms(Ogre::Pass* pass, bool textured, bool specular);
+// with or without a specular highlight; `rim` above 0 [0..1] adds a warm
+// light round the outline (the mark on what the player may act on).
+void useLitPrograms(Ogre::Pass* pass, bool textured, bool specular, float rim = 0.f);
 
 // Draws `pass` as a decal: the texture in unit 0 as it is, unlit, for a
 // pass that multiplies what lies beneath by it (the contact shadows).

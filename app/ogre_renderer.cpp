@@ -123,7 +123,7 @@ const std::string& SceneMirror::meshFor(const eng::MeshRenderer& r) {
 }
 
 const std::string& SceneMirror::materialFor(const eng::MeshRenderer& r) {
-    return materials().materialFor(r.material, r.color, r.emissive);
+    return materials().materialFor(r.material, r.color, r.emissive, r.rim);
 }
 
 void SceneMirror::hide(MeshItem& item) {
@@ -160,11 +160,12 @@ void SceneMirror::updateMesh(MeshItem& item, const eng::Object& obj, const eng::
         changed = true;
     }
     const bool sameLook = !item.material.empty() && r.material == item.kind && r.color == item.color &&
-                          r.emissive == item.emissive;
+                          r.emissive == item.emissive && r.rim == item.rim;
     const std::string& material = sameLook ? item.material : materialFor(r);
     item.kind = r.material;
     item.color = r.color;
     item.emissive = r.emissive;
+    item.rim = r.rim;
     if (item.material != material) {
         item.entity->setMaterialName(material, Ogre::ResourceGroupManager::INTERNAL_RESOURCE_GROUP_NAME);
         item.material = material;

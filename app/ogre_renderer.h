@@ -98,6 +98,7 @@ private:
         std::string kind;
         eng::Color color;
         float emissive = -1.f;
+        float rim = -1.f;
         uint8_t queue = 0;  // render queue group, 0 until set
         uint64_t seen = 0;
         // The pose last given to the node, and for how many frames it held.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <vector>
 
@@ -263,13 +264,16 @@ void MaterialLibrary::setGamma(float gamma) {
     for (const auto& [name, bytes] : textures_) upload(name, bytes);
 }
 
-const std::string& MaterialLibrary::materialFor(const std::string& kindName, eng::Color color, float emissive) {
+const std::string& MaterialLibrary::materialFor(const std::string& kindName, eng::Color color, float emissive,
+                                                float rim) {
     const Kind* kind = findKind(kindName);
     const bool white = isWhite(color);
     char key[96];
     const std::string kindKey(kind ? kind->name : eng::kPlainMaterial);
     std::snprintf(key, sizeof key, "tolvane/mat/%s/%02x%02x%02x%02x/%02x", kindKey.c_str(),
                   toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a), toByte(emissive));
+    // A marked look is a material of its own; the unmarked keep their names.
+    if (toByte(rim) > 0) std::snprintf(key + std::strlen(key), sizeof key - std::strlen(key), "/rim%02x", toByte(rim));
     if (auto it = materials_.find(key); it != materials_.end()) return it->second;
 
     auto material = Ogre::MaterialManager::getSingleton().create(
@@ -297,7 +301,7 @@ const std::string& MaterialLibrary::materialFor(const std::string& kindName, eng
         // about a pixel, and a sample then needs no level of detail worked out.
         tu->setTextureFiltering(Ogre::FO_LINEAR, Ogre::FO_LINEAR, Ogre::FO_NONE);
     }
-    useLitPrograms(pass, kind != nullptr, shine > 0.f);
+    useLitPrograms(pass, kind != nullptr, shine > 0.f, static_cast<float>(toByte(rim)) / 255.f);
     if (alpha < 0.999f) {
         pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
         pass->setDepthWriteEnabled(false);

@@ -16,8 +16,9 @@ namespace tolvane::app {
 
 class MaterialLibrary {
 public:
-    // The OGRE material for this look, created on first use.
-    const std::string& materialFor(const std::string& kind, eng::Color color, float emissive);
+    // The OGRE material for this look, created on first use; `rim` as
+    // eng::MeshRenderer::rim.
+    const std::string& materialFor(const std::string& kind, eng::Color color, float emissive, float rim = 0.f);
     // The soft dark patch laid on the floor under a shape: it multiplies the
     // floor by a disc that fades out to its edge.
     const std::string& shadowMaterial();

@@ -17,6 +17,7 @@
 #include "ui/GameOverScript.h"
 #include "ui/StorryUIScript.h"
 #include "ui/UIControllStript.h"
+#include "ui/UsePrompt.h"
 #include "ui/fpsScript.h"
 
 namespace tolvane {
@@ -68,6 +69,21 @@ void buildActionButtons(eng::World& w, PlayerController& pc) {
     pc.GunButtom = &gun.object();
 
     holdsKey(w, button(w, "ActionButton", nullptr, {Anchor::BottomRight, {-160.f, -36.f}, {96.f, 96.f}}, "hand"), "F");
+}
+
+// Beside what the action key would act on: the key and the act, on a small
+// dark plate that lets presses through. Placed each frame by UsePrompt.
+void buildUsePrompt(eng::World& w, PlayerController& pc) {
+    eng::Object& root = w.createObject("UsePrompt");
+    auto& prompt = root.addComponent<UsePrompt>();
+    prompt.player = &pc;
+    eng::Object& plate = image(w, "UsePromptPanel", &root, {Anchor::TopLeft, {0.f, 0.f}, {120.f, 40.f}}, "panel", false);
+    auto& text = label(w, "UsePromptText", plate, {Anchor::Stretch, {4.f, 2.f}, {1.f, 1.f}}, "", 22.f);
+    text.style = eng::FontStyle::Bold;
+    text.color = kBrassText;
+    plate.setActive(false);
+    prompt.panel = &plate;
+    prompt.text = &text;
 }
 
 // The pictures of the item icons, by Items value.
@@ -428,6 +444,7 @@ void buildEndScreen(eng::World& w, PlayerController& pc, UIControllStript& contr
 void buildHud(eng::World& w, PlayerController& pc) {
     buildHealth(w, pc);
     buildActionButtons(w, pc);
+    buildUsePrompt(w, pc);
     buildInventory(w, pc);
     buildDialoguePanel(w, pc);
     UIControllStript& controller = buildController(w);

@@ -58,23 +58,30 @@ void riddleController::Set(T& flag, T value, std::string_view name) {
 
 // --- talking -----------------------------------------------------------------------------------
 
-bool riddleController::TriggerDialogue() {
-    const std::vector<DialogueTrigger*> triggers = world().findObjectsOfType<DialogueTrigger>();
-    if (triggers.empty()) return false;
+riddleController::TalkChoice riddleController::ChooseTalk() const {
+    return ChooseTalk(world().findObjectsOfType<DialogueTrigger>());
+}
+
+riddleController::TalkChoice riddleController::ChooseTalk(const std::vector<DialogueTrigger*>& triggers) const {
     // Once an ending has begun nobody talks: no second ending, and no panel
     // over the end screen from a pick-up still waiting out its animation.
-    if (const auto* pc = Player(); pc && pc->GameOver) return true;
-
-    DialogueTrigger* chosen = nullptr;
+    if (const auto* pc = Player(); pc && pc->GameOver) return {};
     for (DialogueTrigger* t : triggers) {
         if (const auto* c = t->object().getComponent<collectable>(); c && !c->taken) continue;
         // These two speak only through a notepad.
         if (isA<SaveNotizbuch>(*t) || isA<SkelettNotizbuch>(*t)) continue;
         if (!InReach(*t)) continue;
         if (!t->enabled()) continue;
-        chosen = t;
-        break;
+        return {t, isA<GramophonDialogue>(*t) && SaveOpened && PlatteFound};
     }
+    return {};
+}
+
+bool riddleController::TriggerDialogue() {
+    const std::vector<DialogueTrigger*> triggers = world().findObjectsOfType<DialogueTrigger>();
+    if (triggers.empty()) return false;
+    const TalkChoice choice = ChooseTalk(triggers);
+    DialogueTrigger* chosen = choice.trigger;
     if (!chosen) return true;
 
     if (isA<PlattenDialogue>(*chosen)) {
@@ -82,7 +89,7 @@ bool riddleController::TriggerDialogue() {
         Set(PlatteFound, true, "PlatteFound");
         chosen->TriggerDialogue();
     } else if (isA<GramophonDialogue>(*chosen)) {
-        if (SaveOpened && PlatteFound) {
+        if (choice.closesCase) {
             CloseCase();
         } else {
             chosen->ActiveDialogue = SaveOpened != PlatteFound ? 1 : 2;

@@ -3,6 +3,7 @@
 // the use of the riddle items and the closing of the case.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -30,6 +31,14 @@ public:
     bool SaveOpened = false;
     bool PlatteFound = false;
 
+    // Who a talk goes to now: the first trigger in engine order that may talk
+    // and is in reach (not the nearest), and whether that talk closes the
+    // case. Null once an ending has begun. TriggerDialogue acts on exactly this.
+    struct TalkChoice {
+        DialogueTrigger* trigger = nullptr;
+        bool closesCase = false;
+    };
+    TalkChoice ChooseTalk() const;
     // Talks to the first character in reach; false only in a scene without any.
     bool TriggerDialogue();
     void PickUpNotizbuch1();
@@ -64,6 +73,7 @@ private:
     // The player's controller on the same object, for its items, panel and notice.
     PlayerController* Player() const;
     bool InReach(const eng::Component& character) const;
+    TalkChoice ChooseTalk(const std::vector<DialogueTrigger*>& triggers) const;
     void AddOnce(Items item);
     void Remove(Items item);
     void Toggle();

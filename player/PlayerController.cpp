@@ -85,6 +85,22 @@ void PlayerController::awake() {
 
 bool PlayerController::DialogueActive() const { return dialogueUI && dialogueUI->DialogueActive; }
 
+bool PlayerController::ActionKeyOpen(const UIControllStript* hud) const {
+    const bool choiceOpen = dialogueUI && dialogueUI->decisionActive;
+    const bool panelShown = dialogueUI && dialogueUI->BGPanel && dialogueUI->BGPanel->activeInHierarchy();
+    const bool endShown = hud && hud->EndScreen && hud->EndScreen->activeInHierarchy();
+    return !choiceOpen && (!DialogueActive() || !panelShown) && !endShown;
+}
+
+// The way a press of the key takes through update(), without pressing it.
+ActionTarget PlayerController::KeyActionChoice() const {
+    if (m_dead || !isActiveAndEnabled() || !world().system<eng::Input>()) return {};
+    const UIControllStript* hud = hud_ ? hud_.get() : world().findObjectOfType<UIControllStript>();
+    if (hud && hud->HoldsKeys()) return {};
+    if (!ActionKeyOpen(hud) || (Inventory && Inventory->InvActive)) return {};
+    return ActionChoice();
+}
+
 void PlayerController::update() {
     if (m_dead) {
         if (m_anim) m_anim->setBool("moving", false);
@@ -133,10 +149,7 @@ void PlayerController::update() {
     if (input->getKeyDown("I") && !DialogueActive() && Inventory) Inventory->ToggleInv();
 
     if (input->getKeyDown("F") || input->getKeyDown("Return")) {
-        const bool choiceOpen = dialogueUI && dialogueUI->decisionActive;
-        const bool panelShown = dialogueUI && dialogueUI->BGPanel && dialogueUI->BGPanel->activeInHierarchy();
-        const bool endShown = hud && hud->EndScreen && hud->EndScreen->activeInHierarchy();
-        if (!choiceOpen && (!DialogueActive() || !panelShown) && !endShown) {
+        if (ActionKeyOpen(hud)) {
             if (Inventory && Inventory->InvActive)
                 Inventory->ToggleInv();
             else

@@ -14,6 +14,7 @@
 #include "engine/core/random.h"
 #include "engine/core/template.h"
 #include "game/Items.h"
+#include "player/ActionTarget.h"
 
 namespace eng {
 class Rigidbody;
@@ -126,6 +127,14 @@ public:
 
     // Items: the action key, the item uses and the pick-ups.
     void Action();
+    // What Action() would do now: the item the 1.0-unit ray ahead meets
+    // (none while its pick-up is waiting out its animation), else the
+    // riddle's choice of talk. Action() acts on exactly this.
+    ActionTarget ActionChoice() const;
+    // What a press of F or Return would act on now: ActionChoice() behind the
+    // gates of the key (an open inventory, which the key closes, the story,
+    // a talk, the end screen); none where the key would act on nothing.
+    ActionTarget KeyActionChoice() const;
     void UseHealthPack();
     void DropBox();
     void PickUpHp();
@@ -168,4 +177,6 @@ private:
     eng::CoroutineHandle StartRotating();
     eng::Task RotateTo(int direction);
     bool DialogueActive() const;
+    // The key's gate past the story: no answer shown, no talk in its panel, no end screen.
+    bool ActionKeyOpen(const UIControllStript* hud) const;
 };

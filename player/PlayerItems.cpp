@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "dialogue/DialogueTrigger.h"
 #include "dialogue/DialogueUI.h"
 #include "dialogue/riddleController.h"
 #include "engine/anim/animator.h"
@@ -64,22 +65,38 @@ void PlayerController::ShowNotPossible() {
 
 // --- acting and picking up -------------------------------------------------------------------
 
-void PlayerController::Action() {
-    if (DialogueActive()) return;
+ActionTarget PlayerController::ActionChoice() const {
+    if (DialogueActive()) return {};
     std::optional<eng::RaycastHit> hit;
     if (const auto* physics = world().system<eng::PhysicsWorld>())
         hit = physics->raycast(object().position() + eng::Vec3(0.f, 1.f, 0.f), object().forward(), 1.f);
     if (hit && hit->object && hit->object->compareTag("Collectable")) {
+        // A second press on a pick-up under way does nothing, and talks to nobody.
+        const auto waiting = [&](const auto& w) {
+            return w.first.get() == hit->object && world().isRunning(w.second);
+        };
+        if (std::any_of(pickUpsWaiting_.begin(), pickUpsWaiting_.end(), waiting)) return {};
+        return {ActionTarget::Act::Take, hit->object, nullptr};
+    }
+    if (!riddleC) return {};
+    const riddleController::TalkChoice talk = riddleC->ChooseTalk();
+    if (!talk.trigger) return {};
+    return {talk.closesCase ? ActionTarget::Act::CloseCase : ActionTarget::Act::Talk, &talk.trigger->object(),
+            talk.trigger};
+}
+
+void PlayerController::Action() {
+    const ActionTarget target = ActionChoice();
+    if (target.act == ActionTarget::Act::None) return;
+    if (target.act == ActionTarget::Act::Take) {
         std::erase_if(pickUpsWaiting_, [this](const auto& w) { return !w.first || !world().isRunning(w.second); });
-        const auto same = [&](const auto& w) { return w.first.get() == hit->object; };
-        if (std::any_of(pickUpsWaiting_.begin(), pickUpsWaiting_.end(), same)) return;
         if (m_audio) {
             m_audio->setClip(ClipTakeItem);
             m_audio->play();
         }
         if (m_anim) m_anim->setTrigger("PickUp");
-        const eng::CoroutineHandle sequence = startCoroutine(PickUpSequence(hit->object));
-        pickUpsWaiting_.emplace_back(hit->object, sequence);
+        const eng::CoroutineHandle sequence = startCoroutine(PickUpSequence(target.object));
+        pickUpsWaiting_.emplace_back(target.object, sequence);
         return;
     }
     if (riddleC) riddleC->TriggerDialogue();

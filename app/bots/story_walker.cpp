@@ -806,7 +806,9 @@ struct StoryWalker::Impl final : CaseWalker {
 
     // --- acting ----------------------------------------------------------------------------------
 
-    Walked<> pickUp(const ObjectTest& test, const std::string& what) override {
+    // Walks to where the action key's ray meets the item, faces it and
+    // closes the inventory: the press of F that picks it up comes next.
+    Walked<> approachToTake(const ObjectTest& test, const std::string& what) {
         eng::Object* item = find(test);
         if (!item) return stop("no " + what + " to pick up in " + roomText());
         const float reach = kPickUpRay - kReachMargin - 0.05f;
@@ -829,7 +831,11 @@ struct StoryWalker::Impl final : CaseWalker {
                                            kPickUpRay);
         if (!hit || !hit->object || !(hit->object == item || hit->object->isDescendantOf(item)))
             return stop("the detective does not face " + what + " in " + roomText());
-        if (auto ci = closeInventory(); !ci) return ci;
+        return closeInventory();
+    }
+
+    Walked<> pickUp(const ObjectTest& test, const std::string& what) override {
+        if (auto a = approachToTake(test, what); !a) return a;
         const std::string before = state();
         const MapCell where = cell();
         if (auto t = tap("F"); !t) return t;
@@ -895,12 +901,32 @@ struct StoryWalker::Impl final : CaseWalker {
         return {};
     }
 
-    Walked<> talkTo(const ObjectTest& test, const std::string& what) override {
+    // Walks to where a talk reaches the character before any other, turns
+    // as for the talk and closes the inventory: the press of F comes next.
+    Walked<> approachToTalk(const ObjectTest& test, const std::string& what) {
         eng::Object* who = find(test);
         if (!who) return stop("no " + what + " in " + roomText());
         if (auto g = goNear(*who, what, true); !g) return g;
         if (auto f = faceToward(*who); !f) return f;
-        if (auto c = closeInventory(); !c) return c;
+        return closeInventory();
+    }
+
+    // F where the detective stands, then whatever it opens heard to its end.
+    Walked<> pressAction() {
+        if (auto t = tap("F"); !t) return t;
+        // A pick-up takes effect after its animation; a find may open a talk.
+        for (int k = 0; k < 70; ++k) {
+            if (auto f = frame(); !f) return f;
+            if (panel() && (panel()->DialogueActive || panel()->decisionActive)) break;
+        }
+        const auto heard = converse();
+        if (!heard) return heard.stop();
+        note("pressed F in " + roomText(), *heard);
+        return {};
+    }
+
+    Walked<> talkTo(const ObjectTest& test, const std::string& what) override {
+        if (auto a = approachToTalk(test, what); !a) return a;
         const MapCell where = cell();
         if (auto t = tap("F"); !t) return t;
         const auto heard = converse();
@@ -1222,6 +1248,18 @@ bool StoryWalker::pickUp(const ObjectTest& test, const std::string& what) {
 bool StoryWalker::talkTo(const ObjectTest& test, const std::string& what) {
     impl_->stepName = "talk to " + what;
     return impl_->guarded([&] { return impl_->talkTo(test, what); });
+}
+bool StoryWalker::approachToTake(const ObjectTest& test, const std::string& what) {
+    impl_->stepName = "walk up to " + what;
+    return impl_->guarded([&] { return impl_->approachToTake(test, what); });
+}
+bool StoryWalker::approachToTalk(const ObjectTest& test, const std::string& what) {
+    impl_->stepName = "walk up to " + what;
+    return impl_->guarded([&] { return impl_->approachToTalk(test, what); });
+}
+bool StoryWalker::pressAction() {
+    impl_->stepName = "press F";
+    return impl_->guarded([&] { return impl_->pressAction(); });
 }
 bool StoryWalker::useItemNear(Items item, const ObjectTest& test, const std::string& what) {
     impl_->stepName = "use " + std::string(ItemName(item)) + " near " + what;

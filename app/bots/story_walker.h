@@ -66,6 +66,12 @@ public:
     bool pickUp(const ObjectTest& test, const std::string& what);
     // In the shown room: F near the matching character, then the whole talk.
     bool talkTo(const ObjectTest& test, const std::string& what);
+    // Where pickUp and talkTo press F, walked to and faced as they do, the
+    // inventory closed; nothing pressed.
+    bool approachToTake(const ObjectTest& test, const std::string& what);
+    bool approachToTalk(const ObjectTest& test, const std::string& what);
+    // F where the detective stands, then what it opens, a talk heard to its end.
+    bool pressAction();
     // The number key of the item's inventory slot, where the detective stands.
     bool useItem(Items item);
     // In the shown room: the item's number key near the matching object.

@@ -40,6 +40,9 @@ public:
     Color color;
     std::string material{kPlainMaterial};
     float emissive = 0.f;  // 0..1: glows without light (lamps, neon)
+    // 0..1: a soft light round the shape's outline, brightest where its
+    // surface turns away from the view; marks what the player may act on.
+    float rim = 0.f;
     bool castShadows = true;
 };
 
