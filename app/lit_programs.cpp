@@ -98,7 +98,7 @@ void main() {
     // Strongest where the surface turns away from the eye, a glow over the
     // rest: per vertex, so it costs a pixel nothing and reads on any shape.
     float side = 1.0 - abs(dot(n, v));
-    added += rimColour.rgb * ((0.3 + 0.7 * side * side) * clear);
+    added += rimColour.rgb * ((0.12 + 0.88 * side * side * side) * clear);
 #endif
     uv = uv0;
 }
