@@ -182,8 +182,9 @@ TEST(SeeThrough, NoRoomsFloorWallOrDoorFadesWhereverTheDetectiveWalks) {
         ASSERT_TRUE(s.room) << set;
         s.fade->FadeTime = 1e-3f;  // a frame fades all the way
         bool any = false;
-        for (float x = -3.8f; x <= 3.9f; x += 0.95f)
-            for (float z = -3.8f; z <= 3.9f; z += 0.95f) {
+        // Out to the doorways, where the door's head hangs over him.
+        for (float x = -4.4f; x <= 4.5f; x += 0.55f)
+            for (float z = -4.4f; z <= 4.5f; z += 0.55f) {
                 s.detective->setPosition({x, 0.f, z});
                 s.driver.step();
                 for (const std::string& path : s.faded()) {
