@@ -16,9 +16,11 @@
 #include "dialogue/DialogueUI.h"
 #include "engine/core/object.h"
 #include "engine/core/render.h"
+#include "engine/physics/collider.h"
 #include "tests/support/scene_driver.h"
 #include "tests/support/source_dir.h"
 #include "ui/SeeThrough.h"
+#include "world/RoomController.h"
 
 using eng::Vec3;
 using testing_support::SceneDriver;
@@ -281,6 +283,52 @@ TEST(SeeThrough, AFadedShapeGetsItsOwnAlphaBackAtOnceWhenTheRoomIsLeft) {
     fade.Room = &w.createObject("NextRoom");
     d.step();
     EXPECT_EQ(glass.color.a, 0.6f);
+}
+
+// --- the bouncers ---------------------------------------------------------------------------------
+
+// The scenery shapes of `room` on the camera's line to a figure standing at
+// `feet`, leaving out the figure's own: to his middle, and at chest height
+// to the four corners of the body he blocks with.
+std::vector<std::string> coverOf(const eng::Object& room, const eng::Object& figure, Vec3 feet) {
+    std::vector<Vec3> points = figurePoints(feet);
+    eng::Vec2 half{0.f};
+    if (auto* box = figure.getComponent<eng::BoxCollider>()) half = {box->size.x * 0.5f, box->size.z * 0.5f};
+    if (auto* capsule = figure.getComponent<eng::CapsuleCollider>()) half = eng::Vec2(capsule->radius);
+    for (float across : {-half.x, half.x})
+        for (float along : {-half.y, half.y})
+            points.push_back(feet + figure.right() * across + figure.forward() * along + Vec3(0.f, 1.3f, 0.f));
+    std::vector<std::string> out;
+    for (eng::MeshRenderer* r : roomScenery(room)) {
+        if (&r->object() == &figure || r->object().isDescendantOf(&figure)) continue;
+        for (Vec3 p : points)
+            if (segmentMeetsShape(tolvane::kCameraPosition, p, r->object(), *r)) {
+                out.push_back(r->object().name());
+                break;
+            }
+    }
+    return out;
+}
+
+TEST(SeeThrough, TheBouncersAndTheSpotAHitSkeletonGoesToLieInTheCamerasSight) {
+    int bouncers = 0;
+    for (const std::string& set : shippedSets()) {
+        CoverScene s(set);
+        ASSERT_TRUE(s.room) << set;
+        std::vector<eng::Object*> guards = s.driver.world().findObjectsWithTag("Skellet");
+        for (eng::Object* o : s.driver.world().findObjectsWithTag("Enemy"))
+            if (o->getComponent<SkelettDialogue>()) guards.push_back(o);
+        for (eng::Object* g : guards) {
+            ++bouncers;
+            for (const std::string& name : coverOf(*s.room, *g, g->position()))
+                ADD_FAILURE() << set << ": " << name << " hides " << g->name();
+            if (!g->compareTag("Skellet")) continue;
+            const Vec3 spot = g->parent()->transformPoint(RoomController::kSkeletonHitSpot);
+            for (const std::string& name : coverOf(*s.room, *g, spot))
+                ADD_FAILURE() << set << ": " << name << " hides the spot a hit " << g->name() << " goes to";
+        }
+    }
+    EXPECT_EQ(bouncers, 2);
 }
 
 }  // namespace
