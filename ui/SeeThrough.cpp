@@ -1,9 +1,7 @@
 #include "ui/SeeThrough.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <limits>
 #include <string_view>
 
 #include "dialogue/DialogueTrigger.h"
@@ -100,14 +98,14 @@ const eng::Object* SeeThrough::detective() const {
     return pc ? &pc->object() : nullptr;
 }
 
-std::vector<const eng::Object*> SeeThrough::figures(const eng::Object& detective) const {
-    std::vector<const eng::Object*> out{&detective};
+std::vector<const eng::Object*> SeeThrough::figures(const eng::Object& he) const {
+    std::vector<const eng::Object*> out{&he};
 
     auto* panel = world().findObjectOfType<DialogueUI>();
     if (panel && panel->DialogueActive && panel->activeTrigger) out.push_back(&panel->activeTrigger->object());
 
     // The character he walks up to: the nearest one ahead within reach.
-    const eng::Vec3 at = detective.position(), facing = detective.forward();
+    const eng::Vec3 at = he.position(), facing = he.forward();
     const eng::Object* nearest = nullptr;
     float best = ApproachReach;
     for (DialogueTrigger* t : world().findObjectsOfType<DialogueTrigger>()) {

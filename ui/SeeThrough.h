@@ -53,7 +53,7 @@ private:
     };
     // The objects whose sight counts this frame: the detective, his talk
     // partner and the character he walks up to.
-    std::vector<const eng::Object*> figures(const eng::Object& detective) const;
+    std::vector<const eng::Object*> figures(const eng::Object& he) const;
     eng::Object* shownRoom() const;
     const eng::Object* detective() const;
     Faded& entry(eng::MeshRenderer& shape);
