@@ -22,6 +22,7 @@
 #include "player/PlayerController.h"
 #include "player/WalkAnimation.h"
 #include "ui/GameSettings.h"
+#include "ui/SeeThrough.h"
 #include "ui/UIMain.h"
 #include "world/Direction.h"
 #include "world/RoomController.h"
@@ -104,13 +105,14 @@ void buildGameScene(eng::World& w, const SceneSettings& settings, const RoomList
     }
 
     eng::Object& camera = w.createObject("Main Camera");
-    camera.setPosition({0.f, 10.5f, -8.2f});
-    camera.setRotation(eng::lookRotation(eng::Vec3(0.f, 0.f, 0.9f) - camera.position()));
+    camera.setPosition(kCameraPosition);
+    camera.setRotation(eng::lookRotation(kCameraTarget - camera.position()));
     // A warm dim fill and a dark sepia surround: the lamps make the pools,
     // the fill keeps the corners readable.
     auto& view = camera.addComponent<eng::Camera>();
     view.ambient = {0.525f, 0.42f, 0.336f, 1.f};
     view.background = {0.13f, 0.104f, 0.091f, 1.f};
+    camera.addComponent<SeeThrough>();
     eng::Object& moon = w.createObject("Moonlight");
     moon.setRotation(eng::lookRotation({0.35f, -1.f, 0.45f}));
     auto& moonLight = moon.addComponent<eng::Light>();

@@ -3,6 +3,7 @@
 // components, the room sets and the sounds.
 #include <memory>
 
+#include "engine/core/math.h"
 #include "engine/core/world.h"
 #include "ui/UIMain.h"
 
@@ -12,6 +13,10 @@ namespace tolvane {
 
 inline constexpr const char* kMenuScene = kMenuSceneName;
 inline constexpr const char* kGameScene = kGameSceneName;
+
+// Where the game scene's camera stands, and the point it looks at.
+inline constexpr eng::Vec3 kCameraPosition{0.f, 10.5f, -8.2f};
+inline constexpr eng::Vec3 kCameraTarget{0.f, 0.f, 0.9f};
 
 struct SceneSettings {
     int seed = 0;               // map seed of a new game; 0 draws one

@@ -377,7 +377,7 @@ void RoomController::ReapplyRoomState(eng::Object& R, bool _lastRoom) {
             guard && (v == RoomState::ArmouredBouncerPassed || Data->ArmorPassed))
             guard->setActive(false);
         for (eng::Object* s : w.findObjectsWithTag("Skellet")) {
-            if (v == RoomState::SkeletonHit) s->setLocalPosition({3.f, 0.015f, -1.5f});
+            if (v == RoomState::SkeletonHit) s->setLocalPosition(kSkeletonHitSpot);
             if (auto* box = s->getComponent<eng::BoxCollider>()) box->setEnabled(true);
         }
     } else if (R.compareTag(RoomTag::EnemyRoom)) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "engine/core/random.h"
 #include "engine/core/ref.h"
 #include "engine/core/template.h"
@@ -29,6 +30,9 @@ struct GameData;
 
 class RoomController : public eng::ComponentOf<RoomController> {
 public:
+    // Where a room built anew puts a skeleton bouncer who was hit, in his
+    // parent's frame.
+    static constexpr eng::Vec3 kSkeletonHitSpot{3.f, 0.015f, -1.5f};
     static constexpr int kColumns = mapbuild::kColumns;
     static constexpr int kRows = mapbuild::kRows;
     using Cell = std::shared_ptr<std::vector<int32_t>>;  // {column, row}, replaced, never changed in place
