@@ -10,6 +10,7 @@
 #include "engine/audio/audio.h"
 #include "engine/input/input.h"
 #include "engine/ui/controls.h"
+#include "engine/ui/focus.h"
 #include "game/Game.h"
 #include "game/Items.h"
 #include "player/Inventory.h"
@@ -166,6 +167,17 @@ void buildDialoguePanel(eng::World& w, PlayerController& pc) {
                            "portrait", false);
     ui.NPCIcon = &image(w, "NPCIcon", background, {Anchor::Right, {-26.f, 0.f}, {kPortrait, kPortrait}},
                         "portrait_npc", false);
+    // A name plate over the foot of each portrait, shown with it: who speaks.
+    auto namePlate = [&](eng::Object& portrait, const char* name) -> eng::UiText& {
+        eng::Object& plate = image(w, "NamePlate", &portrait, {Anchor::Bottom, {0.f, 12.f}, {228.f, 40.f}},
+                                  "panel", false);
+        auto& text = label(w, "SpeakerName", plate, {Anchor::Stretch, {10.f, 2.f}, {1.f, 1.f}}, name, 17.f);
+        text.style = eng::FontStyle::Bold;
+        text.color = kBrassText;
+        return text;
+    };
+    namePlate(*ui.PlayerIcon, "DETECTIVE DREVIN");
+    ui.NPCName = &namePlate(*ui.NPCIcon, "");
 
     eng::Object* bubble =
         &image(w, "PlayerBubble", background, {Anchor::Center, {0.f, 0.f}, {748.f, 240.f}}, "bubble", false);
@@ -201,6 +213,9 @@ void buildDialoguePanel(eng::World& w, PlayerController& pc) {
         answer.wrap = true;
         answer.color = {0.94f, 0.88f, 0.74f, 1.f};
     }
+    // The arrows or W / S move the menus' brass outline over the answers and E
+    // takes the outlined one; Return and Space stay out of a choice.
+    select.addComponent<eng::UiFocusGroup>().pressKeys = {"E"};
     for (int i = 0; i < 4; ++i) {
         const eng::Vec2 at = choiceOffset(i) + eng::Vec2{kBadgeInset, (kChoiceH - kBadge) * 0.5f};
         auto& number = label(w, "Key", select, {Anchor::TopLeft, at + eng::Vec2{0.f, 3.f}, {kBadge, kBadge}},
