@@ -130,16 +130,17 @@ void buildInventory(eng::World& w, PlayerController& pc) {
     }
 }
 
-// Over the middle: the notice of an item that cannot be used now.
+// The notice of an item that cannot be used now, on the left between the
+// home buttons and the walking buttons: the fixed camera never shows the
+// room's floor there, so the notice never hides the detective, and it stays
+// clear of the open satchel along the top.
 void buildNotice(eng::World& w, DialogueUI& ui) {
-    eng::Object* notice =
-        &image(w, "NotUsableDisplay", nullptr, {Anchor::Center, {0.f, -150.f}, {440.f, 96.f}}, "panel");
-    auto& text = label(w, "NotUsableText", *notice, {Anchor::Left, {28.f, 0.f}, {300.f, 60.f}}, "NOT POSSIBLE", 30.f,
-                       Anchor::Left);
+    eng::Object* notice = &image(w, "NotUsableDisplay", nullptr, {Anchor::Left, {20.f, -40.f}, {250.f, 150.f}}, "panel");
+    auto& text = label(w, "NotUsableText", *notice, {Anchor::Top, {0.f, 22.f}, {226.f, 44.f}}, "NOT POSSIBLE", 26.f);
     text.style = eng::FontStyle::Bold;
     DialogueUI* target = &ui;
     auto& ok = w.createObject("NotUsableOk", notice).addComponent<eng::UiButton>();
-    ok.rect = {Anchor::Right, {-20.f, 0.f}, {84.f, 56.f}};
+    ok.rect = {Anchor::Bottom, {0.f, -20.f}, {96.f, 52.f}};
     ok.label = "OK";
     ok.onClick = [target] { target->NotPossibleHide(); };
     notice->setActive(false);
@@ -410,15 +411,17 @@ void buildEndScreen(eng::World& w, PlayerController& pc, UIControllStript& contr
     leave.onClick = [target] { target->backtoMain(); };
     leave.setEnabled(false);
 
-    eng::Object* panel = &image(w, "EndPanel", &screen, {Anchor::Center, {0.f, -20.f}, {880.f, 430.f}}, "panel");
+    // The player's own way back (after a death) sits in the panel's foot,
+    // under the prompt, so that the panel holds all of the screen.
+    eng::Object* panel = &image(w, "EndPanel", &screen, {Anchor::Center, {0.f, 0.f}, {880.f, 520.f}}, "panel");
     auto& headline =
         label(w, "EndHeadline", *panel, {Anchor::Top, {0.f, 44.f}, {800.f, 70.f}}, "GAME OVER", 56.f);
     headline.style = eng::FontStyle::Bold;
     headline.color = kBrassText;
     headline.object().setActive(false);
-    auto& text = label(w, "EndText", *panel, {Anchor::Center, {0.f, 24.f}, {760.f, 200.f}}, "", 28.f);
+    auto& text = label(w, "EndText", *panel, {Anchor::Top, {0.f, 136.f}, {760.f, 200.f}}, "", 28.f);
     text.wrap = true;
-    auto& prompt = label(w, "EndPrompt", *panel, {Anchor::Bottom, {0.f, -30.f}, {800.f, 36.f}},
+    auto& prompt = label(w, "EndPrompt", *panel, {Anchor::Top, {0.f, 350.f}, {800.f, 36.f}},
                          "CLICK OR PRESS RETURN TO CONTINUE", 22.f);
     prompt.style = eng::FontStyle::Italic;
     prompt.object().setActive(false);
@@ -426,8 +429,8 @@ void buildEndScreen(eng::World& w, PlayerController& pc, UIControllStript& contr
     end.countinueText = &headline;
     end.PresstoCountinueText = &prompt;
 
-    auto& menu = w.createObject("DeathCountinueTxt", &screen).addComponent<eng::UiButton>();
-    menu.rect = {Anchor::Bottom, {0.f, -40.f}, {300.f, 64.f}};
+    auto& menu = w.createObject("DeathCountinueTxt", panel).addComponent<eng::UiButton>();
+    menu.rect = {Anchor::Bottom, {0.f, -36.f}, {300.f, 60.f}};
     menu.label = "CONTINUE";
     UIControllStript* home = &controller;
     menu.onClick = [home] { home->DeathHomeScene(); };
