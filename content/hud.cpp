@@ -94,15 +94,17 @@ void buildInventory(eng::World& w, PlayerController& pc) {
     open.object().setActive(false);
     inv.ActiveInv = &open.object();
 
-    constexpr float kSlot = 80.f, kGap = 10.f, kPad = 18.f;
+    // The slots' key numbers stand in a strip of their own above the slots,
+    // where no icon reaches.
+    constexpr float kSlot = 80.f, kGap = 10.f, kPad = 18.f, kNumbers = 20.f;
     const float width = 2.f * kPad + Inventory::kSlots * kSlot + (Inventory::kSlots - 1) * kGap;
-    eng::Object* panel =
-        &image(w, "InvPanel", &root, {Anchor::TopRight, {-120.f, 14.f}, {width, kSlot + 2.f * kPad}}, "panel");
+    eng::Object* panel = &image(w, "InvPanel", &root, {Anchor::TopRight, {-120.f, 14.f}, {width, kSlot + 2.f * kPad + kNumbers}},
+                                "panel");
     panel->setActive(false);
     inv.InvPanel = panel;
 
     auto slotRect = [&](int i) {
-        return UiRect{Anchor::Left, {kPad + static_cast<float>(i) * (kSlot + kGap), 0.f}, {kSlot, kSlot}};
+        return UiRect{Anchor::Left, {kPad + static_cast<float>(i) * (kSlot + kGap), kNumbers * 0.5f}, {kSlot, kSlot}};
     };
     for (int i = 0; i < Inventory::kSlots; ++i) {
         const std::string key = std::to_string(i + 1);
@@ -121,12 +123,13 @@ void buildInventory(eng::World& w, PlayerController& pc) {
         icon->setActive(false);
         inv.Items.push_back(icon);
     }
-    // The slots' key numbers come last, so that an icon never covers its number.
+    // The slots' key numbers come last, so that they draw over everything in the panel.
     for (int i = 0; i < Inventory::kSlots; ++i) {
         const UiRect rect = slotRect(i);
-        label(w, "Key", *panel, {Anchor::TopLeft, {rect.offset.x + 10.f, kPad + 9.f}, {16.f, 16.f}},
-              std::to_string(i + 1), 14.f, Anchor::TopLeft)
-            .color = {0.8f, 0.64f, 0.34f, 0.9f};
+        auto& number = label(w, "Key", *panel, {Anchor::TopLeft, {rect.offset.x, kPad - 4.f}, {kSlot, kNumbers + 2.f}},
+                             std::to_string(i + 1), 17.f);
+        number.style = eng::FontStyle::Bold;
+        number.color = kBrassText;
     }
 }
 

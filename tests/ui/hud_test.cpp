@@ -11,6 +11,7 @@
 #include "content/hud.h"
 #include "content/scene_tolvane.h"
 #include "dialogue/DialogueUI.h"
+#include "dialogue/riddleController.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -108,6 +109,40 @@ TEST_F(Hud, ThePanelHasSevenSlotsAndAnIconPerItemKindWithCountsOnNotepadAndMoney
         EXPECT_EQ(icon->picture, pictures[kind]);
         const bool counted = kind == static_cast<size_t>(Items::Notepad) || kind == static_cast<size_t>(Items::Money);
         EXPECT_EQ(firstLabel(*inv.Items[kind]) != "(none)", counted) << pictures[kind];
+    }
+}
+
+// With every kind carried, each slot's key number stands clear of every icon
+// shown, inside the panel.
+TEST_F(Hud, TheSlotNumbersStayReadableBesideTheIcons) {
+    ASSERT_TRUE(pc->riddleC);
+    pc->riddleC->BouncePasswordfound = true;
+    pc->riddleC->MoneyFound = 2;
+    pc->CarryingBox = true;
+    *pc->ActiveItems = {Items::Healthpack, Items::Box, Items::Notepad, Items::Money, Items::Vinyl, Items::Evidence};
+    Inventory& inv = *pc->Inventory;
+    inv.ToggleInv();
+    const auto layout = ui->layout({1280.f, 720.f});
+    std::vector<eng::ScreenRect> icons, numbers;
+    std::optional<eng::ScreenRect> panel;
+    for (const auto& p : layout) {
+        const eng::Object& o = p.control->object();
+        if (&o == inv.InvPanel.get()) panel = p.rect;
+        for (const auto& icon : inv.Items)
+            if (&o == icon.get()) icons.push_back(p.rect);
+        if (o.name() == "Key" && o.parent() == inv.InvPanel.get()) numbers.push_back(p.rect);
+    }
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(icons.size(), 6u);
+    ASSERT_EQ(numbers.size(), 7u);
+    for (size_t n = 0; n < numbers.size(); ++n) {
+        const eng::ScreenRect& k = numbers[n];
+        EXPECT_TRUE(k.x >= panel->x && k.y >= panel->y && k.x + k.w <= panel->x + panel->w &&
+                    k.y + k.h <= panel->y + panel->h)
+            << "number " << n + 1;
+        for (const eng::ScreenRect& i : icons)
+            EXPECT_FALSE(k.x < i.x + i.w && i.x < k.x + k.w && k.y < i.y + i.h && i.y < k.y + k.h)
+                << "an icon covers number " << n + 1;
     }
 }
 
