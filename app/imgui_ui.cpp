@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -915,7 +916,82 @@ const eng::UiButton* buttonUnder(const eng::UiText& text) {
     return nullptr;
 }
 
+// A control's text as paint() sets it: its lines, the rectangle they are
+// aligned in, how wide they may run, and the alignment.
+struct SetText {
+    std::vector<Line> lines;
+    eng::ScreenRect place;
+    float width;
+    eng::Anchor align;
+};
+
+// `fontOf(face, pixels)` gives the font; none for a control that shows no text.
+template <class FontOf>
+std::optional<SetText> setText(const eng::UiControl& control, const eng::ScreenRect& r, float s, FontOf&& fontOf) {
+    if (auto* text = dynamic_cast<const eng::UiText*>(&control)) {
+        std::vector<eng::TextRun> runs;
+        if (auto* rich = dynamic_cast<const eng::UiRichText*>(text))
+            runs = rich->runs();
+        else
+            runs.push_back({text->text, text->color, text->fontSize,
+                            text->style == eng::FontStyle::Bold || text->style == eng::FontStyle::BoldItalic,
+                            text->style == eng::FontStyle::Italic || text->style == eng::FontStyle::BoldItalic});
+        // A label in the buttons' face dims, as theirs do, with the button it lies on.
+        if (const eng::UiButton* on = text->buttonFace ? buttonUnder(*text) : nullptr; on && !on->interactable)
+            for (eng::TextRun& run : runs) run.color.a *= 0.45f;
+        auto lines = layoutText(runs, s, r.w, text->wrap, [&](const eng::TextRun& run) {
+            return fontOf(text->buttonFace ? UiPainter::Deco : faceFor(run.bold, run.italic), run.fontSize * s);
+        });
+        return SetText{std::move(lines), r, r.w, text->alignment};
+    }
+    if (auto* button = dynamic_cast<const eng::UiButton*>(&control)) {
+        if (button->label.empty()) return std::nullopt;
+        eng::Color c = button->labelColor;
+        c.a *= button->interactable ? 1.f : 0.45f;
+        const std::vector<eng::TextRun> runs{{button->label, c, button->fontSize}};
+        const float width = r.w - 12.f * s;
+        auto lines = layoutText(runs, s, width, true,
+                                [&](const eng::TextRun& run) { return fontOf(UiPainter::Deco, run.fontSize * s); });
+        return SetText{std::move(lines), r, width, eng::Anchor::Center};
+    }
+    if (auto* toggle = dynamic_cast<const eng::UiToggle*>(&control)) {
+        if (toggle->label.empty()) return std::nullopt;
+        eng::Color c = toggle->labelColor;
+        c.a *= toggle->interactable ? 1.f : 0.45f;
+        const std::vector<eng::TextRun> runs{{toggle->label, c, toggle->fontSize}};
+        const float box = std::min(r.h, 30.f * s);
+        const float left = box + 14.f * s;
+        auto lines = layoutText(runs, s, r.w - left, false,
+                                [&](const eng::TextRun& run) { return fontOf(UiPainter::Deco, run.fontSize * s); });
+        return SetText{std::move(lines), {r.x + left, r.y, r.w - left, r.h}, r.w - left, eng::Anchor::Left};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<UiPainter::TextBox> UiPainter::textBox(const eng::UiControl& control, const eng::ScreenRect& rect,
+                                                     float scale) const {
+    const auto set = setText(control, rect, scale, [&](Face face, float pixels) { return font(face, pixels); });
+    if (!set) return std::nullopt;
+    // Placed as drawText places them.
+    float total = 0.f, widest = 0.f;
+    for (const Line& l : set->lines) {
+        total += l.height;
+        widest = std::max(widest, l.width);
+    }
+    const eng::Vec2 f = eng::anchorFraction(set->align);
+    const eng::ScreenRect& p = set->place;
+    float left = p.x + p.w, right = p.x;
+    for (const Line& l : set->lines) {
+        const float x = p.x + (p.w - l.width) * f.x;
+        left = std::min(left, x);
+        right = std::max(right, x + l.width);
+    }
+    if (widest == 0.f) left = right = p.x + p.w * f.x;
+    const float top = p.y + (p.h - total) * f.y;
+    return TextBox{{left, top, right - left, total}, {p.x + (p.w - set->width) * 0.5f, p.y, set->width, p.h}};
+}
 
 void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse) {
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
@@ -932,21 +1008,10 @@ void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse
         const ImVec2 a(r.x, r.y), b(r.x + r.w, r.y + r.h);
         const eng::UiControl* control = placed.control;
 
+        auto fontOf = [&](Face face, float pixels) { return font(face, pixels); };
         if (auto* text = dynamic_cast<const eng::UiText*>(control)) {
-            std::vector<eng::TextRun> runs;
-            if (auto* rich = dynamic_cast<const eng::UiRichText*>(text))
-                runs = rich->runs();
-            else
-                runs.push_back({text->text, text->color, text->fontSize,
-                                text->style == eng::FontStyle::Bold || text->style == eng::FontStyle::BoldItalic,
-                                text->style == eng::FontStyle::Italic || text->style == eng::FontStyle::BoldItalic});
-            // A label in the buttons' face dims, as theirs do, with the button it lies on.
-            if (const eng::UiButton* on = text->buttonFace ? buttonUnder(*text) : nullptr; on && !on->interactable)
-                for (eng::TextRun& run : runs) run.color.a *= 0.45f;
-            const auto lines = layoutText(runs, s, r.w, text->wrap, [&](const eng::TextRun& run) {
-                return font(text->buttonFace ? Deco : faceFor(run.bold, run.italic), run.fontSize * s);
-            });
-            drawText(dl, lines, r, text->alignment, s);
+            const auto set = setText(*text, r, s, fontOf);
+            drawText(dl, set->lines, set->place, set->align, s);
         } else if (auto* image = dynamic_cast<const eng::UiImage*>(control)) {
             if (!picture(dl, image->picture, a, b, s, image->color))
                 dl->AddRectFilled(a, b, col(vec(image->color)), 6.f * s);
@@ -976,15 +1041,8 @@ void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse
                 picture(dl, button->picture, a + ImVec2{inset, inset} + nudge, b - ImVec2{inset, inset} + nudge, s,
                         tint);
             }
-            if (!button->label.empty()) {
-                eng::Color c = button->labelColor;
-                c.a *= button->interactable ? 1.f : 0.45f;
-                const std::vector<eng::TextRun> runs{{button->label, c, button->fontSize}};
-                const auto lines = layoutText(runs, s, r.w - 12.f * s, true, [&](const eng::TextRun& run) {
-                    return font(Deco, run.fontSize * s);
-                });
-                drawText(dl, lines, {r.x + nudge.x, r.y + nudge.y, r.w, r.h}, eng::Anchor::Center, s);
-            }
+            if (const auto set = setText(*button, r, s, fontOf))
+                drawText(dl, set->lines, {r.x + nudge.x, r.y + nudge.y, r.w, r.h}, set->align, s);
         } else if (auto* toggle = dynamic_cast<const eng::UiToggle*>(control)) {
             const float alpha = toggle->interactable ? 1.f : 0.45f;
             const float box = std::min(r.h, 30.f * s);
@@ -1002,16 +1060,7 @@ void UiPainter::paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse
                 dl->AddQuadFilled({c.x, c.y - d}, {c.x + d, c.y}, {c.x, c.y + d}, {c.x - d, c.y},
                                   col(kBrassLight, alpha));
             }
-            if (!toggle->label.empty()) {
-                eng::Color c = toggle->labelColor;
-                c.a *= alpha;
-                const std::vector<eng::TextRun> runs{{toggle->label, c, toggle->fontSize}};
-                const float left = box + 14.f * s;
-                const auto lines = layoutText(runs, s, r.w - left, false, [&](const eng::TextRun& run) {
-                    return font(Deco, run.fontSize * s);
-                });
-                drawText(dl, lines, {r.x + left, r.y, r.w - left, r.h}, eng::Anchor::Left, s);
-            }
+            if (const auto set = setText(*toggle, r, s, fontOf)) drawText(dl, set->lines, set->place, set->align, s);
         } else if (auto* stick = dynamic_cast<const eng::UiJoystick*>(control)) {
             const ImVec2 c = (a + b) * 0.5f;
             const float radius = std::min(r.w, r.h) * 0.5f;

@@ -11,11 +11,14 @@
 #include <imgui.h>
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "engine/core/math.h"
+#include "engine/ui/layout.h"
 
 namespace eng {
+class UiControl;
 class UiSystem;
 }
 
@@ -29,6 +32,15 @@ public:
     void paint(const eng::UiSystem& ui, eng::Vec2 screen, eng::Vec2 mouse);
 
     enum Face { Serif, SerifBold, SerifItalic, SerifBoldItalic, Deco, kFaces };
+
+    // Where paint() sets a control's text laid out in `rect` at `scale`: the
+    // box its lines take and the box they are meant to keep within (pixels).
+    // None for a control that shows no text. The fonts must be built.
+    struct TextBox {
+        eng::ScreenRect text;
+        eng::ScreenRect room;
+    };
+    std::optional<TextBox> textBox(const eng::UiControl& control, const eng::ScreenRect& rect, float scale) const;
 
 private:
     ImFont* font(Face face, float pixels) const;

@@ -10,6 +10,7 @@
 #include "engine/audio/audio.h"
 #include "engine/input/input.h"
 #include "engine/ui/controls.h"
+#include "engine/ui/focus.h"
 #include "game/Game.h"
 #include "game/Items.h"
 #include "player/Inventory.h"
@@ -109,15 +110,17 @@ void buildInventory(eng::World& w, PlayerController& pc) {
     open.object().setActive(false);
     inv.ActiveInv = &open.object();
 
-    constexpr float kSlot = 80.f, kGap = 10.f, kPad = 18.f;
+    // The slots' key numbers stand in a strip of their own above the slots,
+    // where no icon reaches.
+    constexpr float kSlot = 80.f, kGap = 10.f, kPad = 18.f, kNumbers = 20.f;
     const float width = 2.f * kPad + Inventory::kSlots * kSlot + (Inventory::kSlots - 1) * kGap;
-    eng::Object* panel =
-        &image(w, "InvPanel", &root, {Anchor::TopRight, {-120.f, 14.f}, {width, kSlot + 2.f * kPad}}, "panel");
+    eng::Object* panel = &image(w, "InvPanel", &root, {Anchor::TopRight, {-120.f, 14.f}, {width, kSlot + 2.f * kPad + kNumbers}},
+                                "panel");
     panel->setActive(false);
     inv.InvPanel = panel;
 
     auto slotRect = [&](int i) {
-        return UiRect{Anchor::Left, {kPad + static_cast<float>(i) * (kSlot + kGap), 0.f}, {kSlot, kSlot}};
+        return UiRect{Anchor::Left, {kPad + static_cast<float>(i) * (kSlot + kGap), kNumbers * 0.5f}, {kSlot, kSlot}};
     };
     for (int i = 0; i < Inventory::kSlots; ++i) {
         const std::string key = std::to_string(i + 1);
@@ -136,25 +139,27 @@ void buildInventory(eng::World& w, PlayerController& pc) {
         icon->setActive(false);
         inv.Items.push_back(icon);
     }
-    // The slots' key numbers come last, so that an icon never covers its number.
+    // The slots' key numbers come last, so that they draw over everything in the panel.
     for (int i = 0; i < Inventory::kSlots; ++i) {
         const UiRect rect = slotRect(i);
-        label(w, "Key", *panel, {Anchor::TopLeft, {rect.offset.x + 10.f, kPad + 9.f}, {16.f, 16.f}},
-              std::to_string(i + 1), 14.f, Anchor::TopLeft)
-            .color = {0.8f, 0.64f, 0.34f, 0.9f};
+        auto& number = label(w, "Key", *panel, {Anchor::TopLeft, {rect.offset.x, kPad - 4.f}, {kSlot, kNumbers + 2.f}},
+                             std::to_string(i + 1), 17.f);
+        number.style = eng::FontStyle::Bold;
+        number.color = kBrassText;
     }
 }
 
-// Over the middle: the notice of an item that cannot be used now.
+// The notice of an item that cannot be used now, on the left between the
+// home buttons and the walking buttons: the fixed camera never shows the
+// room's floor there, so the notice never hides the detective, and it stays
+// clear of the open satchel along the top.
 void buildNotice(eng::World& w, DialogueUI& ui) {
-    eng::Object* notice =
-        &image(w, "NotUsableDisplay", nullptr, {Anchor::Center, {0.f, -150.f}, {440.f, 96.f}}, "panel");
-    auto& text = label(w, "NotUsableText", *notice, {Anchor::Left, {28.f, 0.f}, {300.f, 60.f}}, "NOT POSSIBLE", 30.f,
-                       Anchor::Left);
+    eng::Object* notice = &image(w, "NotUsableDisplay", nullptr, {Anchor::Left, {20.f, -40.f}, {250.f, 150.f}}, "panel");
+    auto& text = label(w, "NotUsableText", *notice, {Anchor::Top, {0.f, 22.f}, {226.f, 44.f}}, "NOT POSSIBLE", 26.f);
     text.style = eng::FontStyle::Bold;
     DialogueUI* target = &ui;
     auto& ok = w.createObject("NotUsableOk", notice).addComponent<eng::UiButton>();
-    ok.rect = {Anchor::Right, {-20.f, 0.f}, {84.f, 56.f}};
+    ok.rect = {Anchor::Bottom, {0.f, -20.f}, {96.f, 52.f}};
     ok.label = "OK";
     ok.onClick = [target] { target->NotPossibleHide(); };
     notice->setActive(false);
@@ -182,6 +187,17 @@ void buildDialoguePanel(eng::World& w, PlayerController& pc) {
                            "portrait", false);
     ui.NPCIcon = &image(w, "NPCIcon", background, {Anchor::Right, {-26.f, 0.f}, {kPortrait, kPortrait}},
                         "portrait_npc", false);
+    // A name plate over the foot of each portrait, shown with it: who speaks.
+    auto namePlate = [&](eng::Object& portrait, const char* name) -> eng::UiText& {
+        eng::Object& plate = image(w, "NamePlate", &portrait, {Anchor::Bottom, {0.f, 12.f}, {228.f, 40.f}},
+                                  "panel", false);
+        auto& text = label(w, "SpeakerName", plate, {Anchor::Stretch, {10.f, 2.f}, {1.f, 1.f}}, name, 17.f);
+        text.style = eng::FontStyle::Bold;
+        text.color = kBrassText;
+        return text;
+    };
+    namePlate(*ui.PlayerIcon, "DETECTIVE DREVIN");
+    ui.NPCName = &namePlate(*ui.NPCIcon, "");
 
     eng::Object* bubble =
         &image(w, "PlayerBubble", background, {Anchor::Center, {0.f, 0.f}, {748.f, 240.f}}, "bubble", false);
@@ -217,6 +233,9 @@ void buildDialoguePanel(eng::World& w, PlayerController& pc) {
         answer.wrap = true;
         answer.color = {0.94f, 0.88f, 0.74f, 1.f};
     }
+    // The arrows or W / S move the menus' brass outline over the answers and E
+    // takes the outlined one; Return and Space stay out of a choice.
+    select.addComponent<eng::UiFocusGroup>().pressKeys = {"E"};
     for (int i = 0; i < 4; ++i) {
         const eng::Vec2 at = choiceOffset(i) + eng::Vec2{kBadgeInset, (kChoiceH - kBadge) * 0.5f};
         auto& number = label(w, "Key", select, {Anchor::TopLeft, at + eng::Vec2{0.f, 3.f}, {kBadge, kBadge}},
@@ -411,15 +430,17 @@ void buildEndScreen(eng::World& w, PlayerController& pc, UIControllStript& contr
     leave.onClick = [target] { target->backtoMain(); };
     leave.setEnabled(false);
 
-    eng::Object* panel = &image(w, "EndPanel", &screen, {Anchor::Center, {0.f, -20.f}, {880.f, 430.f}}, "panel");
+    // The player's own way back (after a death) sits in the panel's foot,
+    // under the prompt, so that the panel holds all of the screen.
+    eng::Object* panel = &image(w, "EndPanel", &screen, {Anchor::Center, {0.f, 0.f}, {880.f, 520.f}}, "panel");
     auto& headline =
         label(w, "EndHeadline", *panel, {Anchor::Top, {0.f, 44.f}, {800.f, 70.f}}, "GAME OVER", 56.f);
     headline.style = eng::FontStyle::Bold;
     headline.color = kBrassText;
     headline.object().setActive(false);
-    auto& text = label(w, "EndText", *panel, {Anchor::Center, {0.f, 24.f}, {760.f, 200.f}}, "", 28.f);
+    auto& text = label(w, "EndText", *panel, {Anchor::Top, {0.f, 136.f}, {760.f, 200.f}}, "", 28.f);
     text.wrap = true;
-    auto& prompt = label(w, "EndPrompt", *panel, {Anchor::Bottom, {0.f, -30.f}, {800.f, 36.f}},
+    auto& prompt = label(w, "EndPrompt", *panel, {Anchor::Top, {0.f, 350.f}, {800.f, 36.f}},
                          "CLICK OR PRESS RETURN TO CONTINUE", 22.f);
     prompt.style = eng::FontStyle::Italic;
     prompt.object().setActive(false);
@@ -427,8 +448,8 @@ void buildEndScreen(eng::World& w, PlayerController& pc, UIControllStript& contr
     end.countinueText = &headline;
     end.PresstoCountinueText = &prompt;
 
-    auto& menu = w.createObject("DeathCountinueTxt", &screen).addComponent<eng::UiButton>();
-    menu.rect = {Anchor::Bottom, {0.f, -40.f}, {300.f, 64.f}};
+    auto& menu = w.createObject("DeathCountinueTxt", panel).addComponent<eng::UiButton>();
+    menu.rect = {Anchor::Bottom, {0.f, -36.f}, {300.f, 60.f}};
     menu.label = "CONTINUE";
     UIControllStript* home = &controller;
     menu.onClick = [home] { home->DeathHomeScene(); };

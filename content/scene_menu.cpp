@@ -125,9 +125,10 @@ void buildConfirmation(eng::World& w, eng::Object& canvas, UIMain& ui) {
     ui.Sicherheitsabfrage = &ask;
 }
 
-// A page in the main panel's place: a panel with its heading.
+// A page in the main panel's place: a panel with its heading, between the
+// subtitle and the version label, which it leaves clear.
 eng::Object& page(eng::World& w, eng::Object& canvas, const char* name, float width, const char* heading) {
-    eng::Object& p = panel(w, name, canvas, {Anchor::Center, {0.f, 66.f}, {width, 530.f}});
+    eng::Object& p = panel(w, name, canvas, {Anchor::Center, {0.f, 52.f}, {width, 500.f}});
     label(w, "Heading", p, {Anchor::Top, {0.f, 22.f}, {width - 100.f, 50.f}}, heading, 42.f, eng::FontStyle::Bold)
         .color = kBrassText;
     return p;
@@ -172,10 +173,10 @@ void buildCredits(eng::World& w, eng::Object& canvas, UIMain& ui) {
         "URW and DejaVu fonts \u2014 free licences",
     };
     auto column = [&](const char* name, const auto& lines, float x) {
-        float y = 158.f;
+        float y = 152.f;
         for (const char* line : lines) {
             label(w, name, credits, {Anchor::Top, {x, y}, {520.f, 30.f}}, line, 21.f);
-            y += 31.f;
+            y += 29.f;
         }
     };
     column("Library", kLeft, -265.f);
@@ -200,14 +201,14 @@ void buildCaseFile(eng::World& w, eng::Object& canvas, UIMain& ui) {
         {"THE BOUNCERS", "THE SKELETON AND THE MAN IN ARMOUR KEEP THE DOORS"},
         {"THE GRAMOPHONE", "A RECORD PLAYED NEAR THE START CLOSES THE CASE"},
     };
-    float y = 88.f;
+    float y = 84.f;
     for (const Entry& e : kCast) {
         label(w, "Who", file, {Anchor::TopLeft, {50.f, y}, {320.f, 48.f}}, e.who, 24.f, eng::FontStyle::Bold,
               Anchor::Left)
             .color = kBrassText;
         label(w, "What", file, {Anchor::TopLeft, {380.f, y}, {700.f, 48.f}}, e.what, 21.f, eng::FontStyle::Regular,
               Anchor::Left);
-        y += 56.f;
+        y += 52.f;
     }
     UIMain* menu = &ui;
     backButton(w, file, [menu] { menu->HideMorvek(); });
@@ -236,7 +237,8 @@ void buildMenuScene(eng::World& w) {
     street.playOnAwake = true;
     canvas.addComponent<MainMenu>().audioMixer = w.system<eng::AudioSystem>();
 
-    label(w, "Title", canvas, {Anchor::Top, {0.f, 34.f}, {1000.f, 90.f}}, "TOLVANE", 84.f, eng::FontStyle::Bold)
+    // Tall enough for the line the title's size takes, about the same middle.
+    label(w, "Title", canvas, {Anchor::Top, {0.f, 29.f}, {1000.f, 100.f}}, "TOLVANE", 84.f, eng::FontStyle::Bold)
         .color = kBrassText;
     label(w, "Subtitle", canvas, {Anchor::Top, {0.f, 124.f}, {1000.f, 34.f}},
           "A DETECTIVE STORY OF THE 1920S UNDERWORLD", 24.f, eng::FontStyle::Italic)

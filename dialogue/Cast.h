@@ -55,12 +55,14 @@ class InfromantDialogue final : public TriggerOf<InfromantDialogue> {
 public:
     void BuildStages() override;
     std::string_view PortraitKind() const override { return "portrait_informant"; }
+    std::string_view SpeakerName() const override { return "THE INFORMANT"; }
 };
 class InformantDialogueMoney final : public TriggerOf<InformantDialogueMoney> {
 public:
     void awake() override;  // builds at once: it may be talked to before it first ran
     void BuildStages() override;
     std::string_view PortraitKind() const override { return "portrait_informant"; }
+    std::string_view SpeakerName() const override { return "THE INFORMANT"; }
 };
 
 // The twins. The bad one; the good one in her three forms.
@@ -69,12 +71,14 @@ public:
     void BuildStages() override;
     void onCollisionEnter(eng::Object& other) override;
     std::string_view PortraitKind() const override { return "portrait_twin"; }
+    std::string_view SpeakerName() const override { return "THE TWIN"; }
 };
 class PosZwillingDialogue final : public TriggerOf<PosZwillingDialogue> {
 public:
     void BuildStages() override;
     void onCollisionEnter(eng::Object& other) override;
     std::string_view PortraitKind() const override { return "portrait_twin"; }
+    std::string_view SpeakerName() const override { return "THE TWIN"; }
 };
 class PosZwillingPWDialogue final : public TriggerOf<PosZwillingPWDialogue> {
 public:
@@ -85,6 +89,7 @@ public:
     // Waits a frame, then runs the detective's end sequence (on the detective).
     static eng::Task GameOverLoop(eng::Ref<PlayerController> player);
     std::string_view PortraitKind() const override { return "portrait_twin"; }
+    std::string_view SpeakerName() const override { return "THE TWIN"; }
 };
 class PosZwillingAfterPW final : public TriggerOf<PosZwillingAfterPW> {
 public:
@@ -93,21 +98,23 @@ public:
     // Waits a frame, then runs the detective's end sequence (on the detective).
     static eng::Task GameOverLoop(eng::Ref<PlayerController> player);
     std::string_view PortraitKind() const override { return "portrait_twin"; }
+    std::string_view SpeakerName() const override { return "THE TWIN"; }
 };
 
 // Talking objects: the notebook, the record, the safe, the gramophone.
-#define TOLVANE_OBJECT_TRIGGER(N)                                                          \
+#define TOLVANE_OBJECT_TRIGGER(N, SPEAKER)                                                 \
     class N final : public TriggerOf<N> {                                                  \
     public:                                                                                \
         void BuildStages() override;                                                       \
         std::string_view PortraitKind() const override { return "portrait_object"; }      \
+        std::string_view SpeakerName() const override { return SPEAKER; }                  \
     };
-TOLVANE_OBJECT_TRIGGER(Password1Found)
-TOLVANE_OBJECT_TRIGGER(Plattedialogue)
-TOLVANE_OBJECT_TRIGGER(SaveDialogue)
-TOLVANE_OBJECT_TRIGGER(SaveNotizbuch)
-TOLVANE_OBJECT_TRIGGER(SaveOpend)
-TOLVANE_OBJECT_TRIGGER(GramophonDialogue)
+TOLVANE_OBJECT_TRIGGER(Password1Found, "THE NOTEBOOK")
+TOLVANE_OBJECT_TRIGGER(Plattedialogue, "THE RECORD")
+TOLVANE_OBJECT_TRIGGER(SaveDialogue, "THE SAFE")
+TOLVANE_OBJECT_TRIGGER(SaveNotizbuch, "THE SAFE")
+TOLVANE_OBJECT_TRIGGER(SaveOpend, "THE SAFE")
+TOLVANE_OBJECT_TRIGGER(GramophonDialogue, "THE GRAMOPHONE")
 #undef TOLVANE_OBJECT_TRIGGER
 
 // The safe stands open: its locked talk falls silent and the opened one
@@ -120,6 +127,7 @@ class PlattenDialogue final : public TriggerOf<PlattenDialogue> {
 public:
     void BuildStages() override;
     std::string_view PortraitKind() const override { return "portrait_object"; }
+    std::string_view SpeakerName() const override { return "THE RECORD"; }
 };
 
 // The armoured bouncer: asking for the password, and hearing it.
@@ -127,11 +135,13 @@ class SkelettDialogue final : public TriggerOf<SkelettDialogue> {
 public:
     void BuildStages() override;
     std::string_view PortraitKind() const override { return "portrait_bouncer"; }
+    std::string_view SpeakerName() const override { return "THE BOUNCER"; }
 };
 class SkelettNotizbuch final : public TriggerOf<SkelettNotizbuch> {
 public:
     void BuildStages() override;
     std::string_view PortraitKind() const override { return "portrait_bouncer"; }
+    std::string_view SpeakerName() const override { return "THE BOUNCER"; }
 };
 
 // Every class of the script, in the script's order, by name.

@@ -35,6 +35,8 @@ public:
     // The picture of the portrait: `portrait` when set, else the class's kind.
     std::string_view PortraitPicture() const;
     virtual std::string_view PortraitKind() const { return "portrait_npc"; }
+    // Who the panel names beside the character's portrait.
+    virtual std::string_view SpeakerName() const { return "A STRANGER"; }
 
 protected:
     // A stage: the labels (or {""}), the exchanges as authored, split at "*".

@@ -12,6 +12,7 @@
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "engine/ui/controls.h"
+#include "engine/ui/focus.h"
 #include "game/Game.h"
 #include "game/RoomState.h"
 #include "player/PlayerController.h"
@@ -62,6 +63,7 @@ void DialogueUI::StartDialogue(DialogueTrigger& _dialogue) {
     if (NPCIcon)
         if (auto* picture = NPCIcon->getComponent<eng::UiImage>())
             picture->picture = std::string(_dialogue.PortraitPicture());
+    if (NPCName) NPCName->text = std::string(_dialogue.SpeakerName());
 
     const Dialogue& stage = *activedialogue;
     if (stage.HasChoices()) {
@@ -80,6 +82,9 @@ void DialogueUI::ShowDialogueChoices(const Dialogue& _dialogue) {
     decisionActive = true;
     show(SelectPanel, true);
     show(BGPanel, true);
+    // Every choice starts with the keys' outline on the first answer.
+    if (auto* keys = SelectPanel ? SelectPanel->getComponent<eng::UiFocusGroup>() : nullptr)
+        if (const auto answers = keys->focusables(); !answers.empty()) keys->focus(*answers.front());
     std::vector<eng::UiText*> labels;
     if (SelectPanel) collectLabels(*SelectPanel, labels, kChoiceCount);
     nlohmann::ordered_json options = nlohmann::ordered_json::array();

@@ -26,6 +26,7 @@ public:
     eng::Ref<eng::Object> PlayerIcon;
     eng::Ref<eng::Object> PlayerBubble;
     eng::Ref<eng::Object> NPCIcon;
+    eng::Ref<eng::UiText> NPCName;  // beside the character's portrait, shown with it
     eng::Ref<eng::Object> NotUsableDisplay;  // the "not possible" notice
     eng::Ref<eng::Object> NotUsableText;
     eng::Ref<eng::Object> BGPanel;

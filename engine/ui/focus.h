@@ -7,9 +7,10 @@
 // another takes them, and they go back to it when the panel closes. The
 // UiSystem reads the keys at the start of the frame: Up / Left / W focus the
 // previous button, Down / Right / S the next (neither wraps past an end),
-// Return or Space presses the focused one as a click would, Escape calls
-// onCancel.
+// Return or Space (or the group's own pressKeys) presses the focused one as
+// a click would, Escape calls onCancel.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -23,6 +24,8 @@ public:
     Ref<UiButton> first;
     // Escape while this group holds the keys; none by default.
     std::function<void()> onCancel;
+    // The keys that press the focused button while this group holds the keys.
+    std::vector<std::string> pressKeys{"Return", "Space"};
 
     std::vector<UiButton*> focusables() const;
     // The focused button, kept while it stays focusable; null when none is.

@@ -193,7 +193,8 @@ void UiSystem::navigate(const Input& input) {
     }
     if (target) target->focused = true;
     if (!group) return;
-    if (anyDown({"Return", "Space"})) {
+    const auto& press = group->pressKeys;
+    if (std::any_of(press.begin(), press.end(), [&](const std::string& k) { return input.getKeyDown(k); })) {
         group->pressFocused();
     } else if (input.getKeyDown("Escape") && group->onCancel) {
         const std::function<void()> cancel = group->onCancel;

@@ -366,6 +366,94 @@ TEST_F(DialoguePanel, TheChoiceButtonsShowTheirKeysAndAClickAnswersAsTheKeyWould
     EXPECT_TRUE(closed());
 }
 
+// The keys' outline over the answers: where a row of presses leaves it, and
+// the answer E then takes, the same as that answer's number key.
+struct OutlineWalk {
+    const char* name;
+    std::vector<std::string> keys;
+    int answer;  // from 1
+};
+
+class AnswerOutline : public DialoguePanel, public ::testing::WithParamInterface<OutlineWalk> {
+protected:
+    int outlined() {
+        for (int n = 1; n <= 4; ++n)
+            if (choiceButton(n).getComponent<eng::UiButton>()->focused) return n;
+        return 0;
+    }
+};
+
+TEST_P(AnswerOutline, TheArrowsAndWSMoveItWithoutWalkingAndETakesTheOutlinedAnswer) {
+    const OutlineWalk& c = GetParam();
+    Talker& t = character({stage(true, 0, kFour, fourExchanges())});
+    t.TriggerDialogue();
+    driver.step();
+    ASSERT_TRUE(choosing());
+    EXPECT_EQ(outlined(), 1) << "the outline starts on the first answer";
+    const eng::Vec3 stood = pc->object().position();
+    for (const std::string& key : c.keys) driver.tap(key);
+    driver.step(10);
+    EXPECT_EQ(outlined(), c.answer);
+    EXPECT_FALSE(pc->playerMoving);
+    EXPECT_LT(glm::length(pc->object().position() - stood), 1e-4f) << "the keys never walk him during a choice";
+    // Return and Space still leave a choice alone.
+    driver.tap("Return");
+    driver.tap("Space");
+    EXPECT_TRUE(choosing());
+    EXPECT_TRUE(events("choice").empty());
+
+    driver.tap("E");
+    EXPECT_EQ(typedOut(), "Q" + std::to_string(c.answer));
+    ASSERT_EQ(events("choice").size(), 1u);
+    EXPECT_EQ(events("choice")[0]["index"], c.answer);
+    EXPECT_EQ(outlined(), 0) << "no outline once the answers are gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, AnswerOutline,
+    ::testing::Values(OutlineWalk{"Untouched", {}, 1}, OutlineWalk{"Down", {"Down"}, 2},
+                      OutlineWalk{"STwice", {"S", "S"}, 3}, OutlineWalk{"RightStopsAtTheLast", {"Right", "Right", "Right", "Right"}, 4},
+                      OutlineWalk{"DownDownUp", {"Down", "Down", "Up"}, 2}, OutlineWalk{"WStopsAtTheFirst", {"W", "W"}, 1},
+                      OutlineWalk{"LeftThenS", {"Left", "S", "S", "S"}, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DialoguePanel, TheOutlineStartsOnTheFirstAnswerOfEveryChoice) {
+    Talker& t = character({stage(true, 3, kFour, fourExchanges()), stage(true, 1, kFour, fourExchanges())});
+    t.TriggerDialogue();
+    driver.tap("S");
+    driver.tap("S");
+    driver.tap("E");
+    spaceThrough();
+    ASSERT_TRUE(choosing()) << "the right answer opens the second stage";
+    driver.step();
+    EXPECT_TRUE(choiceButton(1).getComponent<eng::UiButton>()->focused);
+    EXPECT_FALSE(choiceButton(3).getComponent<eng::UiButton>()->focused);
+}
+
+// Each side of the panel names its speaker on a plate shown with the portrait.
+TEST_F(DialoguePanel, ThePlateBesideTheShownPortraitNamesWhoSpeaks) {
+    auto named = [&]() -> std::string {
+        for (const auto& p : ui->layout({1280.f, 720.f}))
+            if (p.control->object().name() == "SpeakerName") return static_cast<eng::UiText*>(p.control)->text;
+        return "none";
+    };
+    auto& twin = character<NegZwilling>({stage(true, 1, kFour, fourExchanges())}, "Twin");
+    twin.TriggerDialogue();
+    EXPECT_EQ(named(), "none") << "no plate while choosing";
+    driver.tap("1");
+    driver.step();
+    EXPECT_EQ(named(), "DETECTIVE DREVIN");
+    space();
+    EXPECT_EQ(named(), "THE TWIN");
+    spaceThrough();
+    ASSERT_TRUE(closed());
+
+    auto& stranger = character({stage(false, 0, kNoChoices, {"Evening."})}, "Stranger");
+    stranger.TriggerDialogue();
+    driver.step();
+    EXPECT_EQ(named(), "A STRANGER");
+}
+
 // --- the notepad hand-over -----------------------------------------------------------------------------
 
 class HandOver : public DialoguePanel {

@@ -92,6 +92,18 @@ TEST_F(Focus, ReturnAndSpacePressTheFocusedButtonAsAClickWould) {
     EXPECT_TRUE(clicks.empty());  // A was never pressed
 }
 
+TEST_F(Focus, AGroupWithItsOwnPressKeysTakesOnlyThose) {
+    auto& g = panel("Answers", {"A", "B"});
+    g.pressKeys = {"E"};
+    driver.step();
+    tap("Down");
+    tap("Return");
+    tap("Space");
+    EXPECT_TRUE(clicks.empty());
+    tap("E");
+    EXPECT_EQ(clicks, std::vector<std::string>{"B"});
+}
+
 TEST_F(Focus, TheFirstButtonIsPreferredOnlyWhileItCanBePressed) {
     auto& g = panel("Main", {"NewGame", "Continue"});
     g.first = &button(g, "Continue");

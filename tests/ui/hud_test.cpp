@@ -4,15 +4,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "content/hud.h"
 #include "content/scene_tolvane.h"
 #include "dialogue/DialogueUI.h"
+#include "dialogue/riddleController.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/core/render.h"
 #include "engine/core/trace.h"
 #include "engine/physics/physics_world.h"
 #include "engine/ui/controls.h"
@@ -24,6 +27,7 @@
 #include "tests/support/scene_driver.h"
 #include "tests/support/temp_dir.h"
 #include "ui/EndId.h"
+#include "ui/GameSettings.h"
 #include "ui/GameOverScript.h"
 #include "ui/UIControllStript.h"
 
@@ -108,6 +112,40 @@ TEST_F(Hud, ThePanelHasSevenSlotsAndAnIconPerItemKindWithCountsOnNotepadAndMoney
     }
 }
 
+// With every kind carried, each slot's key number stands clear of every icon
+// shown, inside the panel.
+TEST_F(Hud, TheSlotNumbersStayReadableBesideTheIcons) {
+    ASSERT_TRUE(pc->riddleC);
+    pc->riddleC->BouncePasswordfound = true;
+    pc->riddleC->MoneyFound = 2;
+    pc->CarryingBox = true;
+    *pc->ActiveItems = {Items::Healthpack, Items::Box, Items::Notepad, Items::Money, Items::Vinyl, Items::Evidence};
+    Inventory& inv = *pc->Inventory;
+    inv.ToggleInv();
+    const auto layout = ui->layout({1280.f, 720.f});
+    std::vector<eng::ScreenRect> icons, numbers;
+    std::optional<eng::ScreenRect> panel;
+    for (const auto& p : layout) {
+        const eng::Object& o = p.control->object();
+        if (&o == inv.InvPanel.get()) panel = p.rect;
+        for (const auto& icon : inv.Items)
+            if (&o == icon.get()) icons.push_back(p.rect);
+        if (o.name() == "Key" && o.parent() == inv.InvPanel.get()) numbers.push_back(p.rect);
+    }
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(icons.size(), 6u);
+    ASSERT_EQ(numbers.size(), 7u);
+    for (size_t n = 0; n < numbers.size(); ++n) {
+        const eng::ScreenRect& k = numbers[n];
+        EXPECT_TRUE(k.x >= panel->x && k.y >= panel->y && k.x + k.w <= panel->x + panel->w &&
+                    k.y + k.h <= panel->y + panel->h)
+            << "number " << n + 1;
+        for (const eng::ScreenRect& i : icons)
+            EXPECT_FALSE(k.x < i.x + i.w && i.x < k.x + k.w && k.y < i.y + i.h && i.y < k.y + k.h)
+                << "an icon covers number " << n + 1;
+    }
+}
+
 TEST_F(Hud, TheGunButtonShowsTheCountItsLabelHolds) {
     pc->GunCurrBullets = 4;
     pc->UpdateUI();
@@ -175,6 +213,49 @@ TEST_F(Hud, TheNoticeShowsOnDemandAndItsButtonHidesIt) {
     d.NotPossibleDisplay();
     d.NotPossibleHide();
     EXPECT_FALSE(shown(d.NotUsableDisplay));
+}
+
+// Wherever the detective stands in a room, hat to shoes, the notice lies
+// elsewhere on the screen, and clear of the open satchel's slots, at every
+// window size the settings offer.
+TEST_F(Hud, TheNoticeNeverCoversTheDetectiveNorTheOpenSatchel) {
+    DialogueUI& d = *pc->dialogueUI;
+    d.NotPossibleDisplay();
+    pc->Inventory->ToggleInv();
+    ASSERT_TRUE(pc->Inventory->InvActive);
+    const eng::Camera* camera = eng::mainCamera(w());
+    ASSERT_NE(camera, nullptr);
+    auto rectOf = [&](const std::vector<eng::UiSystem::Placed>& layout, const eng::Object* o) {
+        for (const auto& p : layout)
+            if (&p.control->object() == o) return std::optional<eng::ScreenRect>(p.rect);
+        return std::optional<eng::ScreenRect>();
+    };
+    auto overlap = [](const eng::ScreenRect& a, const eng::ScreenRect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    for (const Resolution& res : kResolutions) {
+        SCOPED_TRACE(std::to_string(res.width) + "x" + std::to_string(res.height));
+        const auto layout = ui->layout({static_cast<float>(res.width), static_cast<float>(res.height)});
+        const auto notice = rectOf(layout, d.NotUsableDisplay.get());
+        const auto slots = rectOf(layout, pc->Inventory->InvPanel.get());
+        ASSERT_TRUE(notice && slots);
+        EXPECT_FALSE(overlap(*notice, *slots));
+        EXPECT_TRUE(notice->x >= 0.f && notice->y >= 0.f && notice->x + notice->w <= res.width &&
+                    notice->y + notice->h <= res.height);
+        // The floor inside the walls, a little wider than the detective can
+        // walk; his body a column as wide as his shoulders and taller than his hat.
+        int covered = 0;
+        for (float x = -4.3f; x <= 4.3f; x += 0.1f)
+            for (float z = -4.3f; z <= 4.3f; z += 0.1f)
+                for (float y : {0.f, 0.9f, 1.9f})
+                    for (const eng::Vec2 side : {eng::Vec2{0.f}, eng::Vec2{0.4f, 0.f}, eng::Vec2{-0.4f, 0.f},
+                                                 eng::Vec2{0.f, 0.4f}, eng::Vec2{0.f, -0.4f}}) {
+                        const eng::Vec3 at = eng::worldToScreenPoint(camera->object(), *camera,
+                                                                     {x + side.x, y, z + side.y}, res.width, res.height);
+                        if (notice->contains({at.x, at.y})) ++covered;
+                    }
+        EXPECT_EQ(covered, 0) << "notice at " << notice->x << "," << notice->y << " " << notice->w << "x" << notice->h;
+    }
 }
 
 // --- the end screen -------------------------------------------------------------
@@ -313,6 +394,36 @@ TEST_F(Hud, TheEndScreensButtonsGoToTheMenuWhenThereIsOne) {
     tapOn(*pc->DeathCountinueTxt);
     EXPECT_FALSE(w().quitRequested());
     EXPECT_EQ(w().sceneName(), tolvane::kMenuScene);
+}
+
+// After a death the whole screen is the one panel: the headline, the text,
+// the prompt and the way back all lie inside it, at every window size.
+TEST_F(Hud, TheEndPanelHoldsEverythingTheDeathScreenShowsItsWayBackIncluded) {
+    hud->GameOverScreen(EndId::Killed);
+    driver.run(3.1);
+    pc->DeathCountinueTxt->setActive(true);  // as the death sequence does 4 s later
+    const eng::Object* panel = hud->EndScreen->findChild("EndPanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(pc->DeathCountinueTxt->isDescendantOf(panel));
+    for (const eng::Vec2 screen : {eng::Vec2{1280.f, 720.f}, eng::Vec2{1366.f, 768.f}, eng::Vec2{3840.f, 2160.f}}) {
+        SCOPED_TRACE(std::to_string(screen.x));
+        const auto layout = ui->layout(screen);
+        std::optional<eng::ScreenRect> frame;
+        for (const auto& p : layout)
+            if (&p.control->object() == panel) frame = p.rect;
+        ASSERT_TRUE(frame);
+        int inside = 0;
+        for (const auto& p : layout) {
+            const eng::Object& o = p.control->object();
+            if (&o == hud->EndScreen.get() || &o == panel || !o.isDescendantOf(hud->EndScreen.get())) continue;
+            const eng::ScreenRect& r = p.rect;
+            EXPECT_TRUE(r.x >= frame->x && r.y >= frame->y && r.x + r.w <= frame->x + frame->w &&
+                        r.y + r.h <= frame->y + frame->h)
+                << o.name() << " lies outside the end panel";
+            ++inside;
+        }
+        EXPECT_EQ(inside, 4) << "headline, text, prompt and the way back";
+    }
 }
 
 TEST_F(Hud, AClickAnywhereLeavesTheEndScreenOnlyOnceItIsReady) {

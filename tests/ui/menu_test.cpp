@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@
 #include "ui/SwitchLanguage.h"
 #include "ui/UIMain.h"
 #include "ui/audioScript.h"
+#include "ui/GameSettings.h"
 
 using nlohmann::json;
 
@@ -267,6 +270,31 @@ TEST_F(Menu, EveryPictureOfTheMenuIsOneTheProgramDraws) {
     for (const eng::Object* o : w().allObjects()) {
         for (const auto* i : o->getComponents<eng::UiImage>()) EXPECT_TRUE(known(i->picture)) << o->name();
         for (const auto* b : o->getComponents<eng::UiButton>()) EXPECT_TRUE(known(b->picture)) << o->name();
+    }
+}
+
+// The pages shown in the main panel's place leave the version label in the
+// corner clear, at every window size the settings offer.
+TEST_F(Menu, TheWhosWhoAndTheCreditsLeaveTheVersionLabelClear) {
+    openMenu();
+    for (const auto& [open, page] : {std::pair{&UIMain::ShowMorvek, &UIMain::MorvekPlane},
+                                     std::pair{&UIMain::ShowCredits, &UIMain::Credits}}) {
+        (menu().*open)();
+        const eng::Object* shownPage = (menu().*page).get();
+        ASSERT_TRUE(shownPage && shownPage->activeInHierarchy());
+        ASSERT_TRUE(shown(menu().VersionsNumber));
+        for (const Resolution& res : kResolutions) {
+            SCOPED_TRACE(shownPage->name() + " at " + std::to_string(res.width));
+            std::optional<eng::ScreenRect> a, b;
+            for (const auto& p : ui->layout({static_cast<float>(res.width), static_cast<float>(res.height)})) {
+                if (&p.control->object() == shownPage) a = p.rect;
+                if (&p.control->object() == menu().VersionsNumber.get()) b = p.rect;
+            }
+            ASSERT_TRUE(a && b);
+            EXPECT_FALSE(a->x < b->x + b->w && b->x < a->x + a->w && a->y < b->y + b->h && b->y < a->y + a->h);
+        }
+        driver.tap("Escape");
+        ASSERT_TRUE(shown(menu().MainMenu));
     }
 }
 

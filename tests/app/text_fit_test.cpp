@@ -1,0 +1,217 @@
+// Every label, button and toggle text of every screen keeps within the room
+// it is given, measured with the window's own fonts and layout, at every
+// window size the settings offer: the HUD, the dialogue panel with each line
+// and answer of the cast, the notice, the satchel, the end screens, the story
+// and the tutorial, and each page of the menu.
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/imgui_ui.h"
+#include "content/scene_tolvane.h"
+#include "dialogue/Cast.h"
+#include "dialogue/DialogueUI.h"
+#include "dialogue/riddleController.h"
+#include "engine/core/object.h"
+#include "engine/io/folders.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/ui_system.h"
+#include "player/Inventory.h"
+#include "player/PlayerController.h"
+#include "tests/support/game_scene.h"
+#include "tests/support/temp_dir.h"
+#include "ui/GameSettings.h"
+#include "ui/StorryUIScript.h"
+#include "ui/UIControllStript.h"
+#include "ui/UIMain.h"
+
+namespace {
+
+// The window's fonts, built once for the whole run.
+const tolvane::app::UiPainter& painter() {
+    static tolvane::app::UiPainter* p = [] {
+        ImGui::CreateContext();
+        auto* made = new tolvane::app::UiPainter;
+        made->loadFonts();
+        ImGui::GetIO().Fonts->Build();
+        return made;
+    }();
+    return *p;
+}
+
+std::string pathOf(const eng::Object& o) {
+    std::string path = o.name();
+    for (const eng::Object* up = o.parent(); up; up = up->parent()) path = up->name() + "/" + path;
+    return path;
+}
+
+class TextFit : public testing_support::GameScene {
+protected:
+    void SetUp() override {
+        painter();
+        eng::io::setPersistentDataPathOverride(dir.path());
+    }
+    void TearDown() override { eng::io::setPersistentDataPathOverride({}); }
+
+    // Every shown text of the screen `what`, at every offered size: within
+    // its room and on the screen. Half a pixel for rounding.
+    void expectAllFit(const std::string& what) {
+        constexpr float kSlack = 0.5f;
+        for (const Resolution& res : kResolutions) {
+            const eng::Vec2 screen{static_cast<float>(res.width), static_cast<float>(res.height)};
+            int texts = 0;
+            for (const auto& placed : ui->layout(screen)) {
+                const auto box = painter().textBox(*placed.control, placed.rect, placed.scale);
+                if (!box) continue;
+                ++texts;
+                const eng::ScreenRect& t = box->text;
+                const eng::ScreenRect& room = box->room;
+                const bool within = t.x >= room.x - kSlack && t.y >= room.y - kSlack &&
+                                    t.x + t.w <= room.x + room.w + kSlack && t.y + t.h <= room.y + room.h + kSlack;
+                const bool onScreen = t.x >= -kSlack && t.y >= -kSlack && t.x + t.w <= screen.x + kSlack &&
+                                      t.y + t.h <= screen.y + kSlack;
+                EXPECT_TRUE(within && onScreen)
+                    << what << " at " << res.width << "x" << res.height << ": " << pathOf(placed.control->object())
+                    << " takes " << t.w << "x" << t.h << " at " << t.x << "," << t.y << " in " << room.w << "x"
+                    << room.h << " at " << room.x << "," << room.y << (onScreen ? "" : ", off the screen");
+            }
+            EXPECT_GT(texts, 0) << what;
+        }
+    }
+
+    testing_support::TempDir dir;
+};
+
+class GameTextFit : public TextFit {
+protected:
+    void SetUp() override {
+        TextFit::SetUp();
+        loadGameScene();
+        pc = w().findObjectOfType<PlayerController>();
+        hud = w().findObjectOfType<UIControllStript>();
+        ASSERT_TRUE(pc && hud && pc->dialogueUI);
+        panel = pc->dialogueUI.get();
+    }
+    PlayerController* pc = nullptr;
+    UIControllStript* hud = nullptr;
+    DialogueUI* panel = nullptr;
+};
+
+TEST_F(GameTextFit, TheHudWithTheSatchelOpenTheGunAndTheNotice) {
+    pc->riddleC->BouncePasswordfound = true;
+    pc->riddleC->SavePasswordfound = true;
+    pc->riddleC->MoneyFound = 3;
+    pc->CarryingBox = true;
+    pc->GunCollected = true;
+    pc->GunCurrBullets = 6;
+    *pc->ActiveItems = {Items::Healthpack, Items::Box,   Items::Notepad,   Items::Money,
+                        Items::Vinyl,      Items::Evidence, Items::Healthpack};
+    pc->Inventory->ToggleInv();
+    pc->UpdateUI();
+    panel->NotPossibleDisplay();
+    expectAllFit("the HUD");
+}
+
+TEST_F(GameTextFit, EveryAnswerLineAndNameOfTheCast) {
+    auto show = [](const eng::Ref<eng::Object>& o, bool on) { o->setActive(on); };
+    for (const CastClass& cast : CastClasses()) {
+        SCOPED_TRACE(std::string(cast.name));
+        auto character = cast.make();
+        character->EnsureStages();
+        for (const DialoguePtr& stage : character->dialogues) {
+            if (stage->HasChoices()) {
+                panel->ShowDialogueChoices(*stage);
+                expectAllFit(std::string(cast.name) + "'s answers");
+                show(panel->SelectPanel, false);
+            }
+            show(panel->BGPanel, true);
+            show(panel->PlayerBubble, true);
+            panel->DialogueText->object().setActive(true);
+            for (const auto& exchange : stage->Sentences)
+                for (const std::string& line : exchange) {
+                    panel->DialogueText->text = eng::upperCase(line);
+                    expectAllFit(std::string(cast.name) + "'s line \"" + line + "\"");
+                }
+            panel->NPCName->text = std::string(character->SpeakerName());
+            for (bool player : {true, false}) {
+                show(panel->PlayerIcon, player);
+                show(panel->NPCIcon, !player);
+                expectAllFit(std::string(cast.name) + "'s name plates");
+            }
+            show(panel->PlayerIcon, false);
+            show(panel->NPCIcon, false);
+            show(panel->PlayerBubble, false);
+            show(panel->BGPanel, false);
+        }
+    }
+}
+
+TEST_F(GameTextFit, EachEndScreenWithItsHeadlinePromptAndWayBack) {
+    for (int id : {1, 2, 3}) {
+        hud->GameOverScreen(id);
+        driver.run(3.1);
+        pc->DeathCountinueTxt->setActive(true);
+        expectAllFit("end screen " + std::to_string(id));
+    }
+}
+
+TEST_F(GameTextFit, TheStoryTypedOutAndTheTutorial) {
+    hud->ShowStory();
+    auto* story = hud->storyScreen->getComponent<StorryUIScript>();
+    ASSERT_NE(story, nullptr);
+    story->Skip();
+    expectAllFit("the story");
+    hud->StoryScip();
+    hud->ShowTut();
+    expectAllFit("the tutorial");
+}
+
+class MenuTextFit : public TextFit {
+protected:
+    void SetUp() override {
+        TextFit::SetUp();
+        tolvane::registerScenes(w(), {.seed = 5});
+        w().loadSceneNow(tolvane::kMenuScene);
+        driver.run(UIMain::kFirstStartWait + 0.1);
+        menu = w().findObjectOfType<UIMain>();
+        ASSERT_TRUE(menu && menu->MainMenu && menu->MainMenu->activeInHierarchy());
+    }
+    UIMain* menu = nullptr;
+};
+
+TEST_F(MenuTextFit, EveryPageOfTheMenu) {
+    expectAllFit("the main panel");
+    menu->ShowCredits();
+    expectAllFit("the credits");
+    menu->HideCredits();
+    menu->ShowMorvek();
+    expectAllFit("who's who");
+    menu->HideMorvek();
+    menu->Sicherheitsabfrage->setActive(true);
+    expectAllFit("the question before a new game");
+    menu->Sicherheitsabfrage->setActive(false);
+    eng::Object* settings = w().find("ButtonSettings");
+    ASSERT_NE(settings, nullptr);
+    settings->getComponent<eng::UiButton>()->onClick();
+    driver.step();
+    expectAllFit("the settings");
+}
+
+TEST_F(MenuTextFit, TheLoadingAndSaveNotes) {
+    menu->MainMenu->setActive(false);
+    menu->Loading->setActive(true);
+    eng::UiText* label = nullptr;
+    for (eng::Object* c : menu->Loading->children())
+        if (auto* t = c->getComponent<eng::UiText>()) label = t;
+    ASSERT_NE(label, nullptr);
+    for (std::string text : {std::string("Game Saved..."), std::string(UIMain::kSaveFailedText), std::string("LOADING...")}) {
+        label->text = text;
+        expectAllFit("the note \"" + text + "\"");
+    }
+}
+
+}  // namespace
