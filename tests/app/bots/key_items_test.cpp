@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/render.h"
+#include "engine/core/template.h"
 #include "engine/core/world.h"
 #include "engine/io/folders.h"
 #include "engine/physics/shape_queries.h"
@@ -24,6 +26,7 @@
 #include "player/PlayerController.h"
 #include "player/collectable.h"
 #include "tests/support/temp_dir.h"
+#include "world/RoomController.h"
 
 using testing_support::TempDir;
 using tolvane::collectableNamed;
@@ -114,6 +117,22 @@ std::vector<std::string> inFront(const eng::World& w, const eng::Object& camera,
     return out;
 }
 
+const std::vector<std::string> kKeyItems = {"Gun", "Money", "Notizbuch1", "Notizbuch2", "Platte"};
+
+// The room sets the map can show that hold a key item.
+std::set<std::string> keyItemRooms(const RoomController& rc) {
+    std::set<std::string> out;
+    for (const auto* list : {&rc.EmptyDekosets, &rc.EnemyDekosets, &rc.SpecialDekosets, &rc.NPCDekosets, &rc.SpezailRooms})
+        for (const auto& set : *list) {
+            if (!set) continue;
+            forEachBelow(set->root(), [&](const eng::Object& o) {
+                const auto* c = o.getComponent<collectable>();
+                if (c && std::find(kKeyItems.begin(), kKeyItems.end(), c->Name) != kKeyItems.end()) out.insert(set->name());
+            });
+        }
+    return out;
+}
+
 std::string joined(const std::vector<std::string>& names) {
     std::string s;
     for (const auto& n : names) s += (s.empty() ? "" : ", ") + n;
@@ -148,14 +167,20 @@ TEST_P(KeyItems, EachKeyItemShowsInItsRoomAndLiesInReach) {
     StoryWalker walker(run, {.gameSeconds = 900.0});
     ASSERT_TRUE(walker.start()) << told(walker);
     eng::World& w = run.world();
+    const auto* rc = w.findObjectOfType<RoomController>();
+    ASSERT_NE(rc, nullptr);
+    std::set<std::string> seen;
 
-    for (const std::string name : {"Gun", "Money", "Notizbuch1", "Notizbuch2", "Platte"}) {
+    for (const std::string& name : kKeyItems) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(walker.goToRoomWith(collectableNamed(name), name)) << told(walker);
+        ASSERT_TRUE(rc->activeRoom);
+        seen.insert(rc->activeRoom->name());
         eng::Object* item = nullptr;
         for (auto* c : w.findObjectsOfType<collectable>())
             if (c->Name == name) item = &c->object();
         ASSERT_NE(item, nullptr);
+        EXPECT_NE(item->getComponent<ItemGlint>(), nullptr) << name << " has no glint";
         const eng::Camera* view = eng::mainCamera(w);
         ASSERT_NE(view, nullptr);
         const auto* detective = w.findObjectOfType<PlayerController>();
@@ -170,6 +195,10 @@ TEST_P(KeyItems, EachKeyItemShowsInItsRoomAndLiesInReach) {
         // The walker stands where the action key's ray meets the item, and takes it.
         ASSERT_TRUE(walker.pickUp(collectableNamed(name), name)) << told(walker);
     }
+    // Each room set that can hold a key item was one of those looked at.
+    const auto rooms = keyItemRooms(*rc);
+    EXPECT_EQ(rooms.size(), kKeyItems.size());
+    for (const auto& set : rooms) EXPECT_TRUE(seen.count(set)) << set << " holds a key item and was not looked at";
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedMap, KeyItems, ::testing::Values(1, 2, 3, 7, 12, 15),
