@@ -12,7 +12,8 @@
 namespace {
 constexpr float kSwell = 0.3f;    // the part of a period the glint shows
 constexpr float kSteps = 16.f;    // glow steps from none to full
-constexpr float kStarRay = 0.1f;  // a ray's width against its length
+constexpr float kStarRay = 0.09f;  // a ray's width against its length
+constexpr float kStarCore = 0.2f;  // the bright middle, against the rays' length
 }  // namespace
 
 float ItemGlint::pulse(double t, float period) {
@@ -31,16 +32,22 @@ void ItemGlint::start() {
         for (eng::Object* child : o.children()) self(self, *child);
     };
     gather(gather, object());
-    // A four-pointed star of two crossed rays, turned to the camera each frame.
+    // A four-pointed star of two crossed rays round a small diamond, turned
+    // to the camera each frame.
     eng::Object& s = world().createObject("Glint", &object());
     s.setLocalPosition({0.f, height, 0.f});
-    for (int k = 0; k < 2; ++k) {
-        auto& ray = world().createObject(k ? "RayUp" : "RayAcross", &s).addComponent<eng::MeshRenderer>();
-        ray.size = k ? eng::Vec3(kStarRay, 1.f, 0.01f) : eng::Vec3(1.f, kStarRay, 0.01f);
-        ray.color = {1.f, 0.93f, 0.74f, 1.f};
-        ray.emissive = 1.f;
-        ray.castShadows = false;
-    }
+    const auto part = [&](const char* name, eng::Vec3 size, float roll) {
+        eng::Object& o = world().createObject(name, &s);
+        o.setLocalRotation(glm::angleAxis(glm::radians(roll), eng::kForward));
+        auto& r = o.addComponent<eng::MeshRenderer>();
+        r.size = size;
+        r.color = {1.f, 0.95f, 0.8f, 1.f};
+        r.emissive = 1.f;
+        r.castShadows = false;
+    };
+    part("RayAcross", {1.f, kStarRay, 0.01f}, 0.f);
+    part("RayUp", {kStarRay, 1.f, 0.01f}, 0.f);
+    part("Core", {kStarCore, kStarCore, 0.01f}, 45.f);
     star = &s;
     show(0.f);
 }
@@ -70,9 +77,9 @@ void ItemGlint::show(float p) {
     if (glow <= 0.f) return;
     s->setLocalScale(eng::Vec3(starSize * glow));
     if (const eng::Camera* view = eng::mainCamera(world())) {
-        // Face the camera, tilted a little so the star reads as a sparkle.
+        // Face the camera, turning a little as it swells, as a twinkle does.
         const eng::Vec3 to = view->object().position() - s->position();
         if (glm::length(to) > 1e-4f)
-            s->setRotation(eng::lookRotation(-to) * glm::angleAxis(glm::radians(15.f), eng::kForward));
+            s->setRotation(eng::lookRotation(-to) * glm::angleAxis(glm::radians(20.f * glow), eng::kForward));
     }
 }

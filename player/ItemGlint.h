@@ -18,8 +18,8 @@ class ItemGlint : public eng::ComponentOf<ItemGlint> {
 public:
     float period = 2.6f;     // seconds from one glint to the next
     float strength = 0.35f;  // glow added to the item's shapes at the peak
-    float height = 0.3f;     // the star's height over the item's origin
-    float starSize = 0.28f;  // the star's span at the peak
+    float height = 0.35f;     // the star's height over the item's origin
+    float starSize = 0.4f;  // the star's span at the peak
 
     // The star over the item, made when the glint starts.
     eng::Ref<eng::Object> star;
