@@ -10,8 +10,8 @@
 #include "player/collectable.h"
 
 namespace {
-constexpr float kSwell = 0.3f;    // the part of a period the glint shows
-constexpr float kSteps = 16.f;    // glow steps from none to full
+constexpr float kSwell = 0.3f;     // the part of a period the glint shows
+constexpr float kSteps = 16.f;     // glow steps from none to full
 constexpr float kStarRay = 0.09f;  // a ray's width against its length
 constexpr float kStarCore = 0.2f;  // the bright middle, against the rays' length
 }  // namespace
