@@ -178,7 +178,7 @@ TEST_P(KeyItems, EachKeyItemShowsInItsRoomAndLiesInReach) {
         seen.insert(rc->activeRoom->name());
         eng::Object* item = nullptr;
         for (auto* c : w.findObjectsOfType<collectable>())
-            if (c->Name == name) item = &c->object();
+            if (c->Name == name && c->object().isDescendantOf(rc->activeRoom.get())) item = &c->object();
         ASSERT_NE(item, nullptr);
         EXPECT_NE(item->getComponent<ItemGlint>(), nullptr) << name << " has no glint";
         const eng::Camera* view = eng::mainCamera(w);
