@@ -22,6 +22,7 @@
 #include "opponents/GuardPose.h"
 #include "opponents/Patroll.h"
 #include "opponents/PatrollingEnemy.h"
+#include "player/ItemGlint.h"
 #include "player/MovableBox.h"
 #include "player/WalkAnimation.h"
 #include "player/collectable.h"
@@ -348,6 +349,15 @@ void addCollectable(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
     if (name < 0) s.fail("Name", "is missing: a pick-up needs its name");
     c.Name = std::string(kNames[static_cast<size_t>(name)]);
     c.taken = s.flag("taken", c.taken);
+}
+
+// A key item's slow glint, until it is taken.
+void addItemGlint(eng::Object& o, ComponentSettings& s, ObjectRefs&) {
+    auto& g = o.addComponent<ItemGlint>();
+    g.period = s.number("period", g.period, 0.5f, 30.f);
+    g.strength = s.number("strength", g.strength, 0.f, 1.f);
+    g.height = s.number("height", g.height, 0.f, 3.f);
+    g.starSize = s.number("starSize", g.starSize, 0.f, 2.f);
 }
 
 void addMovableBox(eng::Object& o, ComponentSettings&, ObjectRefs&) { o.addComponent<MovableBox>(); }
@@ -723,6 +733,7 @@ ComponentRegistry& ComponentRegistry::standard() {
         r.add("Rigidbody", addRigidbody);
         r.add("Dekoset", addDekoset);
         r.add("collectable", addCollectable);
+        r.add("ItemGlint", addItemGlint);
         r.add("MovableBox", addMovableBox);
         r.add("Patroll", addPatroll);
         r.add("PatrollingEnemy", addPatrollingEnemy);

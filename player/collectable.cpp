@@ -10,6 +10,7 @@ void collectable::Collected() {
 }
 
 void collectable::Collected(const std::shared_ptr<std::vector<int32_t>>& cell) {
+    collected = true;
     if (Name == "Box") return;
     if (auto* game = world().findObjectOfType<Game>()) game->PickUp(cell);
 }

@@ -11,7 +11,8 @@ class collectable : public eng::ComponentOf<collectable> {
 public:
     // "Gun", "Money", "Platte", "Box", "Healthpack", "Notizbuch1" or "Notizbuch2".
     std::string Name;
-    bool taken = false;  // set when the record is picked up
+    bool taken = false;      // set when the record is picked up
+    bool collected = false;  // set by Collected(): its pick-up went through
 
     // Reports the pick-up to the room state of the current cell, or of
     // `cell` ({column, row}), the room the pick-up began in. The box is left

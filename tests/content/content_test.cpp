@@ -493,10 +493,10 @@ TEST(StoryRooms, EachFigureOfTheCaseCarriesTheTriggersTheRiddleLooksForInTheirSt
         {"vault", "Safe", {{"SaveDialogue", true}, {"SaveNotizbuch", true}, {"SaveOpend", false}}},
         {"vault", "ArmorBouncer", {{"SkelettDialogue", true}, {"Blocking", true}, {"SkelettNotizbuch", true}}},
         {"speakeasy_cellar", "Skelett", {{"skelett", true}, {"Blocking", true}}},
-        {"bookmaker_office", "Notizbuch1", {{"collectable", true}, {"Password1Found", true}}},
-        {"record_shop", "Platte", {{"collectable", true}, {"PlattenDialogue", true}}},
-        {"counting_room", "Money", {{"collectable", true}}},
-        {"newspaper_office", "Notizbuch2", {{"collectable", true}}},
+        {"bookmaker_office", "Notizbuch1", {{"collectable", true}, {"Password1Found", true}, {"ItemGlint", true}}},
+        {"record_shop", "Platte", {{"collectable", true}, {"PlattenDialogue", true}, {"ItemGlint", true}}},
+        {"counting_room", "Money", {{"collectable", true}, {"ItemGlint", true}}},
+        {"newspaper_office", "Notizbuch2", {{"collectable", true}, {"ItemGlint", true}}},
     };
     for (const Casting& c : cast) {
         SCOPED_TRACE(std::string(c.set) + "/" + c.object);

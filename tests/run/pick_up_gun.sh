@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A headless run that walks from the office into the pawn shop next door and
-# picks up the revolver on its counter: the trace shows the pick-up in that
+# picks up the revolver on its display case: the trace shows the pick-up in that
 # cell, and the save made on leaving records the gun's room as taken.
 set -euo pipefail
 BIN="$1"
