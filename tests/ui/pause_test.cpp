@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -404,3 +405,54 @@ INSTANTIATE_TEST_SUITE_P(Settings, FocusLoss,
                          ::testing::Values(FocusCase{"PauseInBackgroundOn", true},
                                            FocusCase{"PauseInBackgroundOff", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- scripts and records ------------------------------------------------------------------
+
+namespace {
+
+// Map seed 7 headless with an input script and a record of it; the trace's lines.
+std::vector<std::string> playScripted(const std::filesystem::path& dir, const std::string& script,
+                                      const std::string& name, long frames) {
+    eng::io::setPersistentDataPathOverride(dir / name);
+    tolvane::PlayOptions options;
+    options.headless = true;
+    options.seed = 7;
+    options.inputScript = script;
+    options.record = (dir / (name + ".txt")).string();
+    options.trace = (dir / (name + ".jsonl")).string();
+    {
+        tolvane::GameRun run(options, std::make_unique<eng::SilentAudioBackend>());
+        EXPECT_TRUE(run.ok()) << run.error();
+        for (long i = 0; i < frames && run.ok(); ++i) run.frame(kFrame);
+    }
+    eng::io::setPersistentDataPathOverride({});
+    return testing_support::readLines(dir / (name + ".jsonl"));
+}
+
+}  // namespace
+
+// Game time stands during a pause, the time of a script does not: what the
+// player does on the panel and after it happens when the script says, and
+// the record of the run replays it exactly.
+TEST(PauseScript, AScriptGoesOnThroughThePanelAndItsRecordReplaysTheSameRun) {
+    testing_support::TempDir dir;
+    const auto script = dir / "script.txt";
+    std::ofstream(script) << "0.5 down P\n0.55 up P\n"
+                             "1.0 down Down\n1.05 up Down\n1.5 down Return\n1.55 up Return\n"  // the settings
+                             "2.0 down Escape\n2.05 up Escape\n"                                 // back to the panel
+                             "2.5 down P\n2.55 up P\n"
+                             "3.0 down D\n4.0 up D\n";
+    const auto first = playScripted(dir.path(), script.string(), "first", 5 * 60);
+    std::vector<std::string> seen;
+    for (const std::string& line : first) {
+        const auto e = nlohmann::json::parse(line);
+        if (e["event"] == "screen") seen.push_back(e["name"]);
+        if (e["event"] == "save") ADD_FAILURE() << "P and the panel write nothing: " << line;
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"pause", "settings", "pause", "game"}));
+    size_t recorded = 0;
+    for (const std::string& line : testing_support::readLines(dir / "first.txt")) recorded += line.rfind('#', 0) != 0;
+    EXPECT_EQ(recorded, 12u);
+    const auto again = playScripted(dir.path(), (dir / "first.txt").string(), "again", 5 * 60);
+    EXPECT_EQ(again, first);
+}
