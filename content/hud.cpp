@@ -389,7 +389,7 @@ void buildPause(eng::World& w, UIControllStript& controller) {
     eng::Object& fade = image(w, "PauseFade", &screen, {Anchor::Stretch, {0.f, 0.f}, {1.f, 1.f}}, "fade");
     fade.getComponent<eng::UiImage>()->color = {1.f, 1.f, 1.f, 0.8f};
 
-    eng::Object& panel = image(w, "PausePanel", &screen, {Anchor::Center, {0.f, 0.f}, {460.f, 404.f}}, "panel");
+    eng::Object& panel = image(w, "PausePanel", &screen, {Anchor::Center, {0.f, 0.f}, {460.f, 388.f}}, "panel");
     auto& title = label(w, "Title", panel, {Anchor::Top, {0.f, 28.f}, {400.f, 56.f}}, "PAUSED", 40.f);
     title.style = eng::FontStyle::Bold;
     title.color = kBrassText;
