@@ -394,7 +394,8 @@ TEST_F(Journal, APausedFrameRunsOnlyTheControlsThatRunWhilePausedAndTimeStands) 
     EXPECT_EQ(take(), (Strings{"game.quit", "panel.quit"}));
     w.setPaused(false);
     d.step();
-    EXPECT_EQ(take(), (Strings{"game.fixed", "panel.fixed", "game.update", "panel.update", "game.late", "panel.late"}));
+    EXPECT_EQ(take(),
+              (Strings{"game.fixed", "panel.fixed", "game.update", "panel.update", "game.late", "panel.late"}));
     EXPECT_NEAR(w.time().time, before.time + 0.02, 1e-9);
 }
 
@@ -411,7 +412,8 @@ TEST_F(Journal, StartsOfAPausedFrameWaitForTheEndOfThePauseExceptThoseOfTheContr
     w.setPaused(false);
     d.step();
     EXPECT_EQ(take(),
-              (Strings{"game.start", "game.fixed", "panel.fixed", "game.update", "panel.update", "game.late", "panel.late"}));
+              (Strings{"game.start", "game.fixed", "panel.fixed", "game.update", "panel.update", "game.late",
+                       "panel.late"}));
 }
 
 // --- scenes ----------------------------------------------------------------
