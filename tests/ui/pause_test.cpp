@@ -33,6 +33,7 @@
 #include "ui/GameSettings.h"
 #include "ui/PausePanel.h"
 #include "ui/SettingsPanel.h"
+#include "ui/StorryUIScript.h"
 #include "ui/UIControllStript.h"
 #include "world/RoomController.h"
 
@@ -312,7 +313,7 @@ TEST_F(Pause, TheSettingsOpenFromThePanelAnswerTheirKeysAndEscapeGoesBackToThePa
     EXPECT_EQ(screens(), (std::vector<std::string>{"pause", "settings", "pause", "game"}));
 }
 
-TEST_F(Pause, HowToPlayShowsTheTutorialCardAgainWhichReturnOrATapClosesBackToThePanel) {
+TEST_F(Pause, HowToPlayShowsTheTutorialCardAgainWhichReturnATapOrEscapeCloseBackToThePanel) {
     tap("P");
     tap("Down");
     tap("Down");
@@ -330,11 +331,37 @@ TEST_F(Pause, HowToPlayShowsTheTutorialCardAgainWhichReturnOrATapClosesBackToThe
     EXPECT_FALSE(shown(hud->tutScreen));
     EXPECT_FALSE(shown(hud->pressToPlayText->object()));
     EXPECT_TRUE(pause->ShowsPanel());
+    clickOn(panelButton("HowToPlay"));
+    tap("Escape");
+    EXPECT_FALSE(shown(hud->tutScreen));
+    EXPECT_TRUE(pause->ShowsPanel());
     EXPECT_TRUE(paused());
-    EXPECT_EQ(screens(), (std::vector<std::string>{"pause", "tutorial", "pause", "tutorial", "pause"}));
+    EXPECT_EQ(screens(),
+              (std::vector<std::string>{"pause", "tutorial", "pause", "tutorial", "pause", "tutorial", "pause"}));
     const auto tutorial = events("screen")[1]["text"].get<std::string>();
     EXPECT_NE(tutorial.find("HOW TO PLAY"), std::string::npos);
     EXPECT_NE(tutorial.find("SAVE AND BACK TO THE MENU"), std::string::npos);
+}
+
+// A new game's story under the panel stops typing, and the Return that
+// resumes neither completes nor closes it.
+TEST_F(Pause, TheStoryUnderThePanelStopsTypingAndTheKeyThatResumesLeavesItOpen) {
+    hud->ShowStory();
+    auto* story = hud->storyScreen->getComponent<StorryUIScript>();
+    seconds(0.5);
+    tap("P");
+    ASSERT_TRUE(paused());
+    const std::string typed = story->text->text;
+    ASSERT_FALSE(typed.empty());
+    seconds(2.0);
+    EXPECT_EQ(story->text->text, typed);
+    tap("Return");  // RESUME
+    EXPECT_FALSE(paused());
+    EXPECT_TRUE(shown(hud->storyScreen));
+    EXPECT_FALSE(story->textFinish);
+    seconds(0.5);
+    EXPECT_GT(story->text->text.size(), typed.size());
+    EXPECT_LT(story->text->text.size(), story->story.size());
 }
 
 // P on a page ends the pause at once, and the page goes with the panel.
