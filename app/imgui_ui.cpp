@@ -698,6 +698,16 @@ void mousePicture(const Brush& p) {
     drawLine(p.dl, {c.x, c.y - r * 0.55f}, {c.x, c.y - r * 0.15f}, p.metalC, p.line);
 }
 
+void pausePicture(const Brush& p) {
+    const ImVec2 c = p.c;
+    const float w = p.w, h = p.h;
+    for (const float side : {-1.f, 1.f}) {
+        const float x = c.x + side * w * 0.13f;
+        p.dl->AddRectFilled({x - w * 0.07f, c.y - h * 0.26f}, {x + w * 0.07f, c.y + h * 0.26f}, p.metalC,
+                            1.5f * p.s);
+    }
+}
+
 void joystickPicture(const Brush& p) {
     drawCircle(p.dl, p.c, p.r * 0.9f, p.metalC, p.line);
     fillCircle(p.dl, p.c, p.r * 0.35f, p.metalC);
@@ -752,6 +762,7 @@ constexpr NamedPainter kPainters[] = {
     {"keyboard", keyboardPicture},
     {"mouse", mousePicture},
     {"joystick", joystickPicture},
+    {"pause", pausePicture},
 };
 
 constexpr bool paintsExactlyTheListedPictures() {

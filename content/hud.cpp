@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "content/settings_panel.h"
 #include "content/ui_parts.h"
 #include "dialogue/DialogueUI.h"
 #include "engine/audio/audio.h"
@@ -16,6 +17,8 @@
 #include "player/Inventory.h"
 #include "player/PlayerController.h"
 #include "ui/GameOverScript.h"
+#include "ui/PausePanel.h"
+#include "ui/SettingsPanel.h"
 #include "ui/StorryUIScript.h"
 #include "ui/UIControllStript.h"
 #include "ui/UsePrompt.h"
@@ -276,6 +279,8 @@ void buildHomeButtons(eng::World& w, UIControllStript& controller) {
     auto& toggle = button(w, "UIButtonMovement", &touch, {Anchor::TopLeft, {208.f, 26.f}, {72.f, 72.f}},
                           controller.KeyboardSp.c_str());
     toggle.onClick = [target] { target->toggleOnScreenButton(); };
+    // The pause for touch play: the same way as the key.
+    holdsKey(w, button(w, "PauseButton", &touch, {Anchor::TopLeft, {292.f, 26.f}, {72.f, 72.f}}, "pause"), "P");
     controller.mobileUIButton = &touch;
     controller.UIButtonMovement = &toggle.object();
 
@@ -401,6 +406,63 @@ void buildPrompt(eng::World& w, UIControllStript& controller) {
     controller.pressToPlayText = &prompt;
 }
 
+// The pause over everything: a dark fade that takes every press meant for the
+// game, the panel of four buttons on it, and the menu's settings panel above
+// both. The controller's own object stays shown, to hear P.
+void buildPause(eng::World& w, UIControllStript& controller) {
+    eng::Object& root = w.createObject("Pause");
+    auto& pause = root.addComponent<PausePanel>();
+    pause.hud = &controller;
+    PausePanel* target = &pause;
+
+    eng::Object& screen = w.createObject("PauseScreen", &root);
+    screen.addComponent<eng::UiCanvas>().sortOrder = 14;
+    // Holds the keys while a page over the panel is up, so that no panel of
+    // the game behind takes them; Escape there goes back.
+    screen.addComponent<eng::UiFocusGroup>().onCancel = [target] { target->Back(); };
+    eng::Object& fade = image(w, "PauseFade", &screen, {Anchor::Stretch, {0.f, 0.f}, {1.f, 1.f}}, "fade");
+    fade.getComponent<eng::UiImage>()->color = {1.f, 1.f, 1.f, 0.8f};
+
+    eng::Object& panel = image(w, "PausePanel", &screen, {Anchor::Center, {0.f, 0.f}, {460.f, 388.f}}, "panel");
+    auto& title = label(w, "Title", panel, {Anchor::Top, {0.f, 28.f}, {400.f, 56.f}}, "PAUSED", 40.f);
+    title.style = eng::FontStyle::Bold;
+    title.color = kBrassText;
+    struct Entry {
+        const char* name;
+        const char* text;
+        void (PausePanel::*action)();
+    };
+    constexpr Entry kEntries[] = {{"Resume", "RESUME", &PausePanel::Resume},
+                                  {"Settings", "SETTINGS", &PausePanel::ShowSettings},
+                                  {"HowToPlay", "HOW TO PLAY", &PausePanel::ShowHowToPlay},
+                                  {"LeaveToMenu", "LEAVE TO MENU", &PausePanel::LeaveToMenu}};
+    eng::UiButton* first = nullptr;
+    float y = 108.f;
+    for (const Entry& e : kEntries) {
+        auto& b = button(w, e.name, &panel, {Anchor::Top, {0.f, y}, {380.f, 52.f}}, "");
+        b.label = e.text;
+        b.fontSize = 26.f;
+        const auto action = e.action;
+        b.onClick = [target, action] { (target->*action)(); };
+        if (!first) first = &b;
+        y += 64.f;
+    }
+    auto& keys = panel.addComponent<eng::UiFocusGroup>();
+    keys.first = first;
+    keys.onCancel = [target] { target->Back(); };
+
+    eng::Object& above = w.createObject("PauseSettings", &root);
+    above.addComponent<eng::UiCanvas>().sortOrder = 15;
+    auto* settings = buildSettingsPanel(w, &above).getComponent<SettingsPanel>();
+    settings->onClose = [target] { target->SettingsClosed(); };
+
+    pause.Screen = &screen;
+    pause.Fade = &fade;
+    pause.Panel = &panel;
+    pause.Settings = settings;
+    screen.setActive(false);
+}
+
 // A diagnostic, not for the player: shown by hand when measuring.
 void buildFrameRate(eng::World& w) {
     eng::Object& fps = w.createObject("FPS");
@@ -474,6 +536,7 @@ void buildHud(eng::World& w, PlayerController& pc) {
     buildTutorial(w, controller);
     buildPrompt(w, controller);
     buildEndScreen(w, pc, controller);
+    buildPause(w, controller);
     buildFrameRate(w);
     pc.UpdateUI();
 }

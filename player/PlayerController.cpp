@@ -121,6 +121,7 @@ void PlayerController::update() {
     for (const DirectionKeys& k : kPressOrder) {
         if (input->getKeyDown(k.letter) || input->getKeyDown(k.arrow)) {
             MouseDown = true;
+            walkingByKeys_ = true;
             ButtonDown(k.direction.walk());
             if (Inventory && Inventory->InvActive)
                 Inventory->ToggleInv();
@@ -213,6 +214,7 @@ void PlayerController::update() {
 
 void PlayerController::KeyDownMovement(int _buttonID) {
     MouseDown = true;
+    walkingByKeys_ = false;
     ButtonDown(_buttonID);
 }
 
@@ -236,6 +238,7 @@ void PlayerController::ButtonUp(int _buttonID) {
         for (const DirectionKeys& k : kHeldPriority) {
             if (input->getKey(k.letter) || input->getKey(k.arrow)) {
                 MouseDown = true;
+                walkingByKeys_ = true;
                 ButtonDown(k.direction.walk());
                 return;
             }
@@ -243,6 +246,19 @@ void PlayerController::ButtonUp(int _buttonID) {
     }
     playerMoving = false;
     if (m_anim) m_anim->setBool("moving", false);
+}
+
+void PlayerController::CatchUpWalkingKeys() {
+    const eng::Input* input = world().system<eng::Input>();
+    // A walking button still held says so itself when let go, paused or not.
+    if (!input || !playerMoving || !walkingByKeys_) return;
+    for (const DirectionKeys& k : kPressOrder) {
+        if (k.direction.walk() != moveDirektion) continue;
+        if (input->getKey(k.letter) || input->getKey(k.arrow)) return;
+        MouseDown = false;
+        ButtonUp(moveDirektion);
+        return;
+    }
 }
 
 eng::CoroutineHandle PlayerController::StartRotating() {

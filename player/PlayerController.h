@@ -106,6 +106,10 @@ public:
     void ButtonDown(int _buttonID);
     void ButtonUp(int _buttonID);
     void KeyDownMovement(int _buttonID);
+    // After a pause, in which his hooks stood still: the walking key let go
+    // meanwhile is released now, so that he stops or walks on in another
+    // held direction as that release would have had him.
+    void CatchUpWalkingKeys();
 
     // Combat: a shot, its bullet (launched by the shooting animation's timed
     // event) and the end sequence of end id 1, 2 or 3.
@@ -159,6 +163,7 @@ public:
 
 private:
     eng::Ref<UIControllStript> hud_;
+    bool walkingByKeys_ = false;  // the walk came from the keys, not from an on-screen button
     eng::SeededRandom stepVolumes_;
     // The objects whose pick-up is waiting out its animation, each with its
     // sequence: a second press on one of them is ignored, so that one

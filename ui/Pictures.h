@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-inline constexpr std::array<std::string_view, 41> kPictureNames = {
+inline constexpr std::array<std::string_view, 42> kPictureNames = {
     // panels and frames
     "panel", "frame", "plain", "fade", "circle",
     // the speech bubble, its tail to the left (the detective) or the right
@@ -26,4 +26,6 @@ inline constexpr std::array<std::string_view, 41> kPictureNames = {
     // the HUD's buttons: act (pick up, talk), the inventory closed and open
     "hand", "satchel", "satchel_open",
     // the menus
-    "home", "sound_on", "sound_off", "keyboard", "mouse", "joystick"};
+    "home", "sound_on", "sound_off", "keyboard", "mouse", "joystick",
+    // the HUD's pause
+    "pause"};

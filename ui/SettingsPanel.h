@@ -51,6 +51,8 @@ public:
     // Every row's value and slider from the stored settings.
     void Refresh();
 
+    // The pause panel opens it over a game that stands still.
+    bool runsWhilePaused() const override { return true; }
     void update() override;
 
 private:

@@ -115,7 +115,7 @@ GameRun::~GameRun() = default;
 void GameRun::record(InputEvent e) {
     if (!record_.is_open()) return;
     // The event lands in the coming frame.
-    e.time = world_.time().time + std::min(pendingDt_, world_.time().maximumDeltaTime);
+    e.time = clock_ + std::min(pendingDt_, world_.time().maximumDeltaTime);
     record_ << formatInputEvent(e) << '\n';
     record_.flush();
 }
@@ -148,9 +148,11 @@ void GameRun::mouseMove(float x, float y) { input_->mouseMove({x, y}); }
 void GameRun::frame(float dt) {
     pendingDt_ = dt;
     // A little slack so that a recorded time, printed rounded, lands in its frame.
-    const double until = world_.time().time + std::min(dt, world_.time().maximumDeltaTime) + 1e-5;
+    const float step = std::clamp(dt, 0.f, world_.time().maximumDeltaTime);
+    const double until = clock_ + step + 1e-5;
     while (nextScripted_ < script_.size() && script_[nextScripted_].time <= until) apply(script_[nextScripted_++]);
     world_.frame(dt);
+    clock_ += step;
     ++frames_;
 }
 

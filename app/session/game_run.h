@@ -92,6 +92,9 @@ private:
     bool shownOne_ = false;
     std::string error_;
     float pendingDt_ = 1.f / 60.f;
+    // The time scripts and records go by: the game time, and the time a
+    // pause stood on top, in which game time stands but the player acts.
+    double clock_ = 0.0;
 };
 
 }  // namespace tolvane

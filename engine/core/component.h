@@ -66,6 +66,11 @@ public:
     virtual void onApplicationPause(bool /*paused*/) {}
     virtual void onApplicationQuit() {}
 
+    // Whether the per-frame hooks (start, update, lateUpdate) reach it in a
+    // paused frame (World::setPaused): true for the controls of a pause
+    // panel, false for the game that stands still behind it.
+    virtual bool runsWhilePaused() const { return false; }
+
     // Template support: a copy of this component with the same settings.
     // Its Refs into the copied hierarchy are pointed at the copy afterwards
     // (see ref.h); raw pointers are not, so references are held as Refs.

@@ -259,7 +259,7 @@ void World::runPendingStarts(size_t from) {
         for (auto& r : queue) {
             Component* c = r.get();
             if (!c || c->started_) continue;
-            if (!c->isActiveAndEnabled()) {
+            if (!c->isActiveAndEnabled() || (framePaused_ && !c->runsWhilePaused())) {
                 waiting.push_back(r);
                 continue;
             }
@@ -274,7 +274,8 @@ void World::runPendingStarts(size_t from) {
         if (!progressed) break;
     }
     // What is left from `from` on waits; with the whole queue looked at, that is all of it.
-    if (wholeQueue) idleStartsVersion_ = structureVersion_;
+    // Starts held back by a pause are not idle: they run once it ends.
+    if (wholeQueue && !framePaused_) idleStartsVersion_ = structureVersion_;
 }
 
 void World::collectHookList(std::vector<Component*>& out) const {
@@ -295,7 +296,8 @@ void World::componentFreed(const Component& c) {
 // to pass while the structure stays the same; a pass inside a pass (a hook
 // that notifies the application) makes its own.
 template <class F>
-void World::forEachActiveComponent(F&& f) {
+void World::forEachActiveComponent(F&& f, bool frameHook) {
+    const bool pausedOnly = frameHook && framePaused_;
     std::vector<Component*> own;
     const std::vector<Component*>* list = &own;
     if (hookPasses_ == 0) {
@@ -320,6 +322,7 @@ void World::forEachActiveComponent(F&& f) {
             std::find(freedDuringPasses_.begin() + static_cast<std::ptrdiff_t>(freedBefore),
                       freedDuringPasses_.end(), c) != freedDuringPasses_.end())
             continue;
+        if (pausedOnly && !c->runsWhilePaused()) continue;
         if (c->isActiveAndEnabled()) f(*c);
     }
 }
@@ -327,7 +330,8 @@ void World::forEachActiveComponent(F&& f) {
 // --- the frame loop --------------------------------------------------------
 
 void World::frame(float deltaTime) {
-    if (deltaTime < 0.f) deltaTime = 0.f;
+    framePaused_ = pauseRequested_;
+    if (deltaTime < 0.f || framePaused_) deltaTime = 0.f;
     deltaTime = std::min(deltaTime, time_.maximumDeltaTime);
     time_.frameCount++;
     time_.deltaTime = deltaTime;
@@ -337,13 +341,13 @@ void World::frame(float deltaTime) {
 
     fixedAccumulator_ += deltaTime;
     const double step = time_.fixedDeltaTime;
-    while (fixedAccumulator_ + 1e-7 >= step) {
+    while (!framePaused_ && fixedAccumulator_ + 1e-7 >= step) {
         fixedAccumulator_ -= step;
         time_.fixedStepCount++;
         time_.fixedTime += step;
         time_.inFixedStep = true;
         runPendingStarts();
-        forEachActiveComponent([](Component& c) { c.fixedUpdate(); });
+        forEachActiveComponent([](Component& c) { c.fixedUpdate(); }, true);
         for (auto& s : systems_) s->fixedStep(*this, time_.fixedDeltaTime);
         resumeWaiting(WaitKind::FixedStep);
         time_.inFixedStep = false;
@@ -351,15 +355,15 @@ void World::frame(float deltaTime) {
 
     runPendingStarts();
     const size_t startsWaiting = startQueue_.size();  // disabled or hidden: not this frame's
-    forEachActiveComponent([](Component& c) { c.update(); });
-    resumeWaiting(WaitKind::NextFrame);
+    forEachActiveComponent([](Component& c) { c.update(); }, true);
+    if (!framePaused_) resumeWaiting(WaitKind::NextFrame);
     // What the per-frame step created or showed starts before it is drawn.
     runPendingStarts(startsWaiting);
 
-    forEachActiveComponent([](Component& c) { c.lateUpdate(); });
+    forEachActiveComponent([](Component& c) { c.lateUpdate(); }, true);
     for (auto& s : systems_) s->draw(*this);
     inEndOfFrame_ = true;
-    resumeWaiting(WaitKind::EndOfFrame);
+    if (!framePaused_) resumeWaiting(WaitKind::EndOfFrame);
     inEndOfFrame_ = false;
     for (auto& s : systems_) s->endFrame(*this);
 

@@ -13,6 +13,9 @@
 //      step 3 created or showed, so that nothing is drawn before it first ran
 //   4. lateUpdate hooks, systems' draw, sequences waiting for the frame's end
 //   5. objects destroyed this frame go away; a requested scene load happens
+// A paused frame (setPaused) keeps steps 1, 4's drawing and 5, but game time
+// stands: no fixed step, no sequence resumes, and of the components only
+// those that run while paused get their start, update and lateUpdate hooks.
 // Hooks run in the engine order: object creation order, then component order.
 // An object that is shown (created, activated or re-parented) is active with
 // all it brings along before the first of their awake / onEnable hooks runs;
@@ -107,6 +110,12 @@ public:
     void frame(float deltaTime);
     uint64_t fixedStepCount() const { return time_.fixedStepCount; }
     bool inEndOfFrame() const { return inEndOfFrame_; }
+    // Takes effect at the next frame, so that a frame is paused or not as a
+    // whole: a key that ends the pause does not reach the game as well.
+    // Application notifications and scene loads go on while paused.
+    void setPaused(bool paused) { pauseRequested_ = paused; }
+    bool paused() const { return pauseRequested_; }
+    bool framePaused() const { return framePaused_; }
 
     // --- sequences --------------------------------------------------------
     CoroutineHandle startCoroutine(Component& owner, Task task);
@@ -189,8 +198,9 @@ private:
     Object& instantiateImpl(const Object& original, Object* parent, const Vec3* position,
                             const Quat* rotation);
     void performSceneLoad(const std::string& name);
+    // With `frameHook`, a paused frame skips the components that stand still.
     template <class F>
-    void forEachActiveComponent(F&& f);
+    void forEachActiveComponent(F&& f, bool frameHook = false);
     void collectHookList(std::vector<Component*>& out) const;
     // Which components get hooks, and in which order, may have changed: any
     // object or component added or removed, shown or hidden, enabled,
@@ -220,6 +230,8 @@ private:
     Time time_;
     double fixedAccumulator_ = 0.0;
     bool inEndOfFrame_ = false;
+    bool pauseRequested_ = false;
+    bool framePaused_ = false;
 
     std::vector<std::pair<std::string, SceneBuilder>> scenes_;
     std::string sceneName_;

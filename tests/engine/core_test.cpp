@@ -363,6 +363,59 @@ TEST_F(Journal, AStartWaitingOnAHiddenObjectRunsOnceTheObjectIsShownFramesLater)
     EXPECT_EQ(take(), (Strings{"o.start", "o", "p"}));
 }
 
+// --- the pause ------------------------------------------------------------------
+
+// A pause panel's control: its hooks go on while the world is paused.
+class PanelRecorder : public ComponentOf<PanelRecorder, Recorder> {
+public:
+    bool runsWhilePaused() const override { return true; }
+};
+
+TEST_F(Journal, APausedFrameRunsOnlyTheControlsThatRunWhilePausedAndTimeStands) {
+    SceneDriver d(0.02f);  // one fixed step per frame
+    auto& w = d.world();
+    w.createObject("game").addComponent<Recorder>().label = "game";
+    w.createObject("panel").addComponent<PanelRecorder>().label = "panel";
+    d.step();
+    take();
+    const eng::Time before = w.time();
+    w.setPaused(true);
+    EXPECT_TRUE(w.paused());
+    EXPECT_FALSE(w.framePaused());  // from the next frame on
+    d.step(3);
+    EXPECT_EQ(take(), (Strings{"panel.update", "panel.late", "panel.update", "panel.late", "panel.update",
+                               "panel.late"}));
+    EXPECT_EQ(w.time().time, before.time);
+    EXPECT_EQ(w.time().deltaTime, 0.f);
+    EXPECT_EQ(w.fixedStepCount(), before.fixedStepCount);
+    EXPECT_EQ(w.time().frameCount, before.frameCount + 3);  // frames still begin and draw
+    // The notifications reach every component, paused or not.
+    w.notifyQuit();
+    EXPECT_EQ(take(), (Strings{"game.quit", "panel.quit"}));
+    w.setPaused(false);
+    d.step();
+    EXPECT_EQ(take(),
+              (Strings{"game.fixed", "panel.fixed", "game.update", "panel.update", "game.late", "panel.late"}));
+    EXPECT_NEAR(w.time().time, before.time + 0.02, 1e-9);
+}
+
+TEST_F(Journal, StartsOfAPausedFrameWaitForTheEndOfThePauseExceptThoseOfTheControls) {
+    SceneDriver d(0.02f);
+    auto& w = d.world();
+    w.setPaused(true);
+    d.step();
+    w.createObject("game").addComponent<Recorder>().label = "game";
+    w.createObject("panel").addComponent<PanelRecorder>().label = "panel";
+    take();
+    d.step(2);
+    EXPECT_EQ(take(), (Strings{"panel.start", "panel.update", "panel.late", "panel.update", "panel.late"}));
+    w.setPaused(false);
+    d.step();
+    EXPECT_EQ(take(),
+              (Strings{"game.start", "game.fixed", "panel.fixed", "game.update", "panel.update", "game.late",
+                       "panel.late"}));
+}
+
 // --- scenes ----------------------------------------------------------------
 
 TEST_F(Journal, SceneLoadsAtTheEndOfTheFrameAndKeepsMarkedObjects) {
@@ -738,6 +791,26 @@ TEST(Sequences, PhysicsAndEndOfFrameWaits) {
     EXPECT_EQ(s.events, (Strings{"fixed 1", "end 1"}));
     d.step();
     EXPECT_EQ(s.events, (Strings{"fixed 1", "end 1", "end 2"}));
+}
+
+TEST(Sequences, NoneResumesWhilePausedAndEachGoesOnFromWhereItStood) {
+    SceneDriver d(0.02f);
+    auto& w = d.world();
+    auto& s = w.createObject("s").addComponent<Sequencer>();
+    d.step();
+    s.startCoroutine(s.waitSeconds(0.05));  // due at t = 0.07
+    s.startCoroutine(s.frames(2));
+    s.startCoroutine(s.fixedSteps());
+    s.startCoroutine(s.endOfFrame());
+    s.events.clear();
+    w.setPaused(true);
+    d.step(200);
+    EXPECT_TRUE(s.events.empty()) << s.events.front();
+    w.setPaused(false);
+    d.step();
+    EXPECT_EQ(s.events, (Strings{"fixed 2", "frame 202", "end 202"}));
+    d.step(2);
+    EXPECT_EQ(s.events.back(), "after 0.08");  // 0.05 s of game time after its start, not of frames
 }
 
 TEST(Sequences, StopOneOrAllAndEndWithTheObject) {
