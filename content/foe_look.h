@@ -2,7 +2,7 @@
 // The look of the opponents that can hurt the detective, put on every room
 // set as it is built, so that no set can forget it and no bystander gets it:
 // a gunman wears a scarlet hat band and tie, a scar on his cheek and a gun
-// belt with a holstered revolver (the gun his shot shows keeps its own rule),
+// belt with a holstered revolver on each hip (the gun his shot shows keeps its own rule),
 // and carries his tell (FoeAlert, on a child); a dog wears a spiked collar.
 #include <string_view>
 
