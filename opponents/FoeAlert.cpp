@@ -26,7 +26,10 @@ void FoeAlert::start() {
         shoulder_ = arm_.position + arm_.rotation * eng::Vec3(0.f, reach, 0.f);
     }
     if (Hand) hand_ = {Hand->localPosition(), Hand->localRotation()};
-    if (const eng::MeshRenderer* r = shapeOf(Band)) restGlow_ = r->emissive;
+    if (const eng::MeshRenderer* r = shapeOf(Band)) {
+        restGlow_ = r->emissive;
+        restColor_ = r->color;
+    }
 }
 
 void FoeAlert::onEnable() {
@@ -57,7 +60,8 @@ void FoeAlert::lateUpdate() {
     aimedFor_ = aiming ? aimedFor_ + dt : 0.f;
     raised_ = std::clamp(raised_ + (aiming ? dt : -dt) / std::max(raiseSeconds, 1e-3f), 0.f, 1.f);
     Pose();
-    Glow(!aiming ? restGlow_ : aimedFor_ <= flashSeconds ? flashGlow : aimGlow);
+    const bool flash = aiming && aimedFor_ <= flashSeconds;
+    Glow(!aiming ? restGlow_ : flash ? flashGlow : aimGlow, flash);
 }
 
 void FoeAlert::Pose() {
@@ -74,6 +78,9 @@ void FoeAlert::Pose() {
     }
 }
 
-void FoeAlert::Glow(float emissive) {
-    if (eng::MeshRenderer* r = shapeOf(Band); r && r->emissive != emissive) r->emissive = emissive;
+void FoeAlert::Glow(float emissive, bool flash) {
+    eng::MeshRenderer* r = shapeOf(Band);
+    if (!r) return;
+    r->emissive = emissive;
+    r->color = flash ? flashColor : restColor_;
 }

@@ -6,6 +6,7 @@
 // are his behaviour's and stay as they are.
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/render.h"
 #include "engine/core/ref.h"
 
 namespace eng {
@@ -22,7 +23,8 @@ public:
     float raiseSeconds = 0.12f;  // [> 0] shorter than any shot's wait for its bullet
     float flashSeconds = 0.3f;   // the band's first, brightest flare
     float flashGlow = 1.f;       // the band's emissive in the flash ..
-    float aimGlow = 0.5f;        // .. and for the rest of the shot
+    float aimGlow = 0.6f;        // .. and for the rest of the shot
+    eng::Color flashColor{1.f, 0.62f, 0.2f, 1.f};  // the band in the flash: red cannot glow redder
 
     void start() override;
     void onEnable() override;
@@ -38,11 +40,12 @@ private:
     const eng::Object* Gunman() const;
     bool Down() const;
     void Pose();
-    void Glow(float emissive);
+    void Glow(float emissive, bool flash = false);
 
     Rest arm_, hand_;
     eng::Vec3 shoulder_{0.f};  // where the arm turns, in his local space
     float restGlow_ = 0.f;
+    eng::Color restColor_;
     float raised_ = 0.f;
     float aimedFor_ = 0.f;     // seconds of the present shot
     bool rested_ = true;       // the parts stand as they were found
