@@ -96,7 +96,9 @@ void dressGunman(eng::Template& set, eng::Object& man) {
     }
 
     // Last of his children, so that it moves his parts after his own hooks.
-    auto& alert = set.create(std::string(kFoeTell), &man).addComponent<FoeAlert>();
+    eng::Object& tell = set.create(std::string(kFoeTell), &man);
+    tell.setLayer(eng::Layers::IgnoreRaycast);
+    auto& alert = tell.addComponent<FoeAlert>();
     alert.Arm = man.findChild("ArmR");
     alert.Hand = man.findChild("HandR");
     alert.Band = man.findChild("Band");
