@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -79,7 +78,7 @@ void dressGunman(eng::Template& set, eng::Object& man) {
         // across his back and his chest: it shows whichever way he faces.
         const float slant = glm::degrees(std::atan2(r->size.x, r->size.y));
         for (float side : {1.f, -1.f})
-            part(set, man, "FoeStrap", {c.x, c.y, c.z + side * (half.z + 0.012f)},
+            part(set, man, kFoeStrap, {c.x, c.y, c.z + side * (half.z + 0.012f)},
                  glm::angleAxis(glm::radians(-slant), eng::kForward), eng::Shape::Box,
                  {0.06f, std::hypot(r->size.x, r->size.y) - 0.04f, 0.012f}, kLeather, "leather");
         // A revolver on each hip, outside the coat, so that one shows from

@@ -17,6 +17,7 @@ inline constexpr eng::Color kFoeRed{0.78f, 0.07f, 0.06f, 1.f};
 // The parts added, by object name.
 inline constexpr std::string_view kFoeScar = "FoeScar";
 inline constexpr std::string_view kFoeBelt = "FoeBelt";
+inline constexpr std::string_view kFoeStrap = "FoeStrap";
 inline constexpr std::string_view kFoeHolster = "FoeHolster";
 inline constexpr std::string_view kFoeSpike = "FoeSpike";
 inline constexpr std::string_view kFoeTell = "FoeTell";  // carries his FoeAlert

@@ -10,9 +10,8 @@
 #include "engine/core/ref.h"
 
 namespace eng {
-class MeshRenderer;
 class Object;
-}  // namespace eng
+}
 
 class FoeAlert : public eng::ComponentOf<FoeAlert> {
 public:

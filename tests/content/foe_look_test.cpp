@@ -34,7 +34,7 @@ std::vector<std::string> setNames() {
 bool isFoePart(const eng::Object& o) {
     const std::string& n = o.name();
     return n == tolvane::kFoeScar || n == tolvane::kFoeBelt || n == tolvane::kFoeHolster || n == tolvane::kFoeSpike ||
-           n == tolvane::kFoeTell || n == "FoeStrap";
+           n == tolvane::kFoeTell || n == tolvane::kFoeStrap;
 }
 
 // The opponent `o` is, or belongs to; null for anything else.
@@ -74,6 +74,7 @@ TEST_P(ShippedSetLook, EveryGunmanWearsTheFoesLookAndCarriesHisTell) {
         }
         EXPECT_EQ(below(*o, tolvane::kFoeScar).size(), 1u);
         EXPECT_EQ(below(*o, tolvane::kFoeBelt).size(), 1u);
+        EXPECT_EQ(below(*o, tolvane::kFoeStrap).size(), 2u);
         EXPECT_EQ(below(*o, tolvane::kFoeHolster).size(), 2u);
         const eng::Object* tell = o->findChild(tolvane::kFoeTell);
         ASSERT_TRUE(tell);
