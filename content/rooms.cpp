@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "content/foe_look.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/io/folders.h"
@@ -264,7 +265,9 @@ eng::TemplatePtr buildSet(const std::string& name, const json& file, const std::
     SetBuilder builder(label, errors, registry);
     builder.build(*t, t->root(), file, 0);
     builder.resolve();
-    return builder.failed() ? nullptr : t;
+    if (builder.failed()) return nullptr;
+    tolvane::dressFoes(*t);
+    return t;
 }
 
 eng::TemplatePtr loadSetFile(const std::string& dir, const std::string& name, std::vector<std::string>& errors,

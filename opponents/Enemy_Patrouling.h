@@ -43,6 +43,7 @@ public:
     void onCollisionEnter(eng::Object& other) override;
 
     void Fire(int _direction);
+    bool IsShooting() const { return shooting; }  // from the look that saw the player to the shot's end
     // Two points that differ in x or z; another line stands still.
     static bool UsableLine(eng::Vec3 a, eng::Vec3 b);
     // "Idle"/"Walk" by the boolean "moving", "Shoot" while the boolean "shoot".

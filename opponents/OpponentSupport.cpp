@@ -16,7 +16,13 @@
 
 void ShootOpponentBullet(eng::Object& shooter, const eng::Template& prefab, eng::Vec3 at, float speed,
                          eng::AudioSource* source, const eng::AudioClipPtr& clip) {
-    bulletScript::Launch(*shooter.world(), prefab, at, shooter.rotation(), shooter.forward() * speed, shooter);
+    eng::World& world = *shooter.world();
+    bulletScript::Launch(world, prefab, at, shooter.rotation(), shooter.forward() * speed, shooter);
+    if (auto* t = eng::traceOf(world)) {
+        const Game* game = world.findObjectOfType<Game>();
+        const auto cell = game ? game->CurrentCell() : std::vector<int32_t>{};
+        t->emit("enemy-fire", {{"name", shooter.name()}, {"cell", cell}, {"from", eng::Trace::point(at)}});
+    }
     if (!source || !clip) return;
     source->setClip(clip);
     source->loop = false;
@@ -45,4 +51,17 @@ bool IsOpponent(const eng::Object& o) {
     return o.getComponent<Patroll>() || o.getComponent<PatrollingEnemy>() || o.getComponent<NavMovement>() ||
            o.getComponent<DogController>() || o.getComponent<BouncingDog>() || o.getComponent<BallBouncing>() ||
            o.getComponent<Enemy_Patrouling>() || o.getComponent<EnemyController>();
+}
+
+bool IsGunman(const eng::Object& o) {
+    return o.getComponent<Patroll>() || o.getComponent<PatrollingEnemy>() || o.getComponent<Enemy_Patrouling>();
+}
+
+bool IsAttackDog(const eng::Object& o) { return o.getComponent<DogController>() || o.getComponent<BouncingDog>(); }
+
+bool GunmanAiming(const eng::Object& gunman) {
+    if (const auto* p = gunman.getComponent<Patroll>()) return p->Shooting && !p->IsDead();
+    if (const auto* p = gunman.getComponent<PatrollingEnemy>()) return p->Shooting;
+    if (const auto* p = gunman.getComponent<Enemy_Patrouling>()) return p->IsShooting();
+    return false;
 }

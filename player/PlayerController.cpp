@@ -370,7 +370,8 @@ void PlayerController::onCollisionEnter(eng::Object& other) {
     lastCollider = &other;
     if (other.compareTag("bullet")) {
         world().destroy(other);
-        Hit("bullet");
+        const auto* flight = other.getComponent<bulletScript>();
+        Hit("bullet", flight ? &flight->launchedFrom : nullptr);
     } else if (other.compareTag("Dog")) {
         other.setActive(false);
         if (auto* game = world().findObjectOfType<Game>()) game->NPCGone(Gone::Opponent, other.name());
@@ -397,14 +398,16 @@ void PlayerController::onCollisionStay(eng::Object& other) {
     }
 }
 
-void PlayerController::Hit(std::string_view by) {
+void PlayerController::Hit(std::string_view by, const eng::Vec3* from) {
     // One ending per game: a hit after it began, or a second deadly one in
     // the same physics step, counts for nothing.
     if (GameOver) return;
     --PlayerCurrHP;
     if (debugText) debugText->text = std::to_string(PlayerCurrHP);
     if (auto* t = eng::traceOf(world())) {
-        t->emit("hit", {{"by", by}});
+        eng::Trace::Members hit{{"by", by}};
+        if (from) hit["from"] = eng::Trace::point(*from);
+        t->emit("hit", hit);
         t->emit("hp", {{"hp", PlayerCurrHP}});
     }
     if (PlayerCurrHP == 1) ShowHealthIcon(1);

@@ -169,7 +169,8 @@ private:
     // sequence: a second press on one of them is ignored, so that one
     // object is picked up once.
     std::vector<std::pair<eng::Ref<eng::Object>, eng::CoroutineHandle>> pickUpsWaiting_;
-    void Hit(std::string_view by = {});
+    // `from`: where the bullet that hit was launched, for the trace.
+    void Hit(std::string_view by = {}, const eng::Vec3* from = nullptr);
     void Death();
     void ItemKeyDown(int _keyNumber);
     eng::Task PickUpSequence(eng::Ref<eng::Object> item);

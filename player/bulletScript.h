@@ -14,13 +14,23 @@ class bulletScript : public eng::ComponentOf<bulletScript> {
 public:
     float speed = 6.f;  // units per second
     eng::Ref<eng::Rigidbody> rb;
+    eng::Vec3 launchedFrom{0.f};  // world point where Launch set it off
 
     // A bullet of `prefab` at `at` facing along `facing`, launched with
-    // `velocity`; it never touches `shooter`.
+    // `velocity`; it never touches `shooter`. The muzzle flashes.
     static eng::Object& Launch(eng::World& world, const eng::Template& prefab, eng::Vec3 at, eng::Quat facing,
                                eng::Vec3 velocity, eng::Object& shooter);
+    // Takes the bullet out of play without a spark (a room left behind).
+    static void Discard(eng::Object& bullet);
 
     void awake() override;
     void update() override;
+    void lateUpdate() override;
+    void onDisable() override;
     void onCollisionEnter(eng::Object& other) override;
+
+private:
+    void Spark();
+
+    bool sparked_ = false;  // its spark is shown, or it went without one
 };

@@ -22,6 +22,7 @@
 #include "game/Game.h"
 #include "game/GameData.h"
 #include "game/RoomState.h"
+#include "player/bulletScript.h"
 #include "world/Dekoset.h"
 #include "world/Direction.h"
 #include "world/MapTable.h"
@@ -298,7 +299,7 @@ void RoomController::UpdateAmbience() {
 void RoomController::ChangeRoom(int _direction) {
     // Hidden ones too: a character a bullet hit hides it rather than destroying it.
     for (eng::Object* o : world().allObjects())
-        if (o->compareTag("bullet")) world().destroy(*o);
+        if (o->compareTag("bullet")) bulletScript::Discard(*o);
 
     // Any other value than a door code leaves the target on the current cell.
     auto target = std::make_shared<std::vector<int32_t>>(*currRoom);
