@@ -43,6 +43,7 @@ uniform vec4 specular;
 uniform float shininess;
 uniform vec4 look;  // exponent 1/gamma, fog start, 1/(fog end - start), fog on
 uniform vec4 fogColour;
+uniform vec4 edgeFlash;  // colour, and its share at the border
 out vec2 uv;
 out vec4 colour;
 out vec3 added;  // the highlight and the fog, both added after the texture
@@ -91,6 +92,10 @@ void main() {
 #ifdef SPECULAR
     added += pow(highlight * specular.rgb, vec3(look.x)) * (clear * keep);
 #endif
+    // A flash over the same band as the darkening, strongest at the border.
+    float flash = edgeFlash.a * clamp((dark.x + dark.y) / 0.45, 0.0, 1.0);
+    colour.rgb *= 1.0 - flash;
+    added = mix(added, edgeFlash.rgb, flash);
     uv = uv0;
 }
 )";
@@ -147,8 +152,10 @@ Ogre::GpuSharedParametersPtr sharedLook() {
     Ogre::GpuSharedParametersPtr p = gpm.createSharedParameters(kLookParams);
     p->addConstantDefinition("look", Ogre::GCT_FLOAT4);
     p->addConstantDefinition("fogColour", Ogre::GCT_FLOAT4);
+    p->addConstantDefinition("edgeFlash", Ogre::GCT_FLOAT4);
     p->setNamedConstant("look", Ogre::Vector4(1.f, 0.f, 0.f, 0.f));
     p->setNamedConstant("fogColour", Ogre::ColourValue::Black);
+    p->setNamedConstant("edgeFlash", Ogre::ColourValue::ZERO);
     return p;
 }
 
@@ -230,6 +237,9 @@ void setSceneLook(const SceneLook& look) {
     p->setNamedConstant("look", Ogre::Vector4(1.f / gamma, look.fogStart,
                                               fog ? 1.f / (look.fogEnd - look.fogStart) : 0.f, fog ? 1.f : 0.f));
     p->setNamedConstant("fogColour", gammaCorrected(look.fogColour, gamma));
+    Ogre::ColourValue flash = look.edgeFlash;
+    flash.a = std::isfinite(flash.a) ? std::clamp(flash.a, 0.f, 1.f) : 0.f;
+    p->setNamedConstant("edgeFlash", flash);
 }
 
 Ogre::ColourValue gammaCorrected(Ogre::ColourValue c, float gamma) {

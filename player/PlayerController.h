@@ -29,6 +29,7 @@ class riddleController;
 class DialogueUI;
 class UIControllStript;
 class Inventory;
+class HitFeel;
 
 class PlayerController : public eng::ComponentOf<PlayerController> {
 public:
@@ -150,6 +151,7 @@ public:
 
 private:
     eng::Ref<UIControllStript> hud_;
+    eng::Ref<HitFeel> hitFeel_;  // looked up at the first hit; a scene without one feels nothing
     eng::SeededRandom stepVolumes_;
     // The objects whose pick-up is waiting out its animation, each with its
     // sequence: a second press on one of them is ignored, so that one
