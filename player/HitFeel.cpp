@@ -60,11 +60,14 @@ void HitFeel::Felt(int hpBefore, int hpAfter) {
         heartPiece->color = eng::withAlpha(heartPiece->color, 1.f);
         heartPiece->object().setActive(true);
     }
-    lateUpdate();
+    Lay();
 }
 
 void HitFeel::lateUpdate() {
-    if (!running_) return;
+    if (running_) Lay();
+}
+
+void HitFeel::Lay() {
     const double since = world().time().time - hitAt_;
     if (camera_) {
         camera_->edgeFlash = eng::withAlpha(flashColor, FlashAt(since));

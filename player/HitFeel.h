@@ -47,6 +47,8 @@ public:
     eng::Vec3 ShakeAt(double since) const;
 
 private:
+    // Writes the flash, the shake and the piece as they stand now.
+    void Lay();
     eng::Ref<eng::Camera> camera_;
     double hitAt_ = 0.0;
     bool running_ = false;  // an effect is under way: the frame has something to write
