@@ -241,6 +241,25 @@ void heart(ImDrawList* dl, ImVec2 c, float r, ImU32 fill, ImU32 line, float fill
     dl->PathStroke(line, ImDrawFlags_Closed, std::max(1.5f, r * 0.12f));
 }
 
+// One half of the heart above, on its own: the piece a hit knocks off.
+void heartHalf(ImDrawList* dl, ImVec2 c, float r, ImU32 fill, ImU32 line, bool right) {
+    const int lobe = segmentsFor(r * 0.52f, kPi * 1.25f);
+    dl->PathArcTo({c.x - r * 0.5f, c.y - r * 0.25f}, r * 0.52f, kPi * 0.75f, kPi * 2.f, lobe);
+    dl->PathLineTo({c.x, c.y + r * 0.95f});
+    std::vector<ImVec2> kept = keptLeftOf(dl->_Path.Data, dl->_Path.Size, c.x);
+    // The heart is symmetric: the right half is the left one mirrored.
+    if (right)
+        for (ImVec2& q : kept) q.x = 2.f * c.x - q.x;
+    dl->_Path.resize(0);
+    for (const ImVec2& q : kept) dl->_Path.push_back(q);
+    {
+        const HardEdges underTheOutline(dl);
+        dl->PathFillConvex(fill);
+    }
+    for (const ImVec2& q : kept) dl->_Path.push_back(q);
+    dl->PathStroke(line, ImDrawFlags_Closed, std::max(1.5f, r * 0.12f));
+}
+
 void arrow(ImDrawList* dl, ImVec2 c, float r, int dir, ImU32 fill) {
     // dir: 0 up, 1 right, 2 down, 3 left
     const float a = static_cast<float>(dir) * kPi * 0.5f;
@@ -533,6 +552,11 @@ void heartPicture(const Brush& p, float filled) {
           p.metalC, filled);
 }
 
+void heartPiecePicture(const Brush& p, bool right) {
+    heartHalf(p.dl, {p.c.x, p.c.y - p.r * 0.05f}, p.r * 0.85f, p.own(withA(ImVec4{0.72f, 0.12f, 0.1f, 1.f}, p.tint.a)),
+              p.metalC, right);
+}
+
 void bulletPicture(const Brush& p) {
     const float bw = p.w * 0.32f;
     const ImVec2 c = p.c, a = p.a, b = p.b;
@@ -740,6 +764,8 @@ constexpr NamedPainter kPainters[] = {
     {"hp_half", [](const Brush& p) { heartPicture(p, 0.5f); }},
     {"heart_empty", [](const Brush& p) { heartPicture(p, 0.f); }},
     {"hp_empty", [](const Brush& p) { heartPicture(p, 0.f); }},
+    {"heart_piece_left", [](const Brush& p) { heartPiecePicture(p, false); }},
+    {"heart_piece_right", [](const Brush& p) { heartPiecePicture(p, true); }},
     {"gun", [](const Brush& p) { gun(p.dl, p.a, p.b, p.metalC); }},
     {"bullet", bulletPicture},
     {"arrow_up", [](const Brush& p) { arrow(p.dl, p.c, p.r * 0.7f, 0, p.metalC); }},

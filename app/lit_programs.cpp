@@ -46,6 +46,7 @@ uniform vec4 fogColour;
 #ifdef RIM
 uniform vec4 rimColour;
 #endif
+uniform vec4 edgeFlash;  // colour, and its share at the border
 out vec2 uv;
 out vec4 colour;
 out vec3 added;  // the highlight and the fog, both added after the texture
@@ -100,6 +101,10 @@ void main() {
     float side = 1.0 - abs(dot(n, v));
     added += rimColour.rgb * ((0.12 + 0.88 * side * side * side) * clear);
 #endif
+    // A flash over the same band as the darkening, strongest at the border.
+    float flash = edgeFlash.a * clamp((dark.x + dark.y) / 0.45, 0.0, 1.0);
+    colour.rgb *= 1.0 - flash;
+    added = mix(added, edgeFlash.rgb, flash);
     uv = uv0;
 }
 )";
@@ -157,8 +162,10 @@ Ogre::GpuSharedParametersPtr sharedLook() {
     Ogre::GpuSharedParametersPtr p = gpm.createSharedParameters(kLookParams);
     p->addConstantDefinition("look", Ogre::GCT_FLOAT4);
     p->addConstantDefinition("fogColour", Ogre::GCT_FLOAT4);
+    p->addConstantDefinition("edgeFlash", Ogre::GCT_FLOAT4);
     p->setNamedConstant("look", Ogre::Vector4(1.f, 0.f, 0.f, 0.f));
     p->setNamedConstant("fogColour", Ogre::ColourValue::Black);
+    p->setNamedConstant("edgeFlash", Ogre::ColourValue::ZERO);
     return p;
 }
 
@@ -244,6 +251,9 @@ void setSceneLook(const SceneLook& look) {
     p->setNamedConstant("look", Ogre::Vector4(1.f / gamma, look.fogStart,
                                               fog ? 1.f / (look.fogEnd - look.fogStart) : 0.f, fog ? 1.f : 0.f));
     p->setNamedConstant("fogColour", gammaCorrected(look.fogColour, gamma));
+    Ogre::ColourValue flash = look.edgeFlash;
+    flash.a = std::isfinite(flash.a) ? std::clamp(flash.a, 0.f, 1.f) : 0.f;
+    p->setNamedConstant("edgeFlash", flash);
 }
 
 Ogre::ColourValue gammaCorrected(Ogre::ColourValue c, float gamma) {

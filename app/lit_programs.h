@@ -23,6 +23,9 @@ struct SceneLook {
     float fogStart = 0.f;
     float fogEnd = 0.f;  // no fog unless beyond fogStart
     float gamma = 1.f;   // [> 0]; above 1 lifts the dark tones
+    // Washed over the edges where they are darkened, alpha its share at
+    // the border: a hit's red flash. Per vertex, like the darkening.
+    Ogre::ColourValue edgeFlash = Ogre::ColourValue::ZERO;
     bool operator==(const SceneLook&) const = default;
 };
 

@@ -366,7 +366,8 @@ void SceneMirror::updateLight(LightItem& item, const eng::Object& obj, const eng
         case eng::LightKind::Spot: item.light->setType(Ogre::Light::LT_SPOTLIGHT); break;
         case eng::LightKind::Directional: item.light->setType(Ogre::Light::LT_DIRECTIONAL); break;
     }
-    const Ogre::ColourValue c = toOgre(l.color) * std::max(0.f, l.intensity) * kLampGain;
+    const eng::Color tinted{l.color.r * l.tint.r, l.color.g * l.tint.g, l.color.b * l.tint.b, l.color.a};
+    const Ogre::ColourValue c = toOgre(tinted) * std::max(0.f, l.intensity) * kLampGain;
     item.light->setDiffuseColour(c);
     item.light->setSpecularColour(c * 0.5f);
     if (l.kind != eng::LightKind::Directional) {
@@ -385,7 +386,7 @@ void SceneMirror::updateLight(LightItem& item, const eng::Object& obj, const eng
 }
 
 void SceneMirror::updateCamera(const eng::Object& obj, const eng::Camera& c, float gamma) {
-    cameraNode_->setPosition(toOgre(obj.position()));
+    cameraNode_->setPosition(toOgre(obj.position() + obj.rotation() * c.shakeOffset));
     cameraNode_->setOrientation(toOgre(obj.rotation()));
     camera_->setFOVy(Ogre::Degree(std::clamp(c.fieldOfView, 1.f, 170.f)));
     if (c.orthographic) {
@@ -396,12 +397,17 @@ void SceneMirror::updateCamera(const eng::Object& obj, const eng::Camera& c, flo
     }
     camera_->setNearClipDistance(std::max(0.01f, c.nearClip));
     camera_->setFarClipDistance(std::max(c.nearClip + 0.01f, c.farClip));
-    viewport_->setBackgroundColour(gammaCorrected(toOgre(c.background), gamma));
+    // The bare background lies mostly about the edges: it takes part of a flash.
+    const float flash = std::isfinite(c.edgeFlash.a) ? std::clamp(c.edgeFlash.a, 0.f, 1.f) * 0.6f : 0.f;
+    const eng::Color b = c.background, f = c.edgeFlash;
+    const eng::Color background{b.r + (f.r - b.r) * flash, b.g + (f.g - b.g) * flash, b.b + (f.b - b.b) * flash, b.a};
+    viewport_->setBackgroundColour(gammaCorrected(toOgre(background), gamma));
     SceneLook look;
     look.fogColour = toOgre(c.fogColor);
     look.fogStart = c.fogStart;
     look.fogEnd = c.fogEnd;
     look.gamma = gamma;
+    look.edgeFlash = toOgre(c.edgeFlash);
     setSceneLook(look);
     scene_->setAmbientLight(toOgre(c.ambient));
 }

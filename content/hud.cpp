@@ -14,6 +14,7 @@
 #include "engine/ui/focus.h"
 #include "game/Game.h"
 #include "game/Items.h"
+#include "player/HitFeel.h"
 #include "player/Inventory.h"
 #include "player/PlayerController.h"
 #include "ui/GameOverScript.h"
@@ -56,6 +57,21 @@ void buildHealth(eng::World& w, PlayerController& pc) {
     pc.HPFull = &image(w, "HPFull", &plate, heart, "hp_full", false);
     pc.HPHalf = &image(w, "HPHalf", &plate, heart, "hp_half", false);
     pc.HPempty = &image(w, "HPempty", &plate, heart, "hp_empty", false);
+}
+
+// A hit's flash, shake and grunt, and the half heart it knocks off the
+// health plate, drawn over the icons.
+void buildHitFeel(eng::World& w, PlayerController& pc) {
+    eng::Object& feel = w.createObject("HitFeel");
+    auto& hf = feel.addComponent<HitFeel>();
+    hf.m_audio = &feel.addComponent<eng::AudioSource>();
+    if (auto* audio = w.system<eng::AudioSystem>()) hf.ClipGrunt = audio->clip("grunt");
+    if (pc.HPFull && pc.HPFull->parent()) {
+        const UiRect heart = pc.HPFull->getComponent<eng::UiImage>()->rect;
+        eng::Object& piece = image(w, "HeartPiece", pc.HPFull->parent(), heart, "heart_piece_right", false);
+        piece.setActive(false);
+        hf.heartPiece = piece.getComponent<eng::UiImage>();
+    }
 }
 
 // Bottom right: the gun (shown while there are bullets, a click fires) and
@@ -538,6 +554,7 @@ void buildHud(eng::World& w, PlayerController& pc) {
     buildEndScreen(w, pc, controller);
     buildPause(w, controller);
     buildFrameRate(w);
+    buildHitFeel(w, pc);
     pc.UpdateUI();
 }
 

@@ -26,6 +26,7 @@
 #include "ui/UIMain.h"
 #include "world/Direction.h"
 #include "world/RoomController.h"
+#include "world/RoomCue.h"
 
 namespace tolvane {
 namespace {
@@ -163,6 +164,12 @@ void buildGameScene(eng::World& w, const SceneSettings& settings, const RoomList
 
     buildMovementButtons(w, pc);
     buildHud(w, pc);
+
+    eng::Object& cue = w.createObject("RoomCue");
+    auto& roomCue = cue.addComponent<RoomCue>();
+    roomCue.m_roomController = &rc;
+    roomCue.m_audio = &cue.addComponent<eng::AudioSource>();
+    if (audio) roomCue.ClipSting = audio->clip("sting_room");
 }
 
 }  // namespace

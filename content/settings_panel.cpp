@@ -15,12 +15,13 @@ using eng::UiRect;
 
 // Below the menu's title, which stays in view above it.
 constexpr float kPanelWidth = 820.f, kPanelHeight = 524.f, kPanelDrop = 88.f;
-constexpr float kRowWidth = 740.f, kRowHeight = 44.f, kRowGap = 6.f, kFirstRow = 86.f;
+// Eight rows clear the back button at the foot of the panel.
+constexpr float kRowWidth = 740.f, kRowHeight = 40.f, kRowGap = 4.f, kFirstRow = 86.f;
 constexpr float kValueLeft = 392.f;  // where a row's control begins
 
 eng::UiButton& arrowButton(eng::World& w, const char* name, eng::Object& row, float left, const char* picture) {
     auto& b = w.createObject(name, &row).addComponent<eng::UiButton>();
-    b.rect = {Anchor::Left, {left, 0.f}, {48.f, 40.f}};
+    b.rect = {Anchor::Left, {left, 0.f}, {48.f, 36.f}};
     b.picture = picture;
     return b;
 }
@@ -56,7 +57,7 @@ eng::Object& buildSettingsPanel(eng::World& w, eng::Object* parent) {
         const bool volume = setting == GameSetting::MasterVolume || setting == GameSetting::AmbienceVolume;
         if (volume) {
             auto& slider = w.createObject("Slider", &row).addComponent<eng::UiSlider>();
-            slider.rect = {Anchor::Left, {kValueLeft, 0.f}, {220.f, 40.f}};
+            slider.rect = {Anchor::Left, {kValueLeft, 0.f}, {220.f, 36.f}};
             slider.step = 0.1f;
             slider.onValueChanged = [owner, world, setting, index](float v) {
                 if (setting == GameSetting::MasterVolume)

@@ -158,6 +158,46 @@ Signal hit() {
     return finish(std::move(s), 0.85f);
 }
 
+// The detective's own "uh" as a blow lands: a short forced breath through
+// a half-open mouth, the pitch dropping as the air goes out of him.
+Signal grunt() {
+    SeededRandom rng(0x570d);
+    Signal s(0.38f);
+    Signal v = voice(0.3f, 205.f, 118.f, Envelope{0.012f, 0.05f, 0.08f, 0.04f}, {600.f, 1050.f, 2450.f}, rng);
+    tremolo(v, 23.f, 0.3f);  // the rasp of a tight throat
+    saturate(v, 2.f);
+    mix(s, v, 0.01f);
+    // The air pushed out before the voice starts.
+    Signal breath = noiseBurst(0.08f, rng, 0.35f, Envelope::hit(0.002f, 0.02f));
+    bandPass(breath, 1200.f, 0.8f);
+    mix(s, breath);
+    lowPass(s, 3800.f);
+    return finish(std::move(s), 0.8f, 0.03f);
+}
+
+// Trouble in the room: low strings struck a tritone apart, a minor second
+// shivering above them, and a muffled drum under it all.
+Signal stingRoom() {
+    SeededRandom rng(0x570e);
+    Signal s(1.4f);
+    const Envelope bowed{0.015f, 0.1f, 0.35f, 0.2f};
+    Signal strings(1.3f);
+    for (auto [f, level] : {std::pair{73.42f, 0.3f}, std::pair{103.83f, 0.25f}, std::pair{146.83f, 0.16f}})
+        tone(strings, 0.f, 1.3f, f, level, bowed, Wave::Saw);
+    lowPass(strings, 1100.f);
+    mix(s, strings);
+    Signal shiver(1.2f);
+    for (float f : {622.25f, 659.26f}) tone(shiver, 0.f, 1.2f, f, 0.05f, Envelope{0.05f, 0.2f, 0.4f, 0.25f});
+    tremolo(shiver, 9.f, 0.6f);
+    mix(s, shiver, 0.06f);
+    sweep(s, 0.f, 0.5f, 90.f, 48.f, 0.7f, Envelope::hit(0.002f, 0.1f));
+    Signal skin = noiseBurst(0.15f, rng, 0.3f, Envelope::hit(0.001f, 0.03f));
+    lowPass(skin, 600.f);
+    mix(s, skin);
+    echo(s, 0.19f, 0.3f, 0.25f);
+    return finish(std::move(s), 0.8f, 0.15f);
+}
+
 Signal death() {
     SeededRandom rng(0x5706);
     Signal s(1.5f);
@@ -322,6 +362,7 @@ const std::vector<std::pair<std::string, Recipe>>& recipes() {
         {"death_loop", deathLoop},   {"pickup", pickup},          {"sting_end", stingEnd},
         {"typing", typing},          {"bite", bite},              {"door", door},
         {"bark", bark},
+        {"grunt", grunt},            {"sting_room", stingRoom},
     };
     return all;
 }

@@ -14,7 +14,8 @@ class AudioSystem;
 }
 
 // step_indoor, step_street, street_ambience (a loop), shot, hit, death,
-// death_loop (a loop), pickup, sting_end, typing, bite, door, bark.
+// death_loop (a loop), pickup, sting_end, typing, bite, door, bark, grunt
+// (the detective hurt), sting_room (a room with opponents entered).
 const std::vector<std::string>& gameSoundNames();
 // One sound made by its recipe; an empty clip of that name for an unknown one.
 eng::AudioClip makeGameSound(std::string_view name);

@@ -22,6 +22,7 @@
 #include "opponents/DogController.h"
 #include "opponents/OpponentSupport.h"
 #include "opponents/Patroll.h"
+#include "player/HitFeel.h"
 #include "player/Inventory.h"
 #include "player/bulletScript.h"
 #include "ui/EndId.h"
@@ -410,6 +411,8 @@ void PlayerController::Hit(std::string_view by, const eng::Vec3* from) {
         t->emit("hit", hit);
         t->emit("hp", {{"hp", PlayerCurrHP}});
     }
+    if (!hitFeel_) hitFeel_ = world().findObjectOfType<HitFeel>();
+    if (hitFeel_) hitFeel_->Felt(PlayerCurrHP + 1, PlayerCurrHP);
     if (PlayerCurrHP == 1) ShowHealthIcon(1);
     if (PlayerCurrHP > 0) {
         if (m_audio) {

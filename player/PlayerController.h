@@ -30,6 +30,7 @@ class riddleController;
 class DialogueUI;
 class UIControllStript;
 class Inventory;
+class HitFeel;
 
 class PlayerController : public eng::ComponentOf<PlayerController> {
 public:
@@ -164,6 +165,7 @@ public:
 private:
     eng::Ref<UIControllStript> hud_;
     bool walkingByKeys_ = false;  // the walk came from the keys, not from an on-screen button
+    eng::Ref<HitFeel> hitFeel_;  // looked up at the first hit; a scene without one feels nothing
     eng::SeededRandom stepVolumes_;
     // The objects whose pick-up is waiting out its animation, each with its
     // sequence: a second press on one of them is ignored, so that one

@@ -73,6 +73,7 @@ bool Fullscreen() { return flag(kFullscreenKey, false); }
 float TextSpeed() { return ranged(kTextSpeedKey, 1.f, kTextSpeeds.front(), kTextSpeeds.back()); }
 bool PauseOnFocusLoss() { return flag(kFocusPauseKey, true); }
 float Brightness() { return ranged(kBrightnessKey, 1.f, kBrightnessMin, kBrightnessMax); }
+bool ScreenShake() { return flag(kScreenShakeKey, true); }
 
 Resolution WindowResolution() {
     // Both halves from one offered size, or the default: a width stored
@@ -85,7 +86,7 @@ Resolution WindowResolution() {
 
 GameSettingValues ReadGameSettings() {
     return {MasterVolume(), AmbienceVolume(), Fullscreen(), WindowResolution(), TextSpeed(), PauseOnFocusLoss(),
-            Brightness()};
+            Brightness(), ScreenShake()};
 }
 
 float StorySecondsPerLetter() { return kStorySecondsPerLetter / TextSpeed(); }
@@ -147,6 +148,8 @@ bool SetBrightness(eng::World& world, float gamma) {
     return true;
 }
 
+bool SetScreenShake(eng::World& world, bool on) { return StoreSetting(world, kScreenShakeKey, on ? 1.f : 0.f); }
+
 bool StepGameSetting(eng::World& world, GameSetting setting, int steps) {
     auto along = [steps](size_t at, size_t count) {
         return static_cast<size_t>(std::clamp(static_cast<long>(at) + steps, 0L, static_cast<long>(count) - 1));
@@ -164,6 +167,7 @@ bool StepGameSetting(eng::World& world, GameSetting setting, int steps) {
             return SetTextSpeed(world, kTextSpeeds[along(textSpeedIndex(TextSpeed()), kTextSpeeds.size())]);
         case GameSetting::FocusPause: return steps % 2 == 0 || SetPauseOnFocusLoss(world, !PauseOnFocusLoss());
         case GameSetting::Brightness: return SetBrightness(world, tenths(Brightness()));
+        case GameSetting::ScreenShake: return steps % 2 == 0 || SetScreenShake(world, !ScreenShake());
     }
     return false;
 }
@@ -179,6 +183,7 @@ std::string GameSettingName(GameSetting setting) {
         case GameSetting::TextSpeed: return "TEXT SPEED";
         case GameSetting::FocusPause: return "PAUSE IN BACKGROUND";
         case GameSetting::Brightness: return "BRIGHTNESS";
+        case GameSetting::ScreenShake: return "SCREEN SHAKE";
     }
     return {};
 }
@@ -199,6 +204,7 @@ std::string GameSettingText(GameSetting setting) {
             std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(Brightness()));
             return buf;
         }
+        case GameSetting::ScreenShake: return ScreenShake() ? "ON" : "OFF";
     }
     return {};
 }

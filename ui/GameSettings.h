@@ -13,11 +13,20 @@ class World;
 class AudioSystem;
 }
 
-enum class GameSetting { MasterVolume, AmbienceVolume, WindowMode, Resolution, TextSpeed, FocusPause, Brightness };
+enum class GameSetting {
+    MasterVolume,
+    AmbienceVolume,
+    WindowMode,
+    Resolution,
+    TextSpeed,
+    FocusPause,
+    Brightness,
+    ScreenShake
+};
 
-inline constexpr std::array<GameSetting, 7> kGameSettings = {
+inline constexpr std::array<GameSetting, 8> kGameSettings = {
     GameSetting::MasterVolume, GameSetting::AmbienceVolume, GameSetting::WindowMode, GameSetting::Resolution,
-    GameSetting::TextSpeed,    GameSetting::FocusPause,     GameSetting::Brightness};
+    GameSetting::TextSpeed,    GameSetting::FocusPause,     GameSetting::Brightness, GameSetting::ScreenShake};
 
 struct Resolution {
     int width;
@@ -45,6 +54,7 @@ inline constexpr std::string_view kResolutionHeightKey = "resolutionheight";
 inline constexpr std::string_view kTextSpeedKey = "textspeed";            // [0.5..3], 1
 inline constexpr std::string_view kFocusPauseKey = "focuspause";          // 0 off, 1 on; 1
 inline constexpr std::string_view kBrightnessKey = "brightness";          // a gamma, [0.5..2], 1
+inline constexpr std::string_view kScreenShakeKey = "screenshake";        // 0 off, 1 on; 1 (a file without it: on)
 
 // The picture's gamma: the range offered and the panel's step. Above 1 lifts
 // the dark tones; 1 shows the rooms as they are lit.
@@ -64,6 +74,7 @@ struct GameSettingValues {
     float textSpeed = 1.f;
     bool focusPause = true;
     float brightness = 1.f;
+    bool screenShake = true;
 
     bool operator==(const GameSettingValues&) const = default;
 };
@@ -77,6 +88,7 @@ Resolution WindowResolution();
 float TextSpeed();
 bool PauseOnFocusLoss();
 float Brightness();
+bool ScreenShake();  // a hit shakes the camera
 
 // The typings at the current text speed.
 float StorySecondsPerLetter();
@@ -91,9 +103,10 @@ bool SetWindowResolution(eng::World& world, Resolution resolution);
 bool SetTextSpeed(eng::World& world, float speed);
 bool SetPauseOnFocusLoss(eng::World& world, bool on);
 bool SetBrightness(eng::World& world, float gamma);
+bool SetScreenShake(eng::World& world, bool on);
 
-// Moves a setting `steps` choices along (volumes and the brightness by tenths, the window mode
-// and the focus pause flip, resolutions and text speeds through their lists,
+// Moves a setting `steps` choices along (volumes and the brightness by tenths, the window mode,
+// the focus pause and the screen shake flip, resolutions and text speeds through their lists,
 // stopping at the ends), stores and applies it.
 bool StepGameSetting(eng::World& world, GameSetting setting, int steps);
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-inline constexpr std::array<std::string_view, 42> kPictureNames = {
+inline constexpr std::array<std::string_view, 44> kPictureNames = {
     // panels and frames
     "panel", "frame", "plain", "fade", "circle",
     // the speech bubble, its tail to the left (the detective) or the right
@@ -15,8 +15,9 @@ inline constexpr std::array<std::string_view, 42> kPictureNames = {
     // the speakers of a dialogue: the detective, a bystander, the informant,
     // the twins, a bouncer, a talking object
     "portrait", "portrait_npc", "portrait_informant", "portrait_twin", "portrait_bouncer", "portrait_object",
-    // health: a full, half and empty heart, each also under its HUD name
-    "heart", "hp_full", "heart_half", "hp_half", "heart_empty", "hp_empty",
+    // health: a full, half and empty heart, each also under its HUD name,
+    // and the half a hit knocks off (the left half, the right half)
+    "heart", "hp_full", "heart_half", "hp_half", "heart_empty", "hp_empty", "heart_piece_left", "heart_piece_right",
     // the gun and its bullets
     "gun", "bullet",
     // the on-screen walking buttons

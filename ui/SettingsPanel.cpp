@@ -80,6 +80,7 @@ void SettingsPanel::update() {
             return;
         }
         const GameSetting s = rows[focus_].setting;
-        if (s == GameSetting::WindowMode || s == GameSetting::FocusPause) Change(focus_, 1);
+        if (s == GameSetting::WindowMode || s == GameSetting::FocusPause || s == GameSetting::ScreenShake)
+            Change(focus_, 1);
     }
 }

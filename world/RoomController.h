@@ -102,6 +102,9 @@ public:
     void LoadState(const GameData& data);
 
     bool MapBuilt() const { return built_; }
+    // The shown room stands as its recorded state leaves it: a fresh
+    // instance has first run (the frame after the door), a kept one at once.
+    bool RoomStateReapplied() const;
 
     // What the steps of the last room change cost, in milliseconds, for the
     // room change benchmark; a few clock reads per change.
@@ -144,7 +147,6 @@ private:
     // The trace's room event waits for the entered room's reapplication;
     // set while it waits, holding the door code it was entered by.
     std::optional<int32_t> roomTraceDoor_;  // a fresh room waits to be traced
-    bool RoomStateReapplied() const;
     void BuildWalkableMesh(eng::Object& room, const Room& cell);
     static eng::NavSurface& WalkableSurface(eng::Object& room);
     using MeshKey = std::pair<eng::TemplatePtr, int32_t>;  // set, door value

@@ -55,6 +55,9 @@ public:
     float intensity = 1.f;
     float range = 10.f;
     float spotAngle = 60.f;  // degrees, for spots (they shine along +z)
+    // Multiplies the colour as drawn: a mood laid over the light and taken
+    // off again (a room's lamps a shade colder), never its own colour.
+    Color tint{1.f, 1.f, 1.f, 1.f};
 };
 
 // The view into the scene: the program draws through the first active one
@@ -73,6 +76,12 @@ public:
     float fogStart = 12.f;
     float fogEnd = 30.f;
     Color ambient{0.25f, 0.2f, 0.16f, 1.f};
+    // Laid over the view as drawn, never over the object's transform (what
+    // the game converts screen points through): an offset along the view's
+    // own right, up and forward axes (units), and a colour washed over the
+    // edges of the picture, alpha its share at the border (0: none).
+    Vec3 shakeOffset{0.f};
+    Color edgeFlash{0.f, 0.f, 0.f, 0.f};
 };
 
 }  // namespace eng

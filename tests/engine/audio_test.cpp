@@ -462,11 +462,12 @@ INSTANTIATE_TEST_SUITE_P(Recipes, GameSound,
                                            SoundCase{"sting_end", 3.f, false},
                                            SoundCase{"typing", 0.12f, false},
                                            SoundCase{"bite", 0.7f, false}, SoundCase{"door", 0.6f, false},
-                                           SoundCase{"bark", 0.55f, false}),
+                                           SoundCase{"bark", 0.55f, false}, SoundCase{"grunt", 0.38f, false},
+                                           SoundCase{"sting_room", 1.4f, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GameSounds, EveryNamedSoundHasARecipeAndAnUnknownOneIsReported) {
-    EXPECT_EQ(gameSoundNames().size(), 13u);
+    EXPECT_EQ(gameSoundNames().size(), 15u);
     eng::log::Capture log;
     const AudioClip none = makeGameSound("trombone");
     EXPECT_EQ(none.frames(), 0u);

@@ -71,6 +71,7 @@ TEST_F(Settings, WithoutAFileEverySettingHasItsDefaultAndNothingIsSaid) {
     EXPECT_EQ(v.textSpeed, 1.f);
     EXPECT_TRUE(v.focusPause) << "on by default";
     EXPECT_EQ(v.brightness, 1.f) << "the rooms as they are lit";
+    EXPECT_TRUE(v.screenShake) << "a hit shakes the camera unless the player turns it off";
     EXPECT_TRUE(cap.lines().empty());
     EXPECT_FALSE(fs::exists(file())) << "reading does not write";
 }
@@ -84,10 +85,11 @@ TEST_F(Settings, EverySettingSurvivesARestartUnderItsOwnKeyAndEachChangeIsTraced
     ASSERT_TRUE(SetTextSpeed(world(), 2.f));
     ASSERT_TRUE(SetPauseOnFocusLoss(world(), false));
     ASSERT_TRUE(SetBrightness(world(), 1.4f));
+    ASSERT_TRUE(SetScreenShake(world(), false));
     ASSERT_TRUE(SetTextSpeed(world(), 2.f));  // no change, no trace line
 
     restart();
-    const GameSettingValues want{0.3f, 0.6f, true, {1920, 1080}, 2.f, false, 1.4f};
+    const GameSettingValues want{0.3f, 0.6f, true, {1920, 1080}, 2.f, false, 1.4f, false};
     EXPECT_EQ(ReadGameSettings(), want);
     EXPECT_EQ(StoredSetting("volume"), 1.f);
 
@@ -95,7 +97,19 @@ TEST_F(Settings, EverySettingSurvivesARestartUnderItsOwnKeyAndEachChangeIsTraced
     for (const auto& e : traced("setting")) keys.push_back(e["key"]);
     EXPECT_EQ(keys, (std::vector<std::string>{"volume", "mastervolume", "ambiencevolume", "fullscreen",
                                               "resolutionwidth", "resolutionheight", "textspeed", "focuspause",
-                                              "brightness"}));
+                                              "brightness", "screenshake"}));
+}
+
+// Files written before the screen shake was offered have no key for it.
+TEST_F(Settings, AFileFromBeforeTheScreenShakeReadsItAsOnAndKeepsEverythingElse) {
+    writeSettings(R"({"volume": 0, "mastervolume": 0.5, "ambiencevolume": 0.2, "fullscreen": 0,
+                      "resolutionwidth": 1600, "resolutionheight": 900, "textspeed": 2, "focuspause": 0,
+                      "brightness": 1.3})");
+    EXPECT_EQ(ReadGameSettings(), (GameSettingValues{0.5f, 0.2f, false, {1600, 900}, 2.f, false, 1.3f, true}));
+    writeSettings(R"({"screenshake": 0.5})");
+    EXPECT_TRUE(ScreenShake()) << "a flag that is neither 0 nor 1 reads as the default";
+    writeSettings(R"({"screenshake": 0})");
+    EXPECT_FALSE(ScreenShake());
 }
 
 TEST_F(Settings, ValuesOutsideTheirRangeAreStoredAtTheNearestOneTheGameOffers) {
@@ -358,7 +372,7 @@ TEST_F(Panel, OpensHiddenUntilShownAndTracesItsRowsAsShown) {
     EXPECT_EQ(screens[0]["name"], "settings");
     EXPECT_EQ(screens[0]["text"],
               "SETTINGS\nMASTER VOLUME 100%\nSTREET AMBIENCE 100%\nWINDOW MODE WINDOWED\nRESOLUTION 1280 X 720\n"
-              "TEXT SPEED 1.5X\nPAUSE IN BACKGROUND ON\nBRIGHTNESS 1.0\nBACK");
+              "TEXT SPEED 1.5X\nPAUSE IN BACKGROUND ON\nBRIGHTNESS 1.0\nSCREEN SHAKE ON\nBACK");
 }
 
 TEST_F(Panel, EveryRowChangesByTheArrowKeysAndEachChangeIsStoredAndApplied) {
@@ -406,9 +420,18 @@ TEST_F(Panel, EveryRowChangesByTheArrowKeysAndEachChangeIsStoredAndApplied) {
     EXPECT_FLOAT_EQ(picture->gamma, 1.2f) << "the picture follows at once";
     EXPECT_EQ(rowText(GameSetting::Brightness), "1.2");
 
+    key("Down");
+    key("Space");
+    EXPECT_FALSE(ScreenShake());
+    EXPECT_EQ(rowText(GameSetting::ScreenShake), "OFF");
+    key("Left");
+    EXPECT_TRUE(ScreenShake()) << "the arrows flip it as well";
+    key("Return");
+    EXPECT_EQ(rowText(GameSetting::ScreenShake), "OFF");
+
     // All of it read back after a restart.
     restart();
-    EXPECT_EQ(ReadGameSettings(), (GameSettingValues{0.7f, 0.9f, true, {1600, 900}, 1.5f, false, 1.2f}));
+    EXPECT_EQ(ReadGameSettings(), (GameSettingValues{0.7f, 0.9f, true, {1600, 900}, 1.5f, false, 1.2f, false}));
 }
 
 TEST_F(Panel, ListsStopAtTheirEndsAndTheFocusWrapsOverTheBackButton) {
@@ -419,6 +442,7 @@ TEST_F(Panel, ListsStopAtTheirEndsAndTheFocusWrapsOverTheBackButton) {
     EXPECT_EQ(panel->focusedIndex(), static_cast<int>(kGameSettings.size()));
     key("Left");  // nothing to change on the back button
     key("Up");
+    key("Up");  // past the screen shake
     for (int i = 0; i < 8; ++i) key("Left");
     EXPECT_FLOAT_EQ(Brightness(), kBrightnessMin);
     key("Up");
@@ -429,7 +453,7 @@ TEST_F(Panel, ListsStopAtTheirEndsAndTheFocusWrapsOverTheBackButton) {
     key("Up");
     for (int i = 0; i < 8; ++i) key("Left");
     EXPECT_EQ(WindowResolution(), (Resolution{1280, 720}));
-    for (int i = 0; i < 4; ++i) key("Down");
+    for (int i = 0; i < 5; ++i) key("Down");
     EXPECT_EQ(panel->focusedIndex(), static_cast<int>(kGameSettings.size()));
     key("Down");
     EXPECT_EQ(panel->focusedIndex(), 0);

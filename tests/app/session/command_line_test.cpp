@@ -189,7 +189,7 @@ TEST_F(CommandLine, SoundsRenderWritesEveryClipIntoTheFolderGiven) {
     const int status = sounds({"tolvane", "sounds", "render", "--out", out});
     const std::string said = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 0);
-    EXPECT_NE(said.find("rendered 13 sounds into " + out), std::string::npos) << said;
+    EXPECT_NE(said.find("rendered 15 sounds into " + out), std::string::npos) << said;
     for (const std::string& name : gameSoundNames())
         EXPECT_TRUE(std::filesystem::exists(gameSoundFile(out, name))) << name;
 
