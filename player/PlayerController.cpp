@@ -95,7 +95,8 @@ bool PlayerController::ActionKeyOpen(const UIControllStript* hud) const {
 
 // The way a press of the key takes through update(), without pressing it.
 ActionTarget PlayerController::KeyActionChoice() const {
-    if (m_dead || !isActiveAndEnabled() || !world().system<eng::Input>()) return {};
+    // A paused game takes no key: the pause panel stands over it.
+    if (m_dead || !isActiveAndEnabled() || world().paused() || !world().system<eng::Input>()) return {};
     const UIControllStript* hud = hud_ ? hud_.get() : world().findObjectOfType<UIControllStript>();
     if (hud && hud->HoldsKeys()) return {};
     if (!ActionKeyOpen(hud) || (Inventory && Inventory->InvActive)) return {};

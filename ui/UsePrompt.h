@@ -4,7 +4,7 @@
 // It asks the detective's own choice of the key (KeyActionChoice), so it is
 // shown exactly while a press would act, on the thing it names, and gone
 // while the key would act on nothing: out of reach, a talk or the story
-// shown, the inventory open.
+// shown, the inventory open, the game paused.
 #include <string>
 
 #include "engine/core/component.h"
@@ -29,6 +29,8 @@ public:
     eng::Ref<eng::UiText> text;   // on the panel
     float rim = 0.85f;            // 0..1: the mark's strength on the thing's shapes
 
+    // So that the prompt goes when the pause panel opens over the game.
+    bool runsWhilePaused() const override { return true; }
     void lateUpdate() override;
     void onDisable() override;
     // What the prompt names now; act None while none is shown.

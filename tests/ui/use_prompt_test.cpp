@@ -158,7 +158,7 @@ TEST_F(UsePromptScene, TheFirstTalkerInEngineOrderIsNamedNotTheNearest) {
 
 // --- when the key would do something else --------------------------------------------------
 
-TEST_F(UsePromptScene, ThePromptGoesWhileTheInventoryIsOpenAndDuringATalk) {
+TEST_F(UsePromptScene, ThePromptGoesWhileTheInventoryIsOpenTheGameIsPausedAndDuringATalk) {
     talker("Talker", pc->object().position() + eng::Vec3(0.f, 0.f, -1.f));
     driver.step(2);
     ASSERT_EQ(prompt->Prompted().act, Act::Talk);
@@ -169,6 +169,14 @@ TEST_F(UsePromptScene, ThePromptGoesWhileTheInventoryIsOpenAndDuringATalk) {
     EXPECT_EQ(prompt->Prompted().act, Act::None);
     EXPECT_FALSE(prompt->panel->activeInHierarchy());
     press("I");
+    EXPECT_EQ(prompt->Prompted().act, Act::Talk);
+
+    // The pause panel stands over the game: no key reaches the detective.
+    press("P");
+    ASSERT_TRUE(w().paused());
+    EXPECT_EQ(prompt->Prompted().act, Act::None);
+    EXPECT_FALSE(prompt->panel->activeInHierarchy());
+    press("P");
     EXPECT_EQ(prompt->Prompted().act, Act::Talk);
 
     press();
@@ -183,6 +191,7 @@ TEST_F(UsePromptScene, ThePromptGoesWhileTheInventoryIsOpenAndDuringATalk) {
     EXPECT_EQ(prompt->Prompted().act, Act::Talk);
 
     const std::vector<json> expected{{{"name", "Talker"}, {"act", "talk"}}, {{"name", "Talker"}, {"act", ""}},
+                                     {{"name", "Talker"}, {"act", "talk"}}, {{"name", "Talker"}, {"act", ""}},
                                      {{"name", "Talker"}, {"act", "talk"}}, {{"name", "Talker"}, {"act", ""}},
                                      {{"name", "Talker"}, {"act", "talk"}}};
     std::vector<json> seen;
