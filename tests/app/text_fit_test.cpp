@@ -2,7 +2,7 @@
 // it is given, measured with the window's own fonts and layout, at every
 // window size the settings offer: the HUD, the dialogue panel with each line
 // and answer of the cast, the notice, the satchel, the end screens, the story
-// and the tutorial, and each page of the menu.
+// and the tutorial, the pause panel, and each page of the menu.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
@@ -25,6 +25,7 @@
 #include "tests/support/game_scene.h"
 #include "tests/support/temp_dir.h"
 #include "ui/GameSettings.h"
+#include "ui/PausePanel.h"
 #include "ui/StorryUIScript.h"
 #include "ui/UIControllStript.h"
 #include "ui/UIMain.h"
@@ -168,6 +169,17 @@ TEST_F(GameTextFit, TheStoryTypedOutAndTheTutorial) {
     hud->StoryScip();
     hud->ShowTut();
     expectAllFit("the tutorial");
+}
+
+TEST_F(GameTextFit, ThePausePanelAndItsSettingsPage) {
+    auto* pause = w().findObjectOfType<PausePanel>();
+    ASSERT_NE(pause, nullptr);
+    ASSERT_TRUE(pause->Pause());
+    driver.step();
+    expectAllFit("the pause panel");
+    pause->ShowSettings();
+    driver.step();
+    expectAllFit("the pause's settings");
 }
 
 class MenuTextFit : public TextFit {
