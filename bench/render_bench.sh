@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Frames per second in a window under Xvfb (LP_NUM_THREADS=2): the busiest
-# room of the map beside an empty scene, in the same run.
+# room of the map beside an empty scene, in the same run, then the rooms where
+# the prompt, the rim, a fade, a glint and a gunfight are drawn.
 # Usage: bench/render_bench.sh [path/to/tolvane] [seed]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,9 +32,25 @@ PY
 )
 echo "busiest room on seed $SEED: $NAME at ($COL, $ROW), $SHAPES shapes"
 
-# A save that continues in that room.
 source tests/run/room_shot.bash
-room_save "$work/data" "$SEED" "$COL" "$ROW"
 
-LP_NUM_THREADS=2 ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" \
-  "$BIN" --continue --data-dir "$work/data" --bench-render=300 2>/dev/null | grep -v '^\[' || true
+# bench NAME COL ROW [SCRIPT FRAMES]: the room at (COL, ROW) of this seed's map,
+# continued from a save; with SCRIPT, walked that way for FRAMES frames first.
+bench() {
+  local name="$1" dir="$work/$1"
+  room_save "$dir/data" "$SEED" "$2" "$3"
+  local walk=()
+  [ $# -lt 5 ] || walk=(--input-script "tests/run/$4" --frames "$5")
+  echo "$name:"
+  LP_NUM_THREADS=2 ALSOFT_DRIVERS=null TOLVANE_STATE_DIR="$dir/state" xvfb-run -a -s "-screen 0 1280x720x24" \
+    "$BIN" --continue --data-dir "$dir/data" "${walk[@]}" --bench-render=300 2>/dev/null | grep -v '^\[' || true
+}
+
+bench "the busiest room" "$COL" "$ROW"
+# What is drawn only now and then, each where it shows: the prompt and the rim
+# on a character in reach, scenery faded over the detective, an item's glint,
+# and gunmen dressed as foes firing at him (flash, bullet, spark).
+bench "the jazz club, up to the pianist (prompt and rim)" 17 10 use_prompt_mark.txt 240
+bench "the town square, behind the lamp post (fade)" 14 10 behind_lamp_post.txt 330
+bench "the pawn shop (the revolver's glint)" 16 11
+[ "$SEED" != 5 ] || bench "the gambling den (two gunmen)" 19 11
