@@ -25,6 +25,7 @@
 #include "player/ItemGlint.h"
 #include "player/PlayerController.h"
 #include "player/collectable.h"
+#include "tests/support/save_folder.h"
 #include "tests/support/temp_dir.h"
 #include "world/RoomController.h"
 
@@ -139,13 +140,7 @@ std::string joined(const std::vector<std::string>& names) {
     return s;
 }
 
-class SaveFolder {
-public:
-    explicit SaveFolder(const std::filesystem::path& folder) { eng::io::setPersistentDataPathOverride(folder); }
-    ~SaveFolder() { eng::io::setPersistentDataPathOverride({}); }
-    SaveFolder(const SaveFolder&) = delete;
-    SaveFolder& operator=(const SaveFolder&) = delete;
-};
+using testing_support::SaveFolder;
 
 class KeyItems : public ::testing::TestWithParam<int> {
 protected:

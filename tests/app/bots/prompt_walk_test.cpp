@@ -28,6 +28,7 @@
 #include "player/PlayerController.h"
 #include "player/collectable.h"
 #include "tests/support/read_lines.h"
+#include "tests/support/save_folder.h"
 #include "tests/support/source_dir.h"
 #include "tests/support/temp_dir.h"
 #include "ui/UsePrompt.h"
@@ -48,13 +49,7 @@ struct Placement {
     int column = 0, row = 0;
 };
 
-class SaveFolder {
-public:
-    explicit SaveFolder(const std::filesystem::path& folder) { eng::io::setPersistentDataPathOverride(folder); }
-    ~SaveFolder() { eng::io::setPersistentDataPathOverride({}); }
-    SaveFolder(const SaveFolder&) = delete;
-    SaveFolder& operator=(const SaveFolder&) = delete;
-};
+using testing_support::SaveFolder;
 
 std::unique_ptr<tolvane::GameRun> startRun(const tolvane::PlayOptions& o) {
     auto run = std::make_unique<tolvane::GameRun>(o, std::make_unique<eng::SilentAudioBackend>());

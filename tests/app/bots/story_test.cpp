@@ -21,6 +21,7 @@
 #include "engine/io/folders.h"
 #include "player/PlayerController.h"
 #include "tests/support/read_lines.h"
+#include "tests/support/save_folder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace_events.h"
 
@@ -43,14 +44,7 @@ std::string told(const StoryWalker& w) {
     return s;
 }
 
-// The saves of a test's runs go to its own folder, not to the build's.
-class SaveFolder {
-public:
-    explicit SaveFolder(const std::filesystem::path& folder) { eng::io::setPersistentDataPathOverride(folder); }
-    ~SaveFolder() { eng::io::setPersistentDataPathOverride({}); }
-    SaveFolder(const SaveFolder&) = delete;
-    SaveFolder& operator=(const SaveFolder&) = delete;
-};
+using testing_support::SaveFolder;
 
 class StoryRun : public ::testing::Test {
 protected:
