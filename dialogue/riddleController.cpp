@@ -59,7 +59,9 @@ void riddleController::Set(T& flag, T value, std::string_view name) {
 // --- talking -----------------------------------------------------------------------------------
 
 riddleController::TalkChoice riddleController::ChooseTalk() const {
-    return ChooseTalk(world().findObjectsOfType<DialogueTrigger>());
+    // Asked every frame for the prompt: the triggers are looked up again only
+    // when something has come or gone.
+    return ChooseTalk(triggers_.in(world()));
 }
 
 riddleController::TalkChoice riddleController::ChooseTalk(const std::vector<DialogueTrigger*>& triggers) const {
@@ -67,6 +69,7 @@ riddleController::TalkChoice riddleController::ChooseTalk(const std::vector<Dial
     // over the end screen from a pick-up still waiting out its animation.
     if (const auto* pc = Player(); pc && pc->GameOver) return {};
     for (DialogueTrigger* t : triggers) {
+        if (!t->object().activeInHierarchy()) continue;
         if (const auto* c = t->object().getComponent<collectable>(); c && !c->taken) continue;
         // These two speak only through a notepad.
         if (isA<SaveNotizbuch>(*t) || isA<SkelettNotizbuch>(*t)) continue;

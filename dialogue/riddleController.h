@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/core/world.h"
 #include "game/GameData.h"
 #include "game/Items.h"
 
@@ -73,6 +74,7 @@ private:
     // The player's controller on the same object, for its items, panel and notice.
     PlayerController* Player() const;
     bool InReach(const eng::Component& character) const;
+    // Among these, in their order; those on inactive objects are passed over.
     TalkChoice ChooseTalk(const std::vector<DialogueTrigger*>& triggers) const;
     void AddOnce(Items item);
     void Remove(Items item);
@@ -82,4 +84,6 @@ private:
     // Every change a player makes to a flag goes through here, which traces it.
     template <class T>
     void Set(T& flag, T value, std::string_view name);
+
+    mutable eng::ComponentsOfType<DialogueTrigger> triggers_;
 };

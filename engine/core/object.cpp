@@ -20,7 +20,10 @@ void Object::attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.object_ = this;
     components_.push_back(std::move(component));
-    if (world_) world_->structureChanged();
+    if (world_) {
+        world_->structureChanged();
+        world_->compositionChanged();
+    }
     if (world_ && activeInHierarchy_) world_->componentAdded(c);
 }
 
@@ -40,7 +43,10 @@ void Object::removeComponent(Component& component) {
     it = std::find_if(components_.begin(), components_.end(),
                       [&](const auto& p) { return p.get() == &component; });
     if (it != components_.end()) components_.erase(it);
-    if (world_) world_->structureChanged();
+    if (world_) {
+        world_->structureChanged();
+        world_->compositionChanged();
+    }
 }
 
 void Object::setActive(bool active) {

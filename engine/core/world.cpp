@@ -32,6 +32,7 @@ void World::registerObject(std::unique_ptr<Object> obj) {
     const uint64_t id = obj->id();
     objects_.emplace(id, std::move(obj));
     structureChanged();
+    compositionChanged();
 }
 
 Object& World::createObject(std::string name, Object* parent) {
@@ -111,6 +112,7 @@ Object& World::instantiateImpl(const Object& original, Object* parent, const Vec
             auto clone = c->clone();
             clone->object_ = dst;
             dst->components_.push_back(std::move(clone));
+            compositionChanged();
         }
         map.objects[&src] = dst;
         created.push_back(dst);
@@ -288,6 +290,7 @@ void World::collectHookList(std::vector<Component*>& out) const {
 }
 
 void World::componentFreed(const Component& c) {
+    compositionChanged();
     if (hookPasses_ > 0) freedDuringPasses_.push_back(&c);
 }
 
@@ -521,6 +524,7 @@ void World::destroyNow(Object& obj) {
     keptObjects_.erase(obj.id());
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) objects_.erase((*it)->id());
     structureChanged();
+    compositionChanged();
 }
 
 // --- scenes ----------------------------------------------------------------

@@ -20,6 +20,7 @@
 // An object that is shown (created, activated or re-parented) is active with
 // all it brings along before the first of their awake / onEnable hooks runs;
 // those then run parents first.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -102,6 +103,12 @@ public:
         return out;
     }
     std::vector<Object*> allObjects() const;  // every live object, in engine order
+    // Moves whenever an object or a component of this world is created or
+    // destroyed, and never to a value another world has had: a list of
+    // components found at one value holds, in the engine order, while it
+    // stays (ComponentsOfType below). Showing, hiding, enabling and
+    // disabling do not move it.
+    uint64_t compositionVersion() const { return compositionVersion_; }
     std::vector<Object*> rootObjects() const;
 
     // --- time and the frame loop ----------------------------------------
@@ -208,6 +215,7 @@ private:
     // until then.
     void structureChanged() { ++structureVersion_; }
     void componentFreed(const Component& c);
+    void compositionChanged() { compositionVersion_ = compositionClock_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
     std::map<uint64_t, std::unique_ptr<Object>> objects_;
     uint64_t nextId_ = 1;
@@ -243,6 +251,10 @@ private:
     std::vector<std::unique_ptr<System>> systems_;
     std::unordered_map<std::type_index, System*> systemIndex_;
 
+    // Shared by all worlds, so that two of them never show the same value.
+    static inline std::atomic<uint64_t> compositionClock_{0};
+    uint64_t compositionVersion_ = compositionClock_.fetch_add(1, std::memory_order_relaxed) + 1;
+
     uint64_t structureVersion_ = 1;
     // The components a pass of per-frame hooks visits, as of hookListVersion_.
     std::vector<Component*> hookList_;
@@ -253,6 +265,37 @@ private:
     std::vector<const Component*> freedDuringPasses_;
     // The structure at which every queued start was last found waiting.
     uint64_t idleStartsVersion_ = 0;
+};
+
+// Every component of type T in a world, active or not, in the engine order,
+// looked up again only when the world's composition has moved: for a choice
+// made every frame among a few components of a large scene. Whether each is
+// active and enabled is for the caller to ask at each use.
+template <class T>
+class ComponentsOfType {
+public:
+    ComponentsOfType() = default;
+    // A copy (a cloned component) looks up its own.
+    ComponentsOfType(const ComponentsOfType&) {}
+    ComponentsOfType& operator=(const ComponentsOfType&) {
+        world_ = nullptr;
+        list_.clear();
+        return *this;
+    }
+
+    const std::vector<T*>& in(const World& world) {
+        if (world_ != &world || version_ != world.compositionVersion()) {
+            list_ = world.findObjectsOfType<T>(true);
+            world_ = &world;
+            version_ = world.compositionVersion();
+        }
+        return list_;
+    }
+
+private:
+    const World* world_ = nullptr;
+    uint64_t version_ = 0;
+    std::vector<T*> list_;
 };
 
 }  // namespace eng

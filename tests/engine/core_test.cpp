@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -473,6 +474,79 @@ TEST(LookUp, ObjectsMadeLaterComeLaterEvenWhenParentedEarlier) {
     late.setTag("X");
     child.setTag("X");
     EXPECT_EQ(w.findObjectsWithTag("X"), (std::vector<Object*>{&late, &child}));
+}
+
+// A list kept across frames equals a fresh look-up after any change between
+// two of its uses, in the engine order, inactive objects included.
+struct KeptListCase {
+    const char* name;
+    std::function<void(eng::World&, Object& early, Object& late)> change;
+};
+void PrintTo(const KeptListCase& c, std::ostream* out) { *out << c.name; }
+
+class KeptList : public ::testing::TestWithParam<KeptListCase> {};
+
+TEST_P(KeptList, AChangeBetweenTwoUsesIsSeenAtTheNext) {
+    SceneDriver d;
+    auto& w = d.world();
+    Object& early = w.createObject("early");
+    Object& late = w.createObject("late");
+    late.addComponent<Marker>().value = 2;
+    eng::ComponentsOfType<Marker> kept;
+    ASSERT_EQ(kept.in(w), w.findObjectsOfType<Marker>(true));
+    GetParam().change(w, early, late);
+    d.step();
+    EXPECT_EQ(kept.in(w), w.findObjectsOfType<Marker>(true));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LookUp, KeptList,
+    ::testing::Values(
+        KeptListCase{"AddedToAnEarlierObject", [](eng::World&, Object& early, Object&) { early.addComponent<Marker>(); }},
+        KeptListCase{"AddedToAHiddenObject",
+                     [](eng::World&, Object& early, Object&) {
+                         early.setActive(false);
+                         early.addComponent<Marker>();
+                     }},
+        KeptListCase{"ASecondOnTheSameObject", [](eng::World&, Object&, Object& late) { late.addComponent<Marker>(); }},
+        KeptListCase{"OnANewObject", [](eng::World& w, Object&, Object&) { w.createObject("new").addComponent<Marker>(); }},
+        KeptListCase{"OnACopy", [](eng::World& w, Object&, Object& late) { w.instantiate(late); }},
+        KeptListCase{"ComponentDestroyed",
+                     [](eng::World& w, Object&, Object& late) { w.destroy(*late.getComponent<Marker>()); }},
+        KeptListCase{"ComponentRemoved",
+                     [](eng::World&, Object&, Object& late) { late.removeComponent(*late.getComponent<Marker>()); }},
+        KeptListCase{"ObjectDestroyed", [](eng::World& w, Object&, Object& late) { w.destroy(late); }},
+        KeptListCase{"ParentDestroyed",
+                     [](eng::World& w, Object& early, Object& late) {
+                         late.setParent(&early);
+                         w.destroy(early);
+                     }},
+        KeptListCase{"ObjectHidden", [](eng::World&, Object&, Object& late) { late.setActive(false); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LookUp, AKeptListIsLookedUpAgainOnlyWhenSomethingComesOrGoes) {
+    SceneDriver d;
+    auto& w = d.world();
+    Object& a = w.createObject("a");
+    a.addComponent<Marker>();
+    const uint64_t before = w.compositionVersion();
+    a.setActive(false);
+    a.setActive(true);
+    a.getComponent<Marker>()->setEnabled(false);
+    a.setLocalPosition({1.f, 0.f, 0.f});
+    d.step(3);
+    EXPECT_EQ(w.compositionVersion(), before);
+    w.createObject("b");
+    EXPECT_NE(w.compositionVersion(), before);
+
+    // Another world never shows the same value, and a copied list finds its own.
+    SceneDriver other;
+    EXPECT_NE(other.world().compositionVersion(), w.compositionVersion());
+    eng::ComponentsOfType<Marker> kept;
+    ASSERT_EQ(kept.in(w).size(), 1u);
+    eng::ComponentsOfType<Marker> copy(kept);
+    EXPECT_TRUE(copy.in(other.world()).empty());
+    EXPECT_TRUE(kept.in(other.world()).empty());
 }
 
 // --- templates ---------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,64 @@ TEST_F(UsePromptScene, TheFirstTalkerInEngineOrderIsNamedNotTheNearest) {
     ASSERT_TRUE(panel().activeTrigger);
     EXPECT_EQ(panel().activeTrigger->object().name(), "Far");
 }
+
+// The characters are looked up again only when something comes or goes; a
+// change between two frames is in the next frame's prompt and in F's talk.
+struct ChangeCase {
+    const char* name;
+    std::function<void(eng::World&, eng::Object& early, Talker& first)> change;
+    const char* named;  // the prompt's object after the change, "" for none
+};
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
+
+class ChangeBetweenFrames : public UsePromptScene, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChangeBetweenFrames, IsSeenInTheNextChoice) {
+    const eng::Vec3 me = pc->object().position();
+    // Made before the talkers, so first in the engine order once it can talk.
+    eng::Object& early = w().createObject("Early", rc->activeRoom.get());
+    early.setPosition(me + eng::Vec3(0.f, 0.f, 1.2f));
+    early.addComponent<eng::MeshRenderer>().shape = eng::Shape::Capsule;
+    eng::Object& group = w().createObject("Group", rc->activeRoom.get());
+    Talker& first = talker("First", me + eng::Vec3(0.f, 0.f, -1.9f));
+    first.object().setParent(&group);
+    talker("Second", me + eng::Vec3(0.f, 0.f, 0.8f));
+    driver.step(2);
+    ASSERT_EQ(prompt->Prompted().object->name(), "First");
+
+    GetParam().change(w(), early, first);
+    // A destroyed one goes at the end of the frame: the one after chooses.
+    driver.step(2);
+    const std::string named = GetParam().named;
+    EXPECT_EQ(prompt->Prompted().object ? prompt->Prompted().object->name() : "", named);
+    press();
+    EXPECT_EQ(panel().activeTrigger ? panel().activeTrigger->object().name() : "", named);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UsePrompt, ChangeBetweenFrames,
+    ::testing::Values(
+        ChangeCase{"TalkerAddedToAnEarlierObject",
+                   [](eng::World&, eng::Object& early, Talker&) { early.addComponent<Talker>(); }, "Early"},
+        ChangeCase{"TalkerAddedToAHiddenObject",
+                   [](eng::World&, eng::Object& early, Talker&) {
+                       early.setActive(false);
+                       early.addComponent<Talker>();
+                   },
+                   "First"},
+        ChangeCase{"ObjectDestroyed", [](eng::World& w, eng::Object&, Talker& t) { w.destroy(t.object()); }, "Second"},
+        ChangeCase{"TriggerDestroyed", [](eng::World& w, eng::Object&, Talker& t) { w.destroy(t); }, "Second"},
+        ChangeCase{"TriggerDisabled", [](eng::World&, eng::Object&, Talker& t) { t.setEnabled(false); }, "Second"},
+        ChangeCase{"ObjectDeactivated",
+                   [](eng::World&, eng::Object&, Talker& t) { t.object().setActive(false); }, "Second"},
+        ChangeCase{"ParentDeactivated",
+                   [](eng::World&, eng::Object&, Talker& t) { t.object().parent()->setActive(false); }, "Second"},
+        ChangeCase{"EveryTalkerDisabled",
+                   [](eng::World& w, eng::Object&, Talker&) {
+                       for (auto* t : w.findObjectsOfType<DialogueTrigger>()) t->setEnabled(false);
+                   },
+                   ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- when the key would do something else --------------------------------------------------
 
