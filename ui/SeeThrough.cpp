@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "dialogue/DialogueTrigger.h"
 #include "dialogue/DialogueUI.h"
@@ -36,8 +38,8 @@ bool isShell(const eng::Object& child, const Dekoset* set) {
 
 void collect(const eng::Object& o, std::vector<eng::MeshRenderer*>& out) {
     if (!o.activeInHierarchy()) return;
-    for (eng::MeshRenderer* r : o.getComponents<eng::MeshRenderer>())
-        if (r->enabled()) out.push_back(r);
+    for (const auto& c : o.components())
+        if (auto* r = dynamic_cast<eng::MeshRenderer*>(c.get()); r && r->enabled()) out.push_back(r);
     for (const eng::Object* child : o.children()) collect(*child, out);
 }
 
@@ -47,14 +49,26 @@ bool within(const eng::Object& o, const std::vector<const eng::Object*>& figures
     return false;
 }
 
-}  // namespace
+// Slack for the rounding of the exact test, which the cheap one must never
+// reject what it would meet for.
+constexpr float kBoundSlack = 0.01f;
 
-bool segmentMeetsShape(eng::Vec3 from, eng::Vec3 to, const eng::Object& object, const eng::MeshRenderer& shape) {
-    const eng::WorldPose pose = object.worldPose();
-    const eng::Vec3 centre = pose.transformPoint(shape.offset);
-    const eng::Vec3 half = glm::abs(pose.scale) * glm::abs(shape.size) * 0.5f;
+constexpr size_t kSizeChecksPerFrame = 16;
+
+// The box and the test of segmentMeetsShape, apart: the box is found once
+// for every segment and frame while its object stays put.
+struct WorldBox {
+    eng::Vec3 centre, half;
+    eng::Quat back;
+};
+
+WorldBox worldBox(const eng::WorldPose& pose, const eng::MeshRenderer& shape) {
     // Into the box's own frame, where it is axis-aligned about the origin.
-    const eng::Quat back = glm::conjugate(pose.rotation);
+    return {pose.transformPoint(shape.offset), glm::abs(pose.scale) * glm::abs(shape.size) * 0.5f,
+            glm::conjugate(pose.rotation)};
+}
+
+bool segmentMeetsBox(eng::Vec3 from, eng::Vec3 to, eng::Vec3 centre, eng::Vec3 half, const eng::Quat& back) {
     const eng::Vec3 a = back * (from - centre), d = back * (to - from);
     float t0 = 0.f, t1 = 1.f;
     for (int i = 0; i < 3; ++i) {
@@ -71,12 +85,19 @@ bool segmentMeetsShape(eng::Vec3 from, eng::Vec3 to, const eng::Object& object, 
     return true;
 }
 
+}  // namespace
+
+bool segmentMeetsShape(eng::Vec3 from, eng::Vec3 to, const eng::Object& object, const eng::MeshRenderer& shape) {
+    const WorldBox box = worldBox(object.worldPose(), shape);
+    return segmentMeetsBox(from, to, box.centre, box.half, box.back);
+}
+
 std::vector<eng::MeshRenderer*> roomScenery(const eng::Object& room) {
     std::vector<eng::MeshRenderer*> out;
     if (!room.activeInHierarchy()) return out;
     const Dekoset* set = room.getComponent<Dekoset>();
-    for (eng::MeshRenderer* r : room.getComponents<eng::MeshRenderer>())
-        if (r->enabled()) out.push_back(r);
+    for (const auto& c : room.components())
+        if (auto* r = dynamic_cast<eng::MeshRenderer*>(c.get()); r && r->enabled()) out.push_back(r);
     for (const eng::Object* child : room.children())
         if (!isShell(*child, set)) collect(*child, out);
     return out;
@@ -88,27 +109,24 @@ std::vector<eng::Vec3> figurePoints(eng::Vec3 feet) {
 
 eng::Object* SeeThrough::shownRoom() const {
     if (Room) return Room.get();
-    auto* rc = world().findObjectOfType<RoomController>();
-    return rc ? rc->activeRoom.get() : nullptr;
+    return rooms_ ? rooms_->activeRoom.get() : nullptr;
 }
 
 const eng::Object* SeeThrough::detective() const {
     if (Detective) return Detective.get();
-    auto* pc = world().findObjectOfType<PlayerController>();
-    return pc ? &pc->object() : nullptr;
+    return player_ ? &player_->object() : nullptr;
 }
 
 std::vector<const eng::Object*> SeeThrough::figures(const eng::Object& he) const {
     std::vector<const eng::Object*> out{&he};
 
-    auto* panel = world().findObjectOfType<DialogueUI>();
-    if (panel && panel->DialogueActive && panel->activeTrigger) out.push_back(&panel->activeTrigger->object());
+    if (panel_ && panel_->DialogueActive && panel_->activeTrigger) out.push_back(&panel_->activeTrigger->object());
 
     // The character he walks up to: the nearest one ahead within reach.
     const eng::Vec3 at = he.position(), facing = he.forward();
     const eng::Object* nearest = nullptr;
     float best = ApproachReach;
-    for (DialogueTrigger* t : world().findObjectsOfType<DialogueTrigger>()) {
+    for (DialogueTrigger* t : characters_) {
         if (!t->isActiveAndEnabled()) continue;
         eng::Vec3 to = t->object().position() - at;
         to.y = 0.f;
@@ -137,31 +155,173 @@ void SeeThrough::restoreAll() {
 
 void SeeThrough::onDisable() { restoreAll(); }
 
+void SeeThrough::findAgain() {
+    const eng::World& w = world();
+    // One pass in the engine's order, as findObjectOfType and
+    // findObjectsOfType would make four.
+    rooms_ = nullptr;
+    player_ = nullptr;
+    panel_ = nullptr;
+    characters_.clear();
+    for (const eng::Object* o : w.allObjects()) {
+        if (!o->activeInHierarchy()) continue;
+        for (const auto& c : o->components()) {
+            // Most are shapes, which are nothing else: no casts for them.
+            if (typeid(*c) == typeid(eng::MeshRenderer)) continue;
+            if (!rooms_) rooms_ = dynamic_cast<RoomController*>(c.get());
+            if (!player_) player_ = dynamic_cast<PlayerController*>(c.get());
+            if (!panel_) panel_ = dynamic_cast<DialogueUI*>(c.get());
+            if (auto* t = dynamic_cast<DialogueTrigger*>(c.get())) characters_.push_back(t);
+        }
+    }
+    structure_ = w.structureVersion();
+}
+
+void SeeThrough::collectScenery(eng::Object* room) {
+    sceneryRoom_ = room;
+    sceneryNew_ = true;
+    nodes_.clear();
+    pieces_.clear();
+    if (room) {
+        std::unordered_map<const eng::Object*, int> index;
+        auto nodeOf = [&](auto& self, const eng::Object* o) -> int {
+            if (!o) return -1;
+            if (auto it = index.find(o); it != index.end()) return it->second;
+            const int parent = self(self, o->parent());
+            nodes_.push_back({o, parent});
+            return index[o] = static_cast<int>(nodes_.size()) - 1;
+        };
+        // The scenery comes parents first and an object's shapes together:
+        // the nodes are a walk down too, and each holds a run of pieces.
+        for (eng::MeshRenderer* r : roomScenery(*room)) {
+            const int node = nodeOf(nodeOf, &r->object());
+            Node& n = nodes_[node];
+            if (n.firstPiece == n.endPiece) n.firstPiece = n.endPiece = static_cast<int>(pieces_.size());
+            ++n.endPiece;
+            pieces_.push_back({r, &r->object(), node});
+        }
+        for (int i = static_cast<int>(nodes_.size()) - 1; i >= 0; --i) {
+            Node& n = nodes_[i];
+            n.end = std::max(n.end, i + 1);
+            if (n.parent >= 0) nodes_[n.parent].end = std::max(nodes_[n.parent].end, n.end);
+        }
+    }
+    balls_.assign(pieces_.size(), glm::vec4(0.f));
+    covering_.assign(pieces_.size(), 0);
+}
+
+void SeeThrough::placeBox(size_t i) {
+    Piece& p = pieces_[i];
+    const WorldBox box = worldBox(nodes_[p.node].pose, *p.shape);
+    p.box = {box.centre, box.half, box.back};
+    p.size = p.shape->size;
+    p.offset = p.shape->offset;
+    balls_[i] = glm::vec4(box.centre, glm::length(box.half));
+    placed_.push_back(i);
+}
+
+void SeeThrough::placeBoxes() {
+    placed_.clear();
+    // A stamp later than the clock as the boxes were placed: that object or
+    // one above it moved since. Each moved object's pose is found from its
+    // parent's, as Object::worldPose would find it.
+    for (size_t i = 0; i < nodes_.size();) {
+        Node& n = nodes_[i];
+        const Node* up = n.parent >= 0 ? &nodes_[n.parent] : nullptr;
+        const bool above = sceneryNew_ || (up && up->moved);
+        if (!above && n.object->subtreeStamp() <= posesAt_) {
+            // Nothing under it moved: none of its nodes is looked at.
+            for (; i < static_cast<size_t>(n.end); ++i) nodes_[i].moved = false;
+            continue;
+        }
+        n.moved = above || n.object->transformStamp() > posesAt_;
+        if (n.moved) {
+            const eng::Object& o = *n.object;
+            n.pose = up ? eng::WorldPose{up->pose.transformPoint(o.localPosition()),
+                                         up->pose.rotation * o.localRotation(), up->pose.scale * o.localScale()}
+                        : eng::WorldPose{o.localPosition(), o.localRotation(), o.localScale()};
+            for (int k = n.firstPiece; k < n.endPiece; ++k) placeBox(static_cast<size_t>(k));
+        }
+        ++i;
+    }
+    posesAt_ = eng::Object::transformClock();
+    // Nothing in the game resizes scenery, and a look at every shape's size
+    // each frame would cost more than all the rest: a few a frame, in turn.
+    const size_t n = pieces_.size();
+    for (size_t k = 0; k < std::min(n, kSizeChecksPerFrame); ++k, sizeTurn_ = (sizeTurn_ + 1) % n) {
+        const Piece& p = pieces_[sizeTurn_];
+        if (p.shape->size != p.size || p.shape->offset != p.offset) placeBox(sizeTurn_);
+    }
+}
+
+bool SeeThrough::covers(size_t i) const {
+    const eng::Vec3 centre(balls_[i]);
+    for (size_t f = 0; f < groups_.size(); ++f) {
+        // Every segment to this figure's points lies within its spread of
+        // the one to their middle.
+        const Group& g = groups_[f];
+        const float t = std::clamp(glm::dot(centre - eye_, g.along) * g.overLength2, 0.f, 1.f);
+        const eng::Vec3 off = centre - (eye_ + t * g.along);
+        const float reach = balls_[i].w + g.spread;
+        if (glm::dot(off, off) > reach * reach) continue;
+        const Piece& piece = pieces_[i];
+        for (size_t k = f * 3; k < f * 3 + 3; ++k)
+            if (segmentMeetsBox(eye_, points_[k], piece.box.centre, piece.box.half, piece.box.back))
+                return !within(*piece.object, sighted_);
+    }
+    return false;
+}
+
 void SeeThrough::lateUpdate() {
+    const bool restructured = world().structureVersion() != structure_;
+    if (restructured) findAgain();
     eng::Object* room = shownRoom();
     // A room left behind is kept and may be shown again: as it was built.
     if (room != room_.get()) {
         restoreAll();
         room_ = room;
     }
+    if (restructured || room != sceneryRoom_) collectScenery(room);
     for (Faded& f : faded_) f.covering = false;
 
     const eng::Object* he = detective();
-    const std::vector<const eng::Object*> sighted =
+    std::vector<const eng::Object*> sighted =
         room && he && he->activeInHierarchy() ? figures(*he) : std::vector<const eng::Object*>{};
-    if (!sighted.empty()) {
+    if (sighted.empty()) {
+        sighted_.clear();  // nothing was tested: the next sight tests afresh
+    } else {
+        placeBoxes();
         const eng::Vec3 eye = object().position();
         std::vector<eng::Vec3> points;
         for (const eng::Object* f : sighted)
             for (const eng::Vec3& p : figurePoints(f->position())) points.push_back(p);
-        for (eng::MeshRenderer* r : roomScenery(*room)) {
-            if (within(r->object(), sighted)) continue;
-            for (const eng::Vec3& p : points)
-                if (segmentMeetsShape(eye, p, r->object(), *r)) {
-                    entry(*r).covering = true;
-                    break;
-                }
+        // Only the shapes that moved need a test while the camera and the
+        // figures stand where they stood.
+        const bool sightChanged = sceneryNew_ || eye != eye_ || sighted != sighted_ || points != points_;
+        if (sightChanged) {
+            eye_ = eye;
+            sighted_ = std::move(sighted);
+            points_ = std::move(points);
+            groups_.clear();
+            for (size_t f = 0; f < sighted_.size(); ++f) {
+                eng::Vec3 middle{0.f};
+                for (size_t i = f * 3; i < f * 3 + 3; ++i) middle += points_[i] / 3.f;
+                float spread = kBoundSlack;
+                for (size_t i = f * 3; i < f * 3 + 3; ++i)
+                    spread = std::max(spread, glm::length(points_[i] - middle) + kBoundSlack);
+                const eng::Vec3 along = middle - eye_;
+                const float length2 = glm::dot(along, along);
+                groups_.push_back({along, length2 > 0.f ? 1.f / length2 : 0.f, spread});
+            }
         }
+        if (sightChanged) {
+            for (size_t i = 0; i < pieces_.size(); ++i) covering_[i] = covers(i);
+        } else {
+            for (size_t i : placed_) covering_[i] = covers(i);
+        }
+        for (size_t i = 0; i < pieces_.size(); ++i)
+            if (covering_[i]) entry(*pieces_[i].shape).covering = true;
+        sceneryNew_ = false;
     }
 
     const float step = world().time().deltaTime / std::max(FadeTime, 1e-3f) * (1.f - FadedAlpha);

@@ -102,6 +102,10 @@ public:
         return out;
     }
     std::vector<Object*> allObjects() const;  // every live object, in engine order
+    // Changes whenever an object or component is added or removed, shown or
+    // hidden, enabled, disabled, started or re-parented: look-ups kept from
+    // an earlier value may be stale.
+    uint64_t structureVersion() const { return structureVersion_; }
     std::vector<Object*> rootObjects() const;
 
     // --- time and the frame loop ----------------------------------------
