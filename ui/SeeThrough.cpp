@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string_view>
 #include <typeinfo>
-#include <unordered_map>
 
 #include "dialogue/DialogueTrigger.h"
 #include "dialogue/DialogueUI.h"
@@ -36,11 +35,23 @@ bool isShell(const eng::Object& child, const Dekoset* set) {
     return false;
 }
 
-void collect(const eng::Object& o, std::vector<eng::MeshRenderer*>& out) {
-    if (!o.activeInHierarchy()) return;
-    for (const auto& c : o.components())
-        if (auto* r = dynamic_cast<eng::MeshRenderer*>(c.get()); r && r->enabled()) out.push_back(r);
-    for (const eng::Object* child : o.children()) collect(*child, out);
+// The walk down a room's scenery: enter(o) for each object it takes, the
+// room first and parents before children, take(r) for each drawn shape of
+// it, leave() as it comes back up from it.
+template <class Enter, class Take, class Leave>
+void walkScenery(const eng::Object& room, Enter&& enter, Take&& take, Leave&& leave) {
+    if (!room.activeInHierarchy()) return;
+    const Dekoset* set = room.getComponent<Dekoset>();
+    auto visit = [&](auto& self, const eng::Object& o, bool top) -> void {
+        enter(o);
+        for (const auto& c : o.components())
+            // The class is final: its type says as much as a cast would.
+            if (typeid(*c) == typeid(eng::MeshRenderer) && c->enabled()) take(static_cast<eng::MeshRenderer&>(*c));
+        for (const eng::Object* child : o.children())
+            if (child->activeInHierarchy() && !(top && isShell(*child, set))) self(self, *child, false);
+        leave();
+    };
+    visit(visit, room, true);
 }
 
 bool within(const eng::Object& o, const std::vector<const eng::Object*>& figures) {
@@ -94,12 +105,7 @@ bool segmentMeetsShape(eng::Vec3 from, eng::Vec3 to, const eng::Object& object, 
 
 std::vector<eng::MeshRenderer*> roomScenery(const eng::Object& room) {
     std::vector<eng::MeshRenderer*> out;
-    if (!room.activeInHierarchy()) return out;
-    const Dekoset* set = room.getComponent<Dekoset>();
-    for (const auto& c : room.components())
-        if (auto* r = dynamic_cast<eng::MeshRenderer*>(c.get()); r && r->enabled()) out.push_back(r);
-    for (const eng::Object* child : room.children())
-        if (!isShell(*child, set)) collect(*child, out);
+    walkScenery(room, [](const eng::Object&) {}, [&](eng::MeshRenderer& r) { out.push_back(&r); }, [] {});
     return out;
 }
 
@@ -180,31 +186,36 @@ void SeeThrough::findAgain() {
 void SeeThrough::collectScenery(eng::Object* room) {
     sceneryRoom_ = room;
     sceneryNew_ = true;
+    sizeTurn_ = 0;
     nodes_.clear();
     pieces_.clear();
     if (room) {
-        std::unordered_map<const eng::Object*, int> index;
-        auto nodeOf = [&](auto& self, const eng::Object* o) -> int {
-            if (!o) return -1;
-            if (auto it = index.find(o); it != index.end()) return it->second;
-            const int parent = self(self, o->parent());
-            nodes_.push_back({o, parent});
-            return index[o] = static_cast<int>(nodes_.size()) - 1;
-        };
-        // The scenery comes parents first and an object's shapes together:
-        // the nodes are a walk down too, and each holds a run of pieces.
-        for (eng::MeshRenderer* r : roomScenery(*room)) {
-            const int node = nodeOf(nodeOf, &r->object());
-            Node& n = nodes_[node];
-            if (n.firstPiece == n.endPiece) n.firstPiece = n.endPiece = static_cast<int>(pieces_.size());
-            ++n.endPiece;
-            pieces_.push_back({r, &r->object(), node});
+        // The room's parents, top first, then the walk down its scenery:
+        // each node holds its own run of pieces and comes before those
+        // under it.
+        std::vector<int> path;
+        for (const eng::Object* o = room->parent(); o; o = o->parent()) nodes_.push_back({o});
+        std::reverse(nodes_.begin(), nodes_.end());
+        for (size_t i = 0; i < nodes_.size(); ++i) {
+            nodes_[i].parent = static_cast<int>(i) - 1;
+            path.push_back(static_cast<int>(i));
         }
-        for (int i = static_cast<int>(nodes_.size()) - 1; i >= 0; --i) {
-            Node& n = nodes_[i];
-            n.end = std::max(n.end, i + 1);
-            if (n.parent >= 0) nodes_[n.parent].end = std::max(nodes_[n.parent].end, n.end);
-        }
+        walkScenery(
+            *room,
+            [&](const eng::Object& o) {
+                const int first = static_cast<int>(pieces_.size());
+                nodes_.push_back({&o, path.empty() ? -1 : path.back(), 0, first, first});
+                path.push_back(static_cast<int>(nodes_.size()) - 1);
+            },
+            [&](eng::MeshRenderer& r) {
+                pieces_.push_back({&r, &r.object(), path.back()});
+                nodes_[path.back()].endPiece = static_cast<int>(pieces_.size());
+            },
+            [&] {
+                nodes_[path.back()].end = static_cast<int>(nodes_.size());
+                path.pop_back();
+            });
+        for (int i : path) nodes_[i].end = static_cast<int>(nodes_.size());
     }
     balls_.assign(pieces_.size(), glm::vec4(0.f));
     covering_.assign(pieces_.size(), 0);
@@ -254,20 +265,35 @@ void SeeThrough::placeBoxes() {
     }
 }
 
+namespace {
+
+// The ball near the segment from the eye along `along`.
+[[gnu::always_inline]] inline bool nearSegment(const glm::vec4& ball, eng::Vec3 eye, eng::Vec3 along, float overLength2,
+                                               float spread) {
+    const eng::Vec3 centre(ball);
+    const float t = std::clamp(glm::dot(centre - eye, along) * overLength2, 0.f, 1.f);
+    const eng::Vec3 off = centre - (eye + t * along);
+    const float reach = ball.w + spread;
+    return glm::dot(off, off) <= reach * reach;
+}
+
+}  // namespace
+
+bool SeeThrough::meets(size_t i, size_t figure) const {
+    const Piece& piece = pieces_[i];
+    for (size_t k = figure * 3; k < figure * 3 + 3; ++k) {
+        const Group& s = segments_[k];
+        if (nearSegment(balls_[i], eye_, s.along, s.overLength2, s.spread) &&
+            segmentMeetsBox(eye_, points_[k], piece.box.centre, piece.box.half, piece.box.back))
+            return !within(*piece.object, sighted_);
+    }
+    return false;
+}
+
 bool SeeThrough::covers(size_t i) const {
-    const eng::Vec3 centre(balls_[i]);
     for (size_t f = 0; f < groups_.size(); ++f) {
-        // Every segment to this figure's points lies within its spread of
-        // the one to their middle.
         const Group& g = groups_[f];
-        const float t = std::clamp(glm::dot(centre - eye_, g.along) * g.overLength2, 0.f, 1.f);
-        const eng::Vec3 off = centre - (eye_ + t * g.along);
-        const float reach = balls_[i].w + g.spread;
-        if (glm::dot(off, off) > reach * reach) continue;
-        const Piece& piece = pieces_[i];
-        for (size_t k = f * 3; k < f * 3 + 3; ++k)
-            if (segmentMeetsBox(eye_, points_[k], piece.box.centre, piece.box.half, piece.box.back))
-                return !within(*piece.object, sighted_);
+        if (nearSegment(balls_[i], eye_, g.along, g.overLength2, g.spread) && meets(i, f)) return true;
     }
     return false;
 }
@@ -313,9 +339,20 @@ void SeeThrough::lateUpdate() {
                 const float length2 = glm::dot(along, along);
                 groups_.push_back({along, length2 > 0.f ? 1.f / length2 : 0.f, spread});
             }
-        }
-        if (sightChanged) {
-            for (size_t i = 0; i < pieces_.size(); ++i) covering_[i] = covers(i);
+            segments_.clear();
+            for (const eng::Vec3& p : points_) {
+                const eng::Vec3 along = p - eye_;
+                const float length2 = glm::dot(along, along);
+                segments_.push_back({along, length2 > 0.f ? 1.f / length2 : 0.f, kBoundSlack});
+            }
+            // Figure by figure, in a tight loop: the cheap test rejects most.
+            std::fill(covering_.begin(), covering_.end(), 0);
+            for (size_t f = 0; f < groups_.size(); ++f) {
+                const Group g = groups_[f];
+                for (size_t i = 0; i < balls_.size(); ++i)
+                    if (nearSegment(balls_[i], eye, g.along, g.overLength2, g.spread) && !covering_[i])
+                        covering_[i] = meets(i, f);
+            }
         } else {
             for (size_t i : placed_) covering_[i] = covers(i);
         }

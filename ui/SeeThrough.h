@@ -3,6 +3,7 @@
 // detective (or the character he talks to, or walks up to) fades to
 // see-through while it covers them, and comes back once they are clear.
 // Only the look changes: colliders, rays and contacts stay as they are.
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -63,8 +64,8 @@ private:
         eng::Vec3 centre{0.f}, half{0.f};
         eng::Quat back = eng::identityRotation();
     };
-    // An object a scenery shape hangs from, or one of its parents, in the
-    // order of a walk down the hierarchy.
+    // An object of the room's scenery, or one above the room, in the order
+    // of a walk down the hierarchy.
     struct Node {
         const eng::Object* object = nullptr;
         int parent = -1;  // in nodes_, always before it; -1 at the top
@@ -102,6 +103,7 @@ private:
     void placeBoxes();
     void placeBox(size_t piece);
     bool covers(size_t piece) const;
+    bool meets(size_t piece, size_t figure) const;  // a segment to the figure's points
 
     std::vector<Faded> faded_;
     eng::Ref<eng::Object> room_;  // the room instance the faded shapes belong to
@@ -113,7 +115,7 @@ private:
     std::vector<DialogueTrigger*> characters_;
 
     const eng::Object* sceneryRoom_ = nullptr;  // whose scenery pieces_ hold
-    bool sceneryNew_ = true;
+    bool sceneryNew_ = true;  // no box of it found or tested yet
     std::vector<Node> nodes_;
     std::vector<Piece> pieces_;
     // Apart from the pieces, for the loops that visit every one: each box's
@@ -129,5 +131,6 @@ private:
     eng::Vec3 eye_{0.f};
     std::vector<const eng::Object*> sighted_;
     std::vector<eng::Vec3> points_;
-    std::vector<Group> groups_;  // one for each of sighted_
+    std::vector<Group> groups_;    // one for each of sighted_
+    std::vector<Group> segments_;  // one for each of points_
 };
