@@ -96,6 +96,8 @@ void Object::setParent(Object* parent, bool keepWorld) {
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
     touchTransform();
+    // What lies under which object changed, though maybe not what is active.
+    if (world_) world_->structureChanged();
     if (keepWorld) {
         setPosition(wp);
         setRotation(wr);

@@ -80,6 +80,10 @@ public:
     // that all objects share: a world pose found at clock value T still holds
     // while no object from here up to the root has a later stamp.
     uint64_t transformStamp() const { return transformStamp_; }
+    // The latest transformStamp of this object and every object under it:
+    // no world pose in the subtree changed since T while this is at most T
+    // and no object above has a later transformStamp.
+    uint64_t subtreeStamp() const { return subtreeStamp_; }
     static uint64_t transformClock() { return transformClock_.load(std::memory_order_relaxed); }
     void setPosition(Vec3 world);
     void setRotation(Quat world);
@@ -146,7 +150,10 @@ private:
     void attach(std::unique_ptr<Component> component);
     void refreshActive(bool parentActive);
     void markActive(std::vector<Object*>& woken);  // this and its shown descendants, pre-order
-    void touchTransform() { transformStamp_ = transformClock_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    void touchTransform() {
+        transformStamp_ = transformClock_.fetch_add(1, std::memory_order_relaxed) + 1;
+        for (Object* o = this; o; o = o->parent_) o->subtreeStamp_ = transformStamp_;
+    }
 
     static inline std::atomic<uint64_t> transformClock_{0};
 
@@ -163,6 +170,7 @@ private:
     Quat localRotation_ = identityRotation();
     Vec3 localScale_{1.f};
     uint64_t transformStamp_ = 0;
+    uint64_t subtreeStamp_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
     World* world_ = nullptr;
     Template* template_ = nullptr;

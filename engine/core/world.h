@@ -85,6 +85,10 @@ public:
     Object* findWithTag(std::string_view tag) const;  // first active
     std::vector<Object*> findObjectsWithTag(std::string_view tag) const;  // all active
     Object* find(std::string_view name) const;  // first active with this name
+    // Changes whenever an object or component is added or removed, shown or
+    // hidden, enabled, disabled, started or re-parented: look-ups kept from
+    // an earlier value may be stale.
+    uint64_t structureVersion() const { return structureVersion_; }
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
         for (const auto& [id, obj] : objects_) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -284,6 +285,153 @@ TEST(SeeThrough, AFadedShapeGetsItsOwnAlphaBackAtOnceWhenTheRoomIsLeft) {
     d.step();
     EXPECT_EQ(glass.color.a, 0.6f);
 }
+
+// --- the scenery changing while the detective stands still --------------------------------------
+
+// The detective at the room's middle; a crate on a cart in the room, a
+// stool aside, and a screen outside the room in the camera's sight of him.
+struct StillScene {
+    SceneDriver driver;
+    eng::Object* room = nullptr;
+    eng::Object* cart = nullptr;
+    eng::Object* crate = nullptr;
+    eng::Object* stool = nullptr;
+    eng::Object* outside = nullptr;
+    SeeThrough* fade = nullptr;
+
+    static eng::MeshRenderer& shapeOn(eng::Object& o) {
+        auto& r = o.addComponent<eng::MeshRenderer>();
+        r.size = {1.2f, 3.f, 0.4f};
+        r.offset = {0.f, 1.5f, 0.f};
+        return r;
+    }
+    explicit StillScene(Vec3 crateAt) {
+        eng::World& w = driver.world();
+        room = &w.createObject("Room");
+        cart = &w.createObject("Cart", room);
+        crate = &w.createObject("Crate", cart);
+        crate->setLocalPosition(crateAt);
+        shapeOn(*crate);
+        stool = &w.createObject("Stool", room);
+        stool->setLocalPosition({-3.f, 0.f, 2.f});
+        shapeOn(*stool);
+        outside = &w.createObject("Screen");
+        outside->setLocalPosition({0.f, 0.f, -1.f});
+        shapeOn(*outside);
+        eng::Object& he = w.createObject("Detective");
+        eng::Object& camera = w.createObject("Main Camera");
+        camera.setPosition(tolvane::kCameraPosition);
+        fade = &camera.addComponent<SeeThrough>();
+        fade->Room = room;
+        fade->Detective = &he;
+    }
+    static bool faded(const eng::MeshRenderer& r) { return r.color.a < 1.f; }
+};
+
+struct StillCase {
+    const char* name;
+    Vec3 crateAt;
+    // What changes; the shape to look at afterwards.
+    std::function<eng::MeshRenderer&(StillScene&)> change;
+    bool fadesAfter;
+};
+
+void PrintTo(const StillCase& c, std::ostream* os) { *os << c.name; }
+
+class SceneryChanges : public ::testing::TestWithParam<StillCase> {};
+
+TEST_P(SceneryChanges, FadeFollowsWhileTheDetectiveStandsStill) {
+    const StillCase& c = GetParam();
+    StillScene s(c.crateAt);
+    s.driver.run(0.5);
+    eng::MeshRenderer& crate = *s.crate->getComponent<eng::MeshRenderer>();
+    const bool inSight = c.crateAt.x == 0.f;
+    ASSERT_EQ(StillScene::faded(crate), inSight);
+    ASSERT_FALSE(StillScene::faded(*s.outside->getComponent<eng::MeshRenderer>()));
+
+    eng::MeshRenderer& looked = c.change(s);
+    s.driver.run(0.5);
+    EXPECT_EQ(StillScene::faded(looked), c.fadesAfter);
+    EXPECT_EQ(s.fade->fadeOf(looked) < 1.f, c.fadesAfter);
+}
+
+constexpr Vec3 kInSight{0.f, 0.f, -1.f}, kAside{3.f, 0.f, -1.f};
+
+eng::MeshRenderer& crateShape(StillScene& s) { return *s.crate->getComponent<eng::MeshRenderer>(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Still, SceneryChanges,
+    ::testing::Values(
+        StillCase{"moved_into_sight", kAside,
+                  [](StillScene& s) -> eng::MeshRenderer& {
+                      s.crate->setLocalPosition(kInSight);
+                      return crateShape(s);
+                  },
+                  true},
+        StillCase{"moved_out_of_sight", kInSight,
+                  [](StillScene& s) -> eng::MeshRenderer& {
+                      s.crate->setLocalPosition(kAside);
+                      return crateShape(s);
+                  },
+                  false},
+        StillCase{"carried_into_sight_by_its_cart", kAside,
+                  [](StillScene& s) -> eng::MeshRenderer& {
+                      s.cart->setLocalPosition({-3.f, 0.f, 0.f});
+                      return crateShape(s);
+                  },
+                  true},
+        StillCase{"turned_into_sight_with_the_room", {1.f, 0.f, 0.f},
+                  [](StillScene& s) -> eng::MeshRenderer& {
+                      s.room->setLocalRotation(eng::yawRotation(90.f));
+                      return crateShape(s);
+                  },
+                  true},
+        StillCase{"grown_into_sight", {1.5f, 0.f, -1.f},
+                  [](StillScene& s) -> eng::MeshRenderer& {
+                      crateShape(s).size.x = 4.f;
+                      return crateShape(s);
+                  },
+                  true},
+        StillCase{"made_in_sight", kAside,
+                  [](StillScene& s) -> eng::MeshRenderer& {
+                      eng::Object& o = s.driver.world().createObject("Barrel", s.room);
+                      o.setLocalPosition(kInSight);
+                      return StillScene::shapeOn(o);
+                  },
+                  true},
+        StillCase{"brought_into_the_room", kAside,
+                  [](StillScene& s) -> eng::MeshRenderer& {
+                      s.outside->setParent(s.cart);
+                      return *s.outside->getComponent<eng::MeshRenderer>();
+                  },
+                  true},
+        StillCase{"taken_out_of_the_room", kInSight,
+                  [](StillScene& s) -> eng::MeshRenderer& {
+                      s.crate->setParent(nullptr);
+                      return crateShape(s);
+                  },
+                  false},
+        StillCase{"switched_off", kInSight,
+                  [](StillScene& s) -> eng::MeshRenderer& {
+                      crateShape(s).setEnabled(false);
+                      return crateShape(s);
+                  },
+                  false},
+        StillCase{"another_shape_destroyed", kInSight,
+                  [](StillScene& s) -> eng::MeshRenderer& {
+                      s.driver.world().destroy(*s.stool);
+                      return crateShape(s);
+                  },
+                  true},
+        StillCase{"a_covering_shape_destroyed_beside_a_new_one", kInSight,
+                  [](StillScene& s) -> eng::MeshRenderer& {
+                      s.driver.world().destroy(*s.crate);
+                      eng::Object& o = s.driver.world().createObject("Barrel", s.room);
+                      o.setLocalPosition({0.f, 0.f, -2.f});
+                      return StillScene::shapeOn(o);
+                  },
+                  true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- the bouncers ---------------------------------------------------------------------------------
 
