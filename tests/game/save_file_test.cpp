@@ -150,6 +150,7 @@ TEST(SaveWrite, SmallRecordHasTheExactLayout) {
         "  <StoryFacts>\n"
         "    <NotepadGiven>false</NotepadGiven>\n"
         "    <ArmorPassed>true</ArmorPassed>\n"
+        "    <InformantPaid>false</InformantPaid>\n"
         "  </StoryFacts>\n"
         "</GameData>\n";
     EXPECT_EQ(g.ToXmlString(), expected);
@@ -178,6 +179,7 @@ TEST(SaveWrite, RemovedOpponentsAreRoomsOfNamesInTheStoryFacts) {
         "        <Opponent>DogA</Opponent>\n"
         "      </Room>\n"
         "    </OpponentsRemoved>\n"
+        "    <InformantPaid>false</InformantPaid>\n"
         "  </StoryFacts>\n";
     EXPECT_NE(xml.find(expected), std::string::npos) << xml;
     EXPECT_EQ(GameData::FromXmlString(xml), g);
@@ -657,31 +659,30 @@ TEST_F(SaveSlot, LoadOfDamagedFileThrowsNamingTheFile) {
     }
 }
 
-// A save as a long game leaves it once the record holds a casebook: its clue
-// lines, every line of dialogue heard and the rooms visited on the map.
-std::string withCasebook(const GameData& g, int dialogueLines) {
-    std::string book = "  <Casebook>\n";
-    for (int i = 0; i < 120; ++i)
-        book += "    <Clue>The informant saw the twins at the docks, clue " + std::to_string(i) + ".</Clue>\n";
-    for (int i = 0; i < dialogueLines; ++i)
-        book += "    <Line><Who>PosZwillingPWDialogue</Who><Text>" + std::string(220, 'a' + i % 26) +
-                "</Text></Line>\n";
-    for (int cell = 0; cell < 600; ++cell)
-        book += "    <Visited><int>" + std::to_string(cell / 20) + "</int><int>" + std::to_string(cell % 20) +
-                "</int></Visited>\n";
-    book += "  </Casebook>\n";
-    std::string xml = g.ToXmlString();
-    xml.insert(xml.rfind("</GameData>"), book);
-    return xml;
+// The largest casebook a save can hold: every list full, every text at its
+// bound and of characters that are written as references.
+GameData withFullCasebook(GameData g) {
+    using Record = GameData::CaseRecord;
+    auto book = std::make_shared<Record>();
+    const std::string text(Record::kMaxText, '&'), name(Record::kMaxName, '<');
+    book->steps.assign(Record::kMaxSteps, text);
+    book->clues.assign(Record::kMaxClues, {name, text});
+    book->people.assign(Record::kMaxPeople, {name, 29, 19, name, Record::Standing::Shot});
+    book->evidence.assign(Record::kMaxEvidence, {name, true});
+    book->history.assign(Record::kMaxHistory, {name, text, true, true});
+    book->map.assign(Record::kMaxCells, {29, 19, name, 15, true});
+    g.Casebook = book;
+    return g;
 }
 
 // The reader leaves room for a long game's casebook and refuses a file
 // larger than any save before reading it; a write moves such a file aside.
 TEST_F(SaveSlot, ACasebookFitsAndAFileLargerThanAnySaveIsRefused) {
-    const std::string longGame = withCasebook(fullRecord(), 6000);
+    const GameData longRecord = withFullCasebook(fullRecord());
+    const std::string longGame = longRecord.ToXmlString();
     EXPECT_LT(longGame.size() * 4, GameData::kMaxFileBytes) << "a long game's save is a quarter of the limit at most";
     writeFile(path, longGame);
-    EXPECT_EQ(GameData::LoadXml(path), fullRecord());
+    EXPECT_EQ(GameData::LoadXml(path), longRecord);
 
     std::string tooLarge = fullRecord().ToXmlString();
     tooLarge.insert(tooLarge.rfind("</GameData>"), GameData::kMaxFileBytes + 1 - tooLarge.size(), ' ');

@@ -69,7 +69,7 @@ TEST_F(SaveCommand, ShowPrintsOneJsonObjectInFieldOrder) {
     EXPECT_EQ(keys, (std::vector<std::string>{"randomSeed", "rooms", "HP", "currBullets", "Money", "HealthPacks",
                                               "box", "SavePassword", "BouncerPassword", "SaveOpened", "PlatteFound",
                                               "boxRoom", "boxPostion", "playerPos", "inventory", "currRoom",
-                                              "StoryFacts"}));
+                                              "StoryFacts", "Casebook"}));
     EXPECT_EQ(j["randomSeed"], 99);
     ASSERT_EQ(j["rooms"].size(), 600u);
     EXPECT_EQ(j["rooms"][21], 5);
@@ -80,7 +80,8 @@ TEST_F(SaveCommand, ShowPrintsOneJsonObjectInFieldOrder) {
     EXPECT_EQ(j["inventory"], nlohmann::json::parse(R"(["Vinyl","Healthpack"])"));
     EXPECT_EQ(j["boxPostion"].dump(), R"({"x":0.0,"y":0.25,"z":0.0})");
     EXPECT_EQ(j["playerPos"].dump(), R"({"x":-3.5,"y":0.022,"z":12.0})");
-    EXPECT_EQ(j["StoryFacts"].dump(), R"({"NotepadGiven":true,"ArmorPassed":false,"OpponentsRemoved":[]})");
+    EXPECT_EQ(j["StoryFacts"].dump(), R"({"NotepadGiven":true,"ArmorPassed":false,"OpponentsRemoved":[],"InformantPaid":false})");
+    EXPECT_TRUE(j["Casebook"].is_null()) << "a record without a casebook";
     EXPECT_EQ(err.str(), "");
 }
 
