@@ -186,6 +186,7 @@ void Casebook::AddClue(std::string_view who, std::string_view text) {
 
 void Casebook::Sync(const Story& story) {
     story_ = story;
+    saved_.reset();
     for (const Step& s : kSteps)
         if (s.reached(story)) AddStep(s.text);
     for (const Fact& f : kFacts)
@@ -211,6 +212,7 @@ void Casebook::Sync(const Story& story) {
 }
 
 void Casebook::NoteLine(std::string_view character, std::string_view who, std::string_view text) {
+    saved_.reset();
     Record::Line line{std::string(who), std::string(text), choicePending_, false};
     choicePending_ = false;
     Record bounded;
@@ -234,6 +236,7 @@ void Casebook::NoteMet(std::string_view name, int32_t column, int32_t row, std::
     for (const Record::Person& p : book_.people)
         if (p.name == name && p.column == column && p.row == row) return;
     if (book_.people.size() >= Record::kMaxPeople) return;
+    saved_.reset();
     book_.people.push_back({std::string(name), column, row, std::string(set), Record::Standing::Talks});
     Record bounded;
     bounded.people = {book_.people.back()};
@@ -245,17 +248,22 @@ void Casebook::NoteMet(std::string_view name, int32_t column, int32_t row, std::
 
 void Casebook::NoteShot(std::string_view name, int32_t column, int32_t row) {
     for (Record::Person& p : book_.people)
-        if (p.name == name && p.column == column && p.row == row) p.standing = Record::Standing::Shot;
+        if (p.name == name && p.column == column && p.row == row) {
+            p.standing = Record::Standing::Shot;
+            saved_.reset();
+        }
 }
 
 void Casebook::NoteVisit(int32_t column, int32_t row, std::string_view set, int32_t doors, bool opponents) {
     for (Record::Cell& c : book_.map) {
         if (c.column != column || c.row != row) continue;
+        if (c.doors != doors || (opponents && !c.opponents)) saved_.reset();
         c.doors = doors;
         c.opponents = c.opponents || opponents;
         return;
     }
     if (book_.map.size() >= Record::kMaxCells) return;
+    saved_.reset();
     book_.map.push_back({column, row, std::string(set), doors, opponents});
     Record bounded;
     bounded.map = {book_.map.back()};
@@ -265,6 +273,7 @@ void Casebook::NoteVisit(int32_t column, int32_t row, std::string_view set, int3
 
 void Casebook::Load(const GameData::Book& book, const Story& story) {
     book_ = book ? *book : Record{};
+    saved_.reset();
     book_.Bound();
     choicePending_ = false;
     // Nothing the story lacks: a step, a notebook's clue or an exhibit it

@@ -76,7 +76,12 @@ public:
     void NoteVisit(int32_t column, int32_t row, std::string_view set, int32_t doors, bool opponents);
 
     // ---- the save ----
-    GameData::Book Save() const { return std::make_shared<Record>(book_); }
+    // One copy shared by every snapshot until the book changes: most room
+    // changes revisit a known room and change nothing.
+    GameData::Book Save() const {
+        if (!saved_) saved_ = std::make_shared<Record>(book_);
+        return saved_;
+    }
     // Starts from a record's book, or, without one, from what the story
     // holds (visited rooms unknown). Entries the story lacks are dropped.
     void Load(const GameData::Book& book, const Story& story);
@@ -93,4 +98,5 @@ private:
     bool choicePending_ = false;
     bool loading_ = false;
     std::map<std::string, int, std::less<>> heard_;  // lines of the history by speaker and text
+    mutable GameData::Book saved_;  // the copy the last snapshot took; null once the book changes
 };

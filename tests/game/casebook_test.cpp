@@ -280,6 +280,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CasebookGame, ADeathSaveCarriesItsSnapshotsBook) {
     build(false);
     game->SaveCurrRoomStats();
+    game->SaveCurrRoomStats();
+    EXPECT_EQ(game->CurrRoom->Casebook, game->LastRoom->Casebook) << "nothing changed: one copy for both";
     riddle->PickUpNotizbuch1();
     ASSERT_EQ(game->casebook.CaseLines().size(), 1u);
     game->SaveCurrRoomStats();  // the next room: the notebook is in this snapshot
