@@ -64,7 +64,8 @@ public:
     // it now holds, and marks who is gone or paid.
     void Sync(const Story& story);
     // A line typed in the dialogue panel: by `who` (a name plate), of the
-    // character of class `character`. Kept in the history; a clue when it is one.
+    // character of class `character`. Kept in the history; a clue when it is
+    // one. History().back().heard then tells whether it was heard before.
     void NoteLine(std::string_view character, std::string_view who, std::string_view text);
     // The player picked an answer: the next line typed is marked as chosen.
     void NoteChoice() { choicePending_ = true; }
