@@ -64,6 +64,10 @@ void DialogueUI::StartDialogue(DialogueTrigger& _dialogue) {
         if (auto* picture = NPCIcon->getComponent<eng::UiImage>())
             picture->picture = std::string(_dialogue.PortraitPicture());
     if (NPCName) NPCName->text = std::string(_dialogue.SpeakerName());
+    speaker_ = std::string(_dialogue.SpeakerName());
+    // Objects speak through the detective's thoughts; people are met.
+    if (_dialogue.PortraitKind() != "portrait_object")
+        if (auto* game = world().findObjectOfType<Game>()) game->NoteMet(speaker_);
 
     const Dialogue& stage = *activedialogue;
     if (stage.HasChoices()) {
@@ -104,8 +108,10 @@ void DialogueUI::SelectedChoice(int _selected) {
     const bool picked = decisionActive;
     decisionActive = false;
     show(SelectPanel, false);
-    if (picked)
+    if (picked) {
         if (auto* t = eng::traceOf(world())) t->emit("choice", {{"index", _selected + 1}});
+        if (auto* game = world().findObjectOfType<Game>()) game->casebook.NoteChoice();
+    }
     if (!activedialogue || _selected < 0 || static_cast<size_t>(_selected) >= activedialogue->Sentences.size()) {
         Refuse(character_ + " has no exchange for choice " + std::to_string(_selected + 1));
         return;
@@ -146,10 +152,13 @@ void DialogueUI::DisplayNextSentence() {
         // The hand-over's animation is the one thing a new line cuts short
         // rather than drops: its triggers must not stay set.
         EndHandOverAnimation();
+        const std::string shown = eng::upperCase(line);
         if (auto* t = eng::traceOf(world()))
             t->emit("dialogue", {{"character", character_},
                                  {"speaker", playerActive ? "player" : "character"},
-                                 {"text", eng::upperCase(line)}});
+                                 {"text", shown}});
+        if (auto* game = world().findObjectOfType<Game>())
+            game->casebook.NoteLine(character_, playerActive ? Casebook::kDetective : std::string_view(speaker_), shown);
         startCoroutine(TypeSentence(std::move(line)));
         playerActive = !playerActive;
         return;

@@ -66,6 +66,7 @@ private:
     void EndHandOverAnimation();
 
     std::string character_;  // class name of the character talked to, for the trace
+    std::string speaker_;    // their name plate, for the casebook
     eng::Ref<eng::Object> handOverTwin_;
     bool handOverAnimating_ = false;
 };

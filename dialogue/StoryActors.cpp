@@ -49,6 +49,8 @@ void Silence(eng::Object& character) {
 }
 
 void TraceShot(eng::World& w, const eng::Object& character, std::string_view className) {
+    if (Game* game = GameOf(w))
+        if (const auto* talk = character.getComponent<DialogueTrigger>()) game->NoteShot(talk->SpeakerName());
     auto* t = eng::traceOf(w);
     if (!t) return;
     const Game* game = GameOf(w);

@@ -54,6 +54,7 @@ void riddleController::Set(T& flag, T value, std::string_view name) {
     if (flag == value) return;
     flag = value;
     if (auto* t = eng::traceOf(world())) t->emit("riddle", {{"flag", name}, {"value", value}});
+    if (auto* game = world().findObjectOfType<Game>()) game->NoteStory();
 }
 
 // --- talking -----------------------------------------------------------------------------------
@@ -122,7 +123,10 @@ void riddleController::CloseCase() {
     // The frozen player no longer writes his velocity: a walk in progress
     // is stopped here, or he would slide on under the end screen.
     if (PlayerController* pc = Player()) pc->BeginEnding();
-    if (auto* game = world().findObjectOfType<Game>()) game->SaveOnDeath();
+    if (auto* game = world().findObjectOfType<Game>()) {
+        game->RecordCaseClosed();
+        game->SaveOnDeath();
+    }
     if (auto* hud = world().findObjectOfType<UIControllStript>()) hud->GameOverScreen(EndId::CaseClosed);
     ExternalServiceManager::Send(world(), ExternalServiceManager::EventType::SolveGame);
 }
@@ -186,6 +190,8 @@ void riddleController::GiveMoney() {
     informant->setEnabled(false);
     // His money form opens a physics step later, when he is in reach.
     TriggerDialogue();
+    // The fact first: the flag's change then finds him paid, not the money lost.
+    if (auto* game = world().findObjectOfType<Game>()) game->RecordInformantPaid();
     Set(MoneyFound, 0, "MoneyFound");
     Remove(Items::Money);
     ExternalServiceManager::Send(world(), ExternalServiceManager::EventType::FindInformantGetInfo);

@@ -29,6 +29,9 @@ GameData::IntArray newCell(int32_t column, int32_t row) {
 }  // namespace
 
 void Game::start() {
+    casebook.onEntry = [this](std::string_view page, const std::string& text) {
+        if (auto* t = eng::traceOf(world())) t->emit("journal", {{"page", page}, {"text", text}});
+    };
     rc = object().getComponent<RoomController>();
     player = world().findObjectOfType<PlayerController>();
     riddle = world().findObjectOfType<riddleController>();
@@ -128,6 +131,9 @@ void Game::LoadState(const GameData& data) {
     }
     NotepadGiven = data.StoryFacts.NotepadGiven;
     ArmorPassed = data.StoryFacts.ArmorPassed;
+    InformantPaid = data.StoryFacts.InformantPaid;
+    caseClosed_ = false;
+    casebook.Load(data.Casebook, StoryOf(data));
     OpponentsRemoved.clear();
     for (const GameData::RemovedOpponents& room : data.StoryFacts.OpponentsRemoved) {
         if (!RoomController::InsideGrid(room.column, room.row)) continue;
@@ -144,9 +150,72 @@ void Game::SaveState(GameData& data) const {
     data.boxPostion = boxPosition;
     data.StoryFacts.NotepadGiven = NotepadGiven;
     data.StoryFacts.ArmorPassed = ArmorPassed;
+    data.StoryFacts.InformantPaid = InformantPaid;
+    data.Casebook = casebook.Save();
     data.StoryFacts.OpponentsRemoved.clear();
     for (const auto& [cell, names] : OpponentsRemoved)
         data.StoryFacts.OpponentsRemoved.push_back({cell[0], cell[1], names});
+}
+
+namespace {
+
+// The armoured bouncer's pass, which an older save holds only as a room value.
+template <class Grid>
+bool gridHoldsPass(const Grid& rooms) {
+    for (const auto& column : rooms)
+        for (int32_t v : column)
+            if (v == RoomState::ArmouredBouncerPassed) return true;
+    return false;
+}
+
+}  // namespace
+
+Casebook::Story Game::CurrentStory() const {
+    Casebook::Story s;
+    if (riddle) {
+        s.bouncerPassword = riddle->BouncePasswordfound;
+        s.savePassword = riddle->SavePasswordfound;
+        s.saveOpened = riddle->SaveOpened;
+        s.platteFound = riddle->PlatteFound;
+        s.money = riddle->MoneyFound;
+    }
+    s.notepadGiven = NotepadGiven;
+    s.armorPassed = ArmorPassed || gridHoldsPass(rooms);
+    s.informantPaid = InformantPaid;
+    s.caseClosed = caseClosed_;
+    return s;
+}
+
+Casebook::Story Game::StoryOf(const GameData& data) {
+    Casebook::Story s;
+    s.bouncerPassword = data.BouncerPassword;
+    s.savePassword = data.SavePassword;
+    s.saveOpened = data.SaveOpened;
+    s.platteFound = data.PlatteFound;
+    s.money = data.Money;
+    s.notepadGiven = data.StoryFacts.NotepadGiven;
+    s.armorPassed = data.StoryFacts.ArmorPassed ||
+                    (data.rooms && std::find(data.rooms->begin(), data.rooms->end(),
+                                             int32_t{RoomState::ArmouredBouncerPassed}) != data.rooms->end());
+    s.informantPaid = data.StoryFacts.InformantPaid;
+    return s;
+}
+
+std::string Game::CurrentSetName() const { return rc && rc->activeRoom ? rc->activeRoom->name() : std::string(); }
+
+void Game::NoteRoomShown(const std::string& set, int32_t doors, bool opponents) {
+    if (!rc || !RoomController::UsableCell(rc->currRoom)) return;
+    casebook.NoteVisit((*rc->currRoom)[0], (*rc->currRoom)[1], set, doors, opponents);
+}
+
+void Game::NoteMet(std::string_view name) {
+    if (!rc || !RoomController::UsableCell(rc->currRoom)) return;
+    casebook.NoteMet(name, (*rc->currRoom)[0], (*rc->currRoom)[1], CurrentSetName());
+}
+
+void Game::NoteShot(std::string_view name) {
+    if (!rc || !RoomController::UsableCell(rc->currRoom)) return;
+    casebook.NoteShot(name, (*rc->currRoom)[0], (*rc->currRoom)[1]);
 }
 
 void Game::KeepRemoved(std::array<int32_t, 2> cell, const std::string& name) {

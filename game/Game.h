@@ -8,10 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "game/Casebook.h"
 #include "game/GameData.h"
 
 namespace eng {
@@ -48,6 +50,7 @@ public:
     // Facts the room state values cannot hold, saved in an element of their own.
     bool NotepadGiven = false;  // the good twin has handed over her notepad
     bool ArmorPassed = false;   // the armoured bouncer has let the player pass
+    bool InformantPaid = false;  // the informant has taken the money
     // The opponents each cell has lost, by name, where a removal recorded a
     // value; a cell without names (an older save's) goes by its value.
     std::map<std::array<int32_t, 2>, std::vector<std::string>> OpponentsRemoved;
@@ -75,8 +78,38 @@ public:
     void KeepBoxPosition(eng::Vec3 pos);
     // The story facts, set once in a game: the notepad handed over, the
     // armoured bouncer passed.
-    void RecordNotepadGiven() { NotepadGiven = true; }
-    void RecordArmorPassed() { ArmorPassed = true; }
+    void RecordNotepadGiven() {
+        NotepadGiven = true;
+        NoteStory();
+    }
+    void RecordArmorPassed() {
+        ArmorPassed = true;
+        NoteStory();
+    }
+    void RecordInformantPaid() {
+        InformantPaid = true;
+        NoteStory();
+    }
+    // The gramophone has closed the case: its last page, which no save holds.
+    void RecordCaseClosed() {
+        caseClosed_ = true;
+        NoteStory();
+    }
+
+    // The casebook of this case, copied into every snapshot with the grid.
+    Casebook casebook;
+    // The story as it stands now, and as a record holds it (flags, facts, grid).
+    Casebook::Story CurrentStory() const;
+    static Casebook::Story StoryOf(const GameData& data);
+    // The story may have moved: the casebook catches up.
+    void NoteStory() { casebook.Sync(CurrentStory()); }
+    // A room is shown in the current cell: the map keeps it.
+    void NoteRoomShown(const std::string& set, int32_t doors, bool opponents);
+    // A character talked to or shot in the current cell, by name plate.
+    void NoteMet(std::string_view name);
+    void NoteShot(std::string_view name);
+    // The current room's set name; empty without one.
+    std::string CurrentSetName() const;
     void SaveCurrRoomStats();
     // Each returns whether the file was written.
     bool GameSave();
@@ -105,6 +138,7 @@ private:
     std::optional<std::string> ValuesPlayCannotReach(const GameData& data) const;
     // The save file holds a record play cannot reach: the next write moves it aside.
     bool slotDamaged_ = false;
+    bool caseClosed_ = false;
     int32_t* CurrentCellValue();
     void KeepRemoved(std::array<int32_t, 2> cell, const std::string& name);
 };

@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -124,6 +125,81 @@ public:
         }
         close(name);
     }
+    // A casebook text as it was: blanks at either end become character
+    // references, which a reader keeps where it drops white space.
+    void exact(std::string_view name, std::string_view text) {
+        size_t begin = 0, end = text.size();
+        while (begin < end && isBlank(text[begin])) ++begin;
+        while (end > begin && isBlank(text[end - 1])) --end;
+        std::string v;
+        v.reserve(text.size() + 8);
+        auto reference = [&](char c) { v += "&#" + std::to_string(static_cast<int>(c)) + ";"; };
+        for (size_t i = 0; i < begin; ++i) reference(text[i]);
+        v += escaped(text.substr(begin, end - begin));
+        for (size_t i = end; i < text.size(); ++i) reference(text[i]);
+        this->text(name, v);
+    }
+    void flag(std::string_view name, bool v) {
+        if (v) value(name, v);
+    }
+    // Left out when null: a save without a casebook stays one.
+    void value(std::string_view name, const GameData::Book& book) {
+        if (!book) return;
+        using Record = GameData::CaseRecord;
+        open(name);
+        open("Case");
+        for (const std::string& step : book->steps) exact("Step", step);
+        close("Case");
+        open("Clues");
+        for (const Record::Clue& c : book->clues) {
+            open("Clue");
+            exact("Who", c.who);
+            exact("Text", c.text);
+            close("Clue");
+        }
+        close("Clues");
+        open("People");
+        for (const Record::Person& p : book->people) {
+            open("Person");
+            exact("Name", p.name);
+            value("column", p.column);
+            value("row", p.row);
+            exact("Set", p.set);
+            text("Standing", CaseStandingName(p.standing));
+            close("Person");
+        }
+        close("People");
+        open("Evidence");
+        for (const Record::Exhibit& e : book->evidence) {
+            open("Exhibit");
+            exact("Kind", e.kind);
+            flag("Used", e.used);
+            close("Exhibit");
+        }
+        close("Evidence");
+        open("History");
+        for (const Record::Line& l : book->history) {
+            open("Line");
+            exact("Who", l.who);
+            exact("Text", l.text);
+            flag("Chosen", l.chosen);
+            flag("Heard", l.heard);
+            close("Line");
+        }
+        close("History");
+        open("Map");
+        for (const Record::Cell& c : book->map) {
+            open("Cell");
+            value("column", c.column);
+            value("row", c.row);
+            exact("Set", c.set);
+            value("Doors", c.doors);
+            flag("Opponents", c.opponents);
+            close("Cell");
+        }
+        close("Map");
+        close(name);
+    }
     void value(std::string_view name, const GameData::Facts& facts) {
         open(name);
         std::apply([&](const auto&... fact) { (value(fact.first, facts.*fact.second), ...); }, kStoryFactFields);
@@ -142,6 +218,7 @@ public:
     }
 
 private:
+    static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
     // Character data as a reader gives it back; a carriage return would
     // otherwise be read as a line feed.
     std::string_view escaped(std::string_view text) {
@@ -230,6 +307,14 @@ std::string_view textOf(pugi::xml_node node, std::string& scratch) {
     for (; c; c = c.next_sibling())
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) scratch += c.value();
     return trimmed(scratch);
+}
+
+// The element's character data exactly as the file holds it, nothing trimmed.
+std::string exactTextOf(pugi::xml_node node) {
+    std::string out = node.value();
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
+    return out;
 }
 
 // Like from_chars, but a leading '+' is allowed, as XML Schema numbers allow
@@ -342,6 +427,82 @@ struct Reader {
         out = std::move(rooms);
     }
 
+    bool readFlag(pugi::xml_node node) {
+        bool v = false;
+        read(node, v);
+        return v;
+    }
+
+    // Children of a newer game are skipped; the bounds are those of a write.
+    void read(pugi::xml_node node, GameData::Book& out) {
+        using Record = GameData::CaseRecord;
+        auto book = std::make_shared<Record>();
+        auto each = [&](const char* list, const char* entry, auto&& f) {
+            forEachElement(node, [&](pugi::xml_node l, const char* ln) {
+                if (!named(ln, list)) return;
+                forEachElement(l, [&](pugi::xml_node e, const char* en) {
+                    if (named(en, entry)) f(e);
+                });
+            });
+        };
+        each("Case", "Step", [&](pugi::xml_node e) { book->steps.push_back(exactTextOf(e)); });
+        each("Clues", "Clue", [&](pugi::xml_node e) {
+            Record::Clue c;
+            forEachElement(e, [&](pugi::xml_node k, const char* kn) {
+                if (named(kn, "Who")) c.who = exactTextOf(k);
+                else if (named(kn, "Text")) c.text = exactTextOf(k);
+            });
+            book->clues.push_back(std::move(c));
+        });
+        each("People", "Person", [&](pugi::xml_node e) {
+            Record::Person p;
+            forEachElement(e, [&](pugi::xml_node k, const char* kn) {
+                if (named(kn, "Name")) p.name = exactTextOf(k);
+                else if (named(kn, "column")) p.column = readInt(k);
+                else if (named(kn, "row")) p.row = readInt(k);
+                else if (named(kn, "Set")) p.set = exactTextOf(k);
+                else if (named(kn, "Standing")) {
+                    std::string_view t = textOf(k, scratch);
+                    auto standing = CaseStandingFromName(t);
+                    if (!standing) src.fail(k, "<Standing> holds " + quotedText(t) + ", not TALKS, GONE, SHOT or PAID");
+                    p.standing = *standing;
+                }
+            });
+            book->people.push_back(std::move(p));
+        });
+        each("Evidence", "Exhibit", [&](pugi::xml_node e) {
+            Record::Exhibit x;
+            forEachElement(e, [&](pugi::xml_node k, const char* kn) {
+                if (named(kn, "Kind")) x.kind = exactTextOf(k);
+                else if (named(kn, "Used")) x.used = readFlag(k);
+            });
+            book->evidence.push_back(std::move(x));
+        });
+        each("History", "Line", [&](pugi::xml_node e) {
+            Record::Line l;
+            forEachElement(e, [&](pugi::xml_node k, const char* kn) {
+                if (named(kn, "Who")) l.who = exactTextOf(k);
+                else if (named(kn, "Text")) l.text = exactTextOf(k);
+                else if (named(kn, "Chosen")) l.chosen = readFlag(k);
+                else if (named(kn, "Heard")) l.heard = readFlag(k);
+            });
+            book->history.push_back(std::move(l));
+        });
+        each("Map", "Cell", [&](pugi::xml_node e) {
+            Record::Cell c;
+            forEachElement(e, [&](pugi::xml_node k, const char* kn) {
+                if (named(kn, "column")) c.column = readInt(k);
+                else if (named(kn, "row")) c.row = readInt(k);
+                else if (named(kn, "Set")) c.set = exactTextOf(k);
+                else if (named(kn, "Doors")) c.doors = readInt(k);
+                else if (named(kn, "Opponents")) c.opponents = readFlag(k);
+            });
+            book->map.push_back(std::move(c));
+        });
+        book->Bound();
+        out = std::move(book);
+    }
+
     // A fact left out reads as not yet so; children of a newer game are skipped.
     void read(pugi::xml_node node, GameData::Facts& out) {
         GameData::Facts facts;
@@ -409,6 +570,11 @@ public:
     using GameDataReadError::GameDataReadError;
 };
 
+bool sameValue(const GameData::Book& a, const GameData::Book& b) {
+    if (!a || !b) return !a && !b;
+    return a == b || *a == *b;
+}
+
 template <class T>
 bool sameValue(const T& a, const T& b) {
     return a == b;
@@ -421,6 +587,55 @@ bool sameValue(const std::shared_ptr<std::vector<T>>& a, const std::shared_ptr<s
 }
 
 }  // namespace
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kStandingNames = {"TALKS", "GONE", "SHOT", "PAID"};
+
+// The longest head of `text` within `max` bytes and before any NUL that
+// ends at a whole UTF-8 letter.
+void boundText(std::string& text, size_t max) {
+    if (const size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+    if (text.size() <= max) return;
+    size_t end = max;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+}
+
+template <class T>
+void boundList(std::vector<T>& list, size_t max) {
+    if (list.size() > max) list.resize(max);
+}
+
+}  // namespace
+
+std::string_view CaseStandingName(GameData::CaseRecord::Standing standing) {
+    const auto i = static_cast<size_t>(standing);
+    return i < kStandingNames.size() ? kStandingNames[i] : std::string_view();
+}
+
+std::optional<GameData::CaseRecord::Standing> CaseStandingFromName(std::string_view name) {
+    for (size_t i = 0; i < kStandingNames.size(); ++i)
+        if (kStandingNames[i] == name) return static_cast<GameData::CaseRecord::Standing>(i);
+    return std::nullopt;
+}
+
+void GameData::CaseRecord::Bound() {
+    constexpr size_t text = kMaxText, name = kMaxName;
+    boundList(steps, kMaxSteps);
+    for (std::string& s : steps) boundText(s, text);
+    boundList(clues, kMaxClues);
+    for (Clue& c : clues) boundText(c.who, name), boundText(c.text, text);
+    boundList(people, kMaxPeople);
+    for (Person& p : people) boundText(p.name, name), boundText(p.set, name);
+    boundList(evidence, kMaxEvidence);
+    for (Exhibit& e : evidence) boundText(e.kind, name);
+    if (history.size() > kMaxHistory)
+        history.erase(history.begin(), history.begin() + static_cast<ptrdiff_t>(history.size() - kMaxHistory));
+    for (Line& l : history) boundText(l.who, name), boundText(l.text, text);
+    boundList(map, kMaxCells);
+    for (Cell& c : map) boundText(c.set, name);
+}
 
 bool GameDataKeepsName(std::string_view name) {
     return !name.empty() && name.find('\0') == std::string_view::npos && !isXmlSpace(name.front()) &&

@@ -44,11 +44,76 @@ struct GameData {
     struct Facts {
         bool NotepadGiven = false;  // the good twin has handed over her notepad
         bool ArmorPassed = false;   // the armoured bouncer has let the detective pass
+        bool InformantPaid = false;  // the informant has taken the money
         // Which opponents fell where: a value counts them, not which. A cell
         // left out (every cell of an older save) goes by its value alone.
         RemovedList OpponentsRemoved;
         friend bool operator==(const Facts&, const Facts&) = default;
     };
+
+    // The detective's casebook: what the case pages, the history of lines and
+    // the map show. Its texts come back byte for byte, blanks at either end
+    // included. Every count and text has a bound, kept on write and on read.
+    struct CaseRecord {
+        static constexpr size_t kMaxText = 500;      // bytes of a line or clue; the cast's longest is 290
+        static constexpr size_t kMaxName = 80;       // bytes of a name, a set or a kind
+        static constexpr size_t kMaxSteps = 32;
+        static constexpr size_t kMaxClues = 64;
+        static constexpr size_t kMaxPeople = 200;
+        static constexpr size_t kMaxEvidence = 16;
+        static constexpr size_t kMaxHistory = 500;   // the last lines are kept
+        static constexpr size_t kMaxCells = 600;     // the whole grid
+
+        struct Clue {
+            std::string who;  // the speaker who said it, or the object it is about
+            std::string text;
+            friend bool operator==(const Clue&, const Clue&) = default;
+        };
+        // Whether a character met can still be spoken to.
+        enum class Standing { Talks, Gone, Shot, Paid };
+        struct Person {
+            std::string name;  // as the dialogue panel names them
+            int32_t column = 0;
+            int32_t row = 0;
+            std::string set;  // the room set they stand in
+            Standing standing = Standing::Talks;
+            friend bool operator==(const Person&, const Person&) = default;
+        };
+        struct Exhibit {
+            std::string kind;  // a story item, by its casebook name (Notebook, Notepad, ...)
+            bool used = false;
+            friend bool operator==(const Exhibit&, const Exhibit&) = default;
+        };
+        struct Line {
+            std::string who;  // the speaker's name plate, the detective's too
+            std::string text;
+            bool chosen = false;  // the answer the player picked
+            bool heard = false;   // typed before in this case
+            friend bool operator==(const Line&, const Line&) = default;
+        };
+        struct Cell {
+            int32_t column = 0;
+            int32_t row = 0;
+            std::string set;
+            int32_t doors = 0;        // the room's door value as seen
+            bool opponents = false;   // opponents were met there
+            friend bool operator==(const Cell&, const Cell&) = default;
+        };
+
+        std::vector<std::string> steps;  // the case, one line per step reached
+        std::vector<Clue> clues;
+        std::vector<Person> people;
+        std::vector<Exhibit> evidence;
+        std::vector<Line> history;  // oldest first
+        std::vector<Cell> map;      // in the order first visited
+
+        // Cuts every list and text to its bound: the oldest history lines go,
+        // other lists keep their first entries, a text ends at a whole letter
+        // within its bound, and before a NUL.
+        void Bound();
+        friend bool operator==(const CaseRecord&, const CaseRecord&) = default;
+    };
+    using Book = std::shared_ptr<CaseRecord>;  // null: the record has no casebook
 
     // Field order is the element order in the file.
     int32_t randomSeed = 0;
@@ -68,6 +133,7 @@ struct GameData {
     ItemList inventory;
     IntArray currRoom;  // column, row
     Facts StoryFacts;
+    Book Casebook;  // after the story facts; readers that do not know it skip it
 
     // The largest save file read. A long game's record, casebook and all, is a
     // few megabytes at most; anything larger is refused before it is read.
@@ -97,8 +163,8 @@ struct GameData {
 };
 
 // One stored field: its element name and the member holding it. The member's
-// type is its value kind: int32_t, bool, IntArray, glm::vec3, ItemList or Facts
-// (whose children are bools and a RemovedList).
+// type is its value kind: int32_t, bool, IntArray, glm::vec3, ItemList, Facts
+// (whose children are bools and a RemovedList) or Book.
 template <class T>
 struct GameDataField {
     const char* name;
@@ -125,6 +191,7 @@ inline constexpr std::tuple kGameDataFields{
     GameDataField<GameData::ItemList>{"inventory", &GameData::inventory},
     GameDataField<GameData::IntArray>{"currRoom", &GameData::currRoom},
     GameDataField<GameData::Facts>{"StoryFacts", &GameData::StoryFacts},
+    GameDataField<GameData::Book>{"Casebook", &GameData::Casebook},
 };
 
 // The facts of a Facts element, in order: its children's names and members.
@@ -132,11 +199,16 @@ inline constexpr std::tuple kStoryFactFields{
     std::pair{"NotepadGiven", &GameData::Facts::NotepadGiven},
     std::pair{"ArmorPassed", &GameData::Facts::ArmorPassed},
     std::pair{"OpponentsRemoved", &GameData::Facts::OpponentsRemoved},
+    std::pair{"InformantPaid", &GameData::Facts::InformantPaid},
 };
 
 // A name a save gives back as it was: not empty, no NUL, and no white space
 // at either end (readers trim a value's text).
 bool GameDataKeepsName(std::string_view name);
+
+// A standing's stored name ("TALKS", "GONE", "SHOT", "PAID").
+std::string_view CaseStandingName(GameData::CaseRecord::Standing standing);
+std::optional<GameData::CaseRecord::Standing> CaseStandingFromName(std::string_view name);
 
 // Calls f(field) for every field of kGameDataFields, in order.
 template <class F>

@@ -54,6 +54,28 @@ nlohmann::ordered_json toJson(const GameData::Facts& facts) {
     return out;
 }
 
+// The casebook as its element holds it; null when the record has none.
+nlohmann::ordered_json toJson(const GameData::Book& book) {
+    if (!book) return nullptr;
+    using Json = nlohmann::ordered_json;
+    Json clues = Json::array(), people = Json::array(), evidence = Json::array(), history = Json::array(),
+         map = Json::array();
+    for (const auto& c : book->clues) clues.push_back({{"who", c.who}, {"text", c.text}});
+    for (const auto& p : book->people)
+        people.push_back({{"name", p.name},
+                          {"column", p.column},
+                          {"row", p.row},
+                          {"set", p.set},
+                          {"standing", CaseStandingName(p.standing)}});
+    for (const auto& e : book->evidence) evidence.push_back({{"kind", e.kind}, {"used", e.used}});
+    for (const auto& l : book->history)
+        history.push_back({{"who", l.who}, {"text", l.text}, {"chosen", l.chosen}, {"heard", l.heard}});
+    for (const auto& c : book->map)
+        map.push_back({{"column", c.column}, {"row", c.row}, {"set", c.set}, {"doors", c.doors}, {"opponents", c.opponents}});
+    return {{"case", book->steps}, {"clues", std::move(clues)},     {"people", std::move(people)},
+            {"evidence", std::move(evidence)}, {"history", std::move(history)}, {"map", std::move(map)}};
+}
+
 // Error lines stay single lines even when they quote file contents.
 std::string oneLine(std::string text) {
     for (char& c : text)

@@ -103,9 +103,10 @@ void RoomController::update() {
         t->emit("start", {{"seed", RNGSeed}, {"continued", Data && Data->gameData != nullptr}});
     const int column = (*currRoom)[0], row = (*currRoom)[1];
     const std::shared_ptr<Room> start = InsideGrid(column, row) ? map[column][row] : nullptr;
-    if (start && start->dekosetprefab)
+    if (start && start->dekosetprefab) {
         LoadRoom(*start);
-    else
+        NoteRoomShown();
+    } else
         eng::log::error("The start cell (" + std::to_string(column) + ", " + std::to_string(row) +
                         ") has no room to show");
     RoomDoors = false;
@@ -331,9 +332,16 @@ void RoomController::ChangeRoom(int _direction) {
     }
 
     if (player && way) player->setPosition(way->arrival());
+    NoteRoomShown();  // before the snapshot, which carries the map
     auto clock = StepClock::now();
     if (Data) Data->SaveCurrRoomStats();
     lastChangeSteps.snapshot = msSince(clock);
+}
+
+void RoomController::NoteRoomShown() {
+    if (!Data || !activeRoom || !UsableCell(currRoom)) return;
+    const std::shared_ptr<Room>& room = map[(*currRoom)[0]][(*currRoom)[1]];
+    Data->NoteRoomShown(activeRoom->name(), room ? room->DoorMask : 0, activeRoom->compareTag(RoomTag::EnemyRoom));
 }
 
 void RoomController::ApplyGameDataToRoom(eng::Object& R, bool _lastRoom) {
@@ -365,9 +373,14 @@ void RoomController::ReapplyRoomState(eng::Object& R, bool _lastRoom) {
         for (eng::Object* npc : w.findObjectsWithTag("NPC")) {
             if (auto* before = npc->getComponent<PosZwillingPWDialogue>()) {
                 if (Data->NotepadGiven) before->SwitchToAfterForm();
-            } else if (v == RoomState::Taken) {
-                npc->setActive(false);
+                continue;
             }
+            // A paid informant speaks in his paid form, whichever instance shows him.
+            if (auto* asking = npc->getComponent<InfromantDialogue>(); asking && Data->InformantPaid) {
+                asking->setEnabled(false);
+                if (auto* paid = npc->getComponent<InformantDialogueMoney>()) paid->setEnabled(true);
+            }
+            if (v == RoomState::Taken) npc->setActive(false);
         }
     } else if (R.compareTag(RoomTag::PickUp)) {
         if (v == RoomState::Taken)

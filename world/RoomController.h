@@ -84,6 +84,8 @@ public:
     void LoadRoom(const Room& _room);
     void ReloadRoom();
     void ApplyGameDataToRoom(eng::Object& _activeRoom, bool _lastRoom);
+    // The room now shown goes into the casebook's map.
+    void NoteRoomShown();
     // A fresh room has first run (its state reapplied): the trace sees it as it stands.
     void RoomStateApplied() {
         if (roomTraceDoor_) TraceRoom();

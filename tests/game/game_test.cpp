@@ -375,7 +375,11 @@ TEST_F(GameScene, QuittingRightAfterContinuingWritesWhatWasLoaded) {
     ASSERT_TRUE(sampleRecord().SaveXml(savePath));
     build(true);
     driver.world().notifyQuit();
-    EXPECT_EQ(saved(), sampleRecord());
+    GameData written = saved();
+    // The record held no casebook: one is started from it, the rest is as read.
+    EXPECT_TRUE(written.Casebook);
+    written.Casebook = nullptr;
+    EXPECT_EQ(written, sampleRecord());
 }
 
 TEST_F(GameScene, DeathAfterTheFirstRoomEntryOfAContinuedGameWritesTheLoadedRecord) {

@@ -83,6 +83,8 @@ TEST(SaveRecord, EqualityLooksAtEveryField) {
         {"ArmorPassed", [](GameData& g) { g.StoryFacts.ArmorPassed = false; }},
         {"OpponentsRemoved name", [](GameData& g) { g.StoryFacts.OpponentsRemoved[0].names[1] = "Dealer"; }},
         {"OpponentsRemoved cell", [](GameData& g) { g.StoryFacts.OpponentsRemoved[1].row = 1; }},
+        {"InformantPaid", [](GameData& g) { g.StoryFacts.InformantPaid = true; }},
+        {"Casebook absent vs empty", [](GameData& g) { g.Casebook = std::make_shared<GameData::CaseRecord>(); }},
     };
     for (const auto& [field, change] : changes) {
         GameData other = base;
@@ -150,6 +152,7 @@ TEST(SaveWrite, SmallRecordHasTheExactLayout) {
         "  <StoryFacts>\n"
         "    <NotepadGiven>false</NotepadGiven>\n"
         "    <ArmorPassed>true</ArmorPassed>\n"
+        "    <InformantPaid>false</InformantPaid>\n"
         "  </StoryFacts>\n"
         "</GameData>\n";
     EXPECT_EQ(g.ToXmlString(), expected);
@@ -178,6 +181,7 @@ TEST(SaveWrite, RemovedOpponentsAreRoomsOfNamesInTheStoryFacts) {
         "        <Opponent>DogA</Opponent>\n"
         "      </Room>\n"
         "    </OpponentsRemoved>\n"
+        "    <InformantPaid>false</InformantPaid>\n"
         "  </StoryFacts>\n";
     EXPECT_NE(xml.find(expected), std::string::npos) << xml;
     EXPECT_EQ(GameData::FromXmlString(xml), g);
@@ -322,6 +326,101 @@ TEST(SaveRead, RemovedOpponentsNamesReadBackAsWritten) {
     const std::string unkept[] = {"", " lead", "trail\n", std::string("nul\0in", 6)};
     for (const std::string& name : unkept)
         EXPECT_FALSE(GameDataKeepsName(name)) << name;
+}
+
+// ---- the casebook ----
+
+// Texts the casebook keeps come back byte for byte: the cast's trailing
+// blanks ("Can I bribe you? "), leading ones, a line of blanks alone, an
+// empty one, line ends and markup.
+TEST(SaveCasebook, TextsReadBackExactlyBlanksAndAll) {
+    const std::vector<std::string> texts = {"Can I bribe you? ",
+                                            "CAN I BRIBE YOU? ",
+                                            "I am looking for someone to trust. ",
+                                            " OK.THANK YOU.",
+                                            "THE PASSWORD IS: GRAMOPHONE  .",
+                                            "THIS WAS THE RIGHT PASSWORD. \nFINALLY",
+                                            "   ",
+                                            "",
+                                            "\t\n \r\n",
+                                            "a&b <c> ]]> &amp;",
+                                            "WHAT\xE2\x80\x99S THE SECRET PASSWORD?"};
+    auto book = std::make_shared<GameData::CaseRecord>();
+    for (const std::string& t : texts) {
+        book->steps.push_back(t);
+        book->clues.push_back({t, t});
+        book->people.push_back({t, 1, 2, t, GameData::CaseRecord::Standing::Paid});
+        book->evidence.push_back({t, true});
+        book->history.push_back({t, t, false, true});
+        book->map.push_back({3, 4, t, 9, false});
+    }
+    GameData g = fullRecord();
+    g.Casebook = book;
+    const GameData back = GameData::FromXmlString(g.ToXmlString());
+    ASSERT_TRUE(back.Casebook);
+    EXPECT_EQ(back.Casebook->steps, texts);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(back.Casebook->history[i].text, texts[i]) << i;
+        EXPECT_EQ(back.Casebook->people[i].set, texts[i]) << i;
+    }
+    EXPECT_EQ(back, g);
+}
+
+// The element comes after the story facts, holds child elements only, and a
+// reader that does not know it reads the rest as it was; one of a newer game
+// with more in it reads what it knows.
+TEST(SaveCasebook, ATrailingElementOfChildrenThatOtherReadersSkip) {
+    GameData g = fullRecord();
+    g.Casebook = std::make_shared<GameData::CaseRecord>();
+    g.Casebook->steps = {"FOUND A NOTEBOOK WITH A PASSWORD WRITTEN IN IT."};
+    g.Casebook->history = {{"THE TWIN", "CAN I BRIBE YOU? ", true, false}};
+    const std::string xml = g.ToXmlString();
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(xml.c_str()));
+    pugi::xml_node root = doc.child("GameData");
+    EXPECT_STREQ(root.last_child().name(), "Casebook");
+    EXPECT_STREQ(root.last_child().previous_sibling().name(), "StoryFacts");
+    size_t attributes = 0;
+    for (pugi::xpath_node n : root.child("Casebook").select_nodes(".//*")) attributes += !n.node().attributes().empty();
+    EXPECT_EQ(attributes, 0u);
+
+    // As a reader without the element sees it: the same record, no casebook.
+    std::string renamed = xml;
+    for (size_t at; (at = renamed.find("Casebook>")) != std::string::npos;) renamed.replace(at, 8, "Casebook2");
+    GameData without = g;
+    without.Casebook = nullptr;
+    EXPECT_EQ(GameData::FromXmlString(renamed), without);
+
+    std::string newer = xml;
+    newer.insert(newer.find("<Case>"), "<Drawings><Sketch>the docks</Sketch></Drawings>");
+    newer.insert(newer.find("<Who>"), "<Mood>grim</Mood>");
+    EXPECT_EQ(GameData::FromXmlString(newer), g);
+}
+
+// The bounds hold on read as on write: the last 500 lines of a longer
+// history, a text cut at a whole letter, the first entries of a long list.
+TEST(SaveCasebook, ReadKeepsTheBoundsOfAWrite) {
+    using Record = GameData::CaseRecord;
+    std::string book = "<Casebook><History>";
+    for (int i = 0; i < 520; ++i) book += "<Line><Who>A</Who><Text>" + std::to_string(i) + "</Text></Line>";
+    book += "</History><Case>";
+    for (size_t i = 0; i < Record::kMaxSteps + 3; ++i) book += "<Step>" + std::to_string(i) + "</Step>";
+    // 499 bytes, then a letter of three: it does not fit whole.
+    book += "<Step>" + std::string(Record::kMaxText - 1, 'x') + "\xE2\x80\x99</Step></Case></Casebook>";
+    const GameData g = GameData::FromXmlString("<GameData>" + book + "</GameData>");
+    ASSERT_TRUE(g.Casebook);
+    ASSERT_EQ(g.Casebook->history.size(), Record::kMaxHistory);
+    EXPECT_EQ(g.Casebook->history.front().text, "20");
+    EXPECT_EQ(g.Casebook->history.back().text, "519");
+    ASSERT_EQ(g.Casebook->steps.size(), Record::kMaxSteps);
+    EXPECT_EQ(g.Casebook->steps.back(), std::to_string(Record::kMaxSteps - 1));
+
+    const GameData cut = GameData::FromXmlString("<GameData><Casebook><Case><Step>" + std::string(Record::kMaxText - 1, 'x') +
+                                                 "\xE2\x80\x99</Step></Case></Casebook></GameData>");
+    EXPECT_EQ(cut.Casebook->steps.at(0), std::string(Record::kMaxText - 1, 'x'));
+    EXPECT_THROW(GameData::FromXmlString("<GameData><Casebook><People><Person><Standing>ASLEEP</Standing></Person>"
+                                         "</People></Casebook></GameData>"),
+                 GameDataReadError);
 }
 
 TEST(SaveRead, FullRoundTripKeepsEveryFieldAndItemOrder) {
@@ -657,31 +756,30 @@ TEST_F(SaveSlot, LoadOfDamagedFileThrowsNamingTheFile) {
     }
 }
 
-// A save as a long game leaves it once the record holds a casebook: its clue
-// lines, every line of dialogue heard and the rooms visited on the map.
-std::string withCasebook(const GameData& g, int dialogueLines) {
-    std::string book = "  <Casebook>\n";
-    for (int i = 0; i < 120; ++i)
-        book += "    <Clue>The informant saw the twins at the docks, clue " + std::to_string(i) + ".</Clue>\n";
-    for (int i = 0; i < dialogueLines; ++i)
-        book += "    <Line><Who>PosZwillingPWDialogue</Who><Text>" + std::string(220, 'a' + i % 26) +
-                "</Text></Line>\n";
-    for (int cell = 0; cell < 600; ++cell)
-        book += "    <Visited><int>" + std::to_string(cell / 20) + "</int><int>" + std::to_string(cell % 20) +
-                "</int></Visited>\n";
-    book += "  </Casebook>\n";
-    std::string xml = g.ToXmlString();
-    xml.insert(xml.rfind("</GameData>"), book);
-    return xml;
+// The largest casebook a save can hold: every list full, every text at its
+// bound and of characters that are written as references.
+GameData withFullCasebook(GameData g) {
+    using Record = GameData::CaseRecord;
+    auto book = std::make_shared<Record>();
+    const std::string text(Record::kMaxText, '&'), name(Record::kMaxName, '<');
+    book->steps.assign(Record::kMaxSteps, text);
+    book->clues.assign(Record::kMaxClues, {name, text});
+    book->people.assign(Record::kMaxPeople, {name, 29, 19, name, Record::Standing::Shot});
+    book->evidence.assign(Record::kMaxEvidence, {name, true});
+    book->history.assign(Record::kMaxHistory, {name, text, true, true});
+    book->map.assign(Record::kMaxCells, {29, 19, name, 15, true});
+    g.Casebook = book;
+    return g;
 }
 
 // The reader leaves room for a long game's casebook and refuses a file
 // larger than any save before reading it; a write moves such a file aside.
 TEST_F(SaveSlot, ACasebookFitsAndAFileLargerThanAnySaveIsRefused) {
-    const std::string longGame = withCasebook(fullRecord(), 6000);
+    const GameData longRecord = withFullCasebook(fullRecord());
+    const std::string longGame = longRecord.ToXmlString();
     EXPECT_LT(longGame.size() * 4, GameData::kMaxFileBytes) << "a long game's save is a quarter of the limit at most";
     writeFile(path, longGame);
-    EXPECT_EQ(GameData::LoadXml(path), fullRecord());
+    EXPECT_EQ(GameData::LoadXml(path), longRecord);
 
     std::string tooLarge = fullRecord().ToXmlString();
     tooLarge.insert(tooLarge.rfind("</GameData>"), GameData::kMaxFileBytes + 1 - tooLarge.size(), ' ');

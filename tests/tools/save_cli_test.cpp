@@ -69,7 +69,7 @@ TEST_F(SaveCommand, ShowPrintsOneJsonObjectInFieldOrder) {
     EXPECT_EQ(keys, (std::vector<std::string>{"randomSeed", "rooms", "HP", "currBullets", "Money", "HealthPacks",
                                               "box", "SavePassword", "BouncerPassword", "SaveOpened", "PlatteFound",
                                               "boxRoom", "boxPostion", "playerPos", "inventory", "currRoom",
-                                              "StoryFacts"}));
+                                              "StoryFacts", "Casebook"}));
     EXPECT_EQ(j["randomSeed"], 99);
     ASSERT_EQ(j["rooms"].size(), 600u);
     EXPECT_EQ(j["rooms"][21], 5);
@@ -80,7 +80,8 @@ TEST_F(SaveCommand, ShowPrintsOneJsonObjectInFieldOrder) {
     EXPECT_EQ(j["inventory"], nlohmann::json::parse(R"(["Vinyl","Healthpack"])"));
     EXPECT_EQ(j["boxPostion"].dump(), R"({"x":0.0,"y":0.25,"z":0.0})");
     EXPECT_EQ(j["playerPos"].dump(), R"({"x":-3.5,"y":0.022,"z":12.0})");
-    EXPECT_EQ(j["StoryFacts"].dump(), R"({"NotepadGiven":true,"ArmorPassed":false,"OpponentsRemoved":[]})");
+    EXPECT_EQ(j["StoryFacts"].dump(), R"({"NotepadGiven":true,"ArmorPassed":false,"OpponentsRemoved":[],"InformantPaid":false})");
+    EXPECT_TRUE(j["Casebook"].is_null()) << "a record without a casebook";
     EXPECT_EQ(err.str(), "");
 }
 
@@ -105,6 +106,27 @@ TEST_F(SaveCommand, ShowListsRemovedOpponentsByCellWhateverTheirBytes) {
     const auto j = nlohmann::ordered_json::parse(out.str());
     EXPECT_EQ(j["StoryFacts"]["OpponentsRemoved"].dump(),
               "[{\"column\":2,\"row\":1,\"names\":[\"GunmanB\",\"Dog\xEF\xBF\xBD\"]}]");
+}
+
+// The casebook is shown page by page, its texts as the file holds them.
+TEST_F(SaveCommand, ShowIncludesTheCasebook) {
+    GameData g;
+    g.Casebook = std::make_shared<GameData::CaseRecord>();
+    g.Casebook->steps = {"FOUND A NOTEBOOK WITH A PASSWORD WRITTEN IN IT."};
+    g.Casebook->people = {{"THE INFORMANT", 14, 2, "informant_hideaway", GameData::CaseRecord::Standing::Paid}};
+    g.Casebook->history = {{"THE DETECTIVE", "CAN I BRIBE YOU? ", true, false}};
+    g.Casebook->map = {{14, 2, "informant_hideaway", 2, false}};
+    ASSERT_TRUE(g.SaveXml(file("s.xml")));
+    ASSERT_EQ(run({"save", "show", file("s.xml")}), 0) << err.str();
+    const auto j = nlohmann::ordered_json::parse(out.str());
+    const auto& book = j["Casebook"];
+    std::vector<std::string> pages;
+    for (const auto& [key, value] : book.items()) pages.push_back(key);
+    EXPECT_EQ(pages, (std::vector<std::string>{"case", "clues", "people", "evidence", "history", "map"}));
+    EXPECT_EQ(book["case"][0], "FOUND A NOTEBOOK WITH A PASSWORD WRITTEN IN IT.");
+    EXPECT_EQ(book["people"][0]["standing"], "PAID");
+    EXPECT_EQ(book["history"][0].dump(), R"({"who":"THE DETECTIVE","text":"CAN I BRIBE YOU? ","chosen":true,"heard":false})");
+    EXPECT_EQ(book["map"][0]["set"], "informant_hideaway");
 }
 
 struct Unreadable {

@@ -907,6 +907,35 @@ INSTANTIATE_TEST_SUITE_P(
                       FactCase{"handed_over_then_a_dog", 2, true, true}),
     ByLabel());
 
+// Paying the informant writes no room value: a fresh instance of his room
+// shows his paid form from the fact alone, and a shot informant stays away.
+class InformantRoomFacts : public MapScene, public ::testing::WithParamInterface<FactCase> {};
+
+TEST_P(InformantRoomFacts, ThePaidInformantSpeaksInHisPaidForm) {
+    const FactCase c = GetParam();
+    auto hideaway = makeSet("Hideaway", 15, "NPCRoom", {"NPC"});
+    eng::Object& informant = *hideaway->root().children().back();
+    informant.addComponent<InfromantDialogue>();
+    informant.addComponent<InformantDialogueMoney>().setEnabled(false);
+    rc->NPCDekosets = {hideaway};
+    game->rooms[2][1] = c.value;
+    game->InformantPaid = c.fact;
+    build(gridText(0, {{1, 1, 1}, {2, 1, 16}}), gridText(0, {{1, 1, 1}, {2, 1, 4}}));
+    rc->ChangeRoom(1);
+    driver.step();
+    eng::Object* shownInformant = shownTagged("NPC");
+    ASSERT_TRUE(shownInformant);
+    EXPECT_EQ(shownInformant->activeSelf(), c.value != 1);
+    EXPECT_EQ(shownInformant->getComponent<InformantDialogueMoney>()->enabled(), c.changed);
+    EXPECT_EQ(shownInformant->getComponent<InfromantDialogue>()->enabled(), !c.changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InformantRoomFacts,
+    ::testing::Values(FactCase{"not_paid", 0, false, false}, FactCase{"paid", 0, true, true},
+                      FactCase{"paid_then_shot", 1, true, true}),
+    ByLabel());
+
 TEST_P(BouncerRoomFacts, ThePassedBouncerStaysGoneWhateverTheSkeletonWrote) {
     const FactCase c = GetParam();
     rc->SpecialDekosets.assign(20, nullptr);
