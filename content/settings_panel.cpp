@@ -15,8 +15,8 @@ using eng::UiRect;
 
 // Below the menu's title, which stays in view above it.
 constexpr float kPanelWidth = 820.f, kPanelHeight = 524.f, kPanelDrop = 88.f;
-// Eight rows clear the back button at the foot of the panel.
-constexpr float kRowWidth = 740.f, kRowHeight = 40.f, kRowGap = 4.f, kFirstRow = 86.f;
+// Nine rows clear the back button at the foot of the panel.
+constexpr float kRowWidth = 740.f, kRowHeight = 36.f, kRowGap = 4.f, kFirstRow = 84.f;
 constexpr float kValueLeft = 392.f;  // where a row's control begins
 
 eng::UiButton& arrowButton(eng::World& w, const char* name, eng::Object& row, float left, const char* picture) {

@@ -157,9 +157,15 @@ void DialogueUI::DisplayNextSentence() {
             t->emit("dialogue", {{"character", character_},
                                  {"speaker", playerActive ? "player" : "character"},
                                  {"text", shown}});
-        if (auto* game = world().findObjectOfType<Game>())
-            game->casebook.NoteLine(character_, playerActive ? Casebook::kDetective : std::string_view(speaker_), shown);
-        startCoroutine(TypeSentence(std::move(line)));
+        // Asked before the line joins the history, which makes it heard.
+        lineHeard_ = false;
+        if (auto* game = world().findObjectOfType<Game>()) {
+            const std::string_view who = playerActive ? Casebook::kDetective : std::string_view(speaker_);
+            lineHeard_ = game->casebook.Heard(who, shown);
+            game->casebook.NoteLine(character_, who, shown);
+        }
+        lineShownAt_ = world().time().time;
+        startCoroutine(TypeSentence(std::move(line), lineHeard_ && (skipping_ || ShowRepeatedLines())));
         playerActive = !playerActive;
         return;
     }
@@ -190,6 +196,15 @@ void DialogueUI::DisplayNextSentence() {
     if (decisionActive) ActivateUI(false, true);
 }
 
+bool DialogueUI::SkipHeardLine() {
+    if (!DialogueActive || decisionActive || !lineHeard_) return false;
+    if (world().time().time - lineShownAt_ < kSkippedLineSeconds) return true;
+    skipping_ = true;
+    DisplayNextSentence();
+    skipping_ = false;
+    return DialogueActive && !decisionActive;
+}
+
 void DialogueUI::UpdateBubbleUI() {
     show(PlayerIcon, playerActive);
     show(NPCIcon, !playerActive);
@@ -208,8 +223,12 @@ void DialogueUI::ActivateUI(bool _active, bool _activBG) {
     if (DialogueText) DialogueText->object().setActive(_active);
 }
 
-eng::Task DialogueUI::TypeSentence(std::string _sentence) {
+eng::Task DialogueUI::TypeSentence(std::string _sentence, bool _atOnce) {
     if (DialogueText) DialogueText->text.clear();
+    if (_atOnce) {
+        if (DialogueText) DialogueText->text = eng::upperCase(_sentence);
+        co_return;
+    }
     // A letter a frame at text speed 1; faster speeds type several a frame,
     // slower ones wait frames between letters. The first comes at once.
     const float perFrame = DialogueLettersPerFrame();
@@ -230,6 +249,7 @@ eng::Task DialogueUI::TypeSentence(std::string _sentence) {
 
 void DialogueUI::Close() {
     decisionActive = false;
+    lineHeard_ = false;
     show(SelectPanel, false);
     ActivateUI(false, false);
     DialogueActive = false;

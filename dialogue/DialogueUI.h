@@ -45,10 +45,22 @@ public:
     // _selected from 0, in button order.
     void SelectedChoice(int _selected);
     void DisplayNextSentence();
+    // Space held this long fast-forwards (a shorter press only advances).
+    static constexpr double kHoldToSkip = 0.3;
+    // Each heard line passed over stays in view this long, whole.
+    static constexpr double kSkippedLineSeconds = 0.05;
+
+    // Space held: on past the line shown when it was heard before in this
+    // case, as a press would go. False when the line shown is new, a choice
+    // is open or the talk is over: the hold stops there.
+    bool SkipHeardLine();
+    // The line shown was typed before in this case.
+    bool ShownLineHeard() const { return lineHeard_; }
     void ShowDialogueChoices(const Dialogue& _dialogue);
     void UpdateBubbleUI();
     void ActivateUI(bool _active, bool _activBG);
-    eng::Task TypeSentence(std::string _sentence);
+    // Types the line a letter at a time, or shows it whole at once.
+    eng::Task TypeSentence(std::string _sentence, bool _atOnce = false);
     eng::Task NoteBookWait(eng::Ref<eng::Object> _gameobject);
 
     void NotPossibleDisplay();
@@ -69,4 +81,7 @@ private:
     std::string speaker_;    // their name plate, for the casebook
     eng::Ref<eng::Object> handOverTwin_;
     bool handOverAnimating_ = false;
+    bool lineHeard_ = false;
+    bool skipping_ = false;
+    double lineShownAt_ = 0.0;
 };

@@ -161,6 +161,8 @@ void PlayerController::update() {
     }
 
     if (input->getKeyDown("Space")) {
+        spaceDownAt_ = world().time().time;
+        spaceSkips_ = DialogueActive() && !dialogueUI->decisionActive;
         if (DialogueActive()) {
             if (!dialogueUI->decisionActive) dialogueUI->DisplayNextSentence();
         } else {
@@ -172,6 +174,13 @@ void PlayerController::update() {
                 if (Inventory && Inventory->InvActive) Inventory->ToggleInv();
             }
         }
+    }
+
+    if (!input->getKey("Space") || !DialogueActive()) {
+        spaceSkips_ = false;
+    } else if (spaceSkips_ && !input->getKeyDown("Space") &&
+               world().time().time - spaceDownAt_ >= DialogueUI::kHoldToSkip) {
+        spaceSkips_ = dialogueUI->SkipHeardLine();
     }
 
     if (input->getKeyDown("Escape") && hud) hud->HomeScene();

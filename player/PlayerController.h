@@ -167,6 +167,10 @@ private:
     bool walkingByKeys_ = false;  // the walk came from the keys, not from an on-screen button
     eng::Ref<HitFeel> hitFeel_;  // looked up at the first hit; a scene without one feels nothing
     eng::SeededRandom stepVolumes_;
+    // Space went down during a talk at this game time; held on, it
+    // fast-forwards until a new line or a choice stops it.
+    double spaceDownAt_ = 0.0;
+    bool spaceSkips_ = false;
     // The objects whose pick-up is waiting out its animation, each with its
     // sequence: a second press on one of them is ignored, so that one
     // object is picked up once.

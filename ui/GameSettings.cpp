@@ -74,6 +74,7 @@ float TextSpeed() { return ranged(kTextSpeedKey, 1.f, kTextSpeeds.front(), kText
 bool PauseOnFocusLoss() { return flag(kFocusPauseKey, true); }
 float Brightness() { return ranged(kBrightnessKey, 1.f, kBrightnessMin, kBrightnessMax); }
 bool ScreenShake() { return flag(kScreenShakeKey, true); }
+bool ShowRepeatedLines() { return flag(kRepeatedLinesKey, false); }
 
 Resolution WindowResolution() {
     // Both halves from one offered size, or the default: a width stored
@@ -86,7 +87,7 @@ Resolution WindowResolution() {
 
 GameSettingValues ReadGameSettings() {
     return {MasterVolume(), AmbienceVolume(), Fullscreen(), WindowResolution(), TextSpeed(), PauseOnFocusLoss(),
-            Brightness(), ScreenShake()};
+            Brightness(), ScreenShake(), ShowRepeatedLines()};
 }
 
 float StorySecondsPerLetter() { return kStorySecondsPerLetter / TextSpeed(); }
@@ -150,6 +151,10 @@ bool SetBrightness(eng::World& world, float gamma) {
 
 bool SetScreenShake(eng::World& world, bool on) { return StoreSetting(world, kScreenShakeKey, on ? 1.f : 0.f); }
 
+bool SetShowRepeatedLines(eng::World& world, bool show) {
+    return StoreSetting(world, kRepeatedLinesKey, show ? 1.f : 0.f);
+}
+
 bool StepGameSetting(eng::World& world, GameSetting setting, int steps) {
     auto along = [steps](size_t at, size_t count) {
         return static_cast<size_t>(std::clamp(static_cast<long>(at) + steps, 0L, static_cast<long>(count) - 1));
@@ -168,6 +173,7 @@ bool StepGameSetting(eng::World& world, GameSetting setting, int steps) {
         case GameSetting::FocusPause: return steps % 2 == 0 || SetPauseOnFocusLoss(world, !PauseOnFocusLoss());
         case GameSetting::Brightness: return SetBrightness(world, tenths(Brightness()));
         case GameSetting::ScreenShake: return steps % 2 == 0 || SetScreenShake(world, !ScreenShake());
+        case GameSetting::RepeatedLines: return steps % 2 == 0 || SetShowRepeatedLines(world, !ShowRepeatedLines());
     }
     return false;
 }
@@ -184,6 +190,7 @@ std::string GameSettingName(GameSetting setting) {
         case GameSetting::FocusPause: return "PAUSE IN BACKGROUND";
         case GameSetting::Brightness: return "BRIGHTNESS";
         case GameSetting::ScreenShake: return "SCREEN SHAKE";
+        case GameSetting::RepeatedLines: return "REPEATED LINES";
     }
     return {};
 }
@@ -205,6 +212,7 @@ std::string GameSettingText(GameSetting setting) {
             return buf;
         }
         case GameSetting::ScreenShake: return ScreenShake() ? "ON" : "OFF";
+        case GameSetting::RepeatedLines: return ShowRepeatedLines() ? "SHOW" : "TYPE";
     }
     return {};
 }

@@ -21,12 +21,14 @@ enum class GameSetting {
     TextSpeed,
     FocusPause,
     Brightness,
-    ScreenShake
+    ScreenShake,
+    RepeatedLines
 };
 
-inline constexpr std::array<GameSetting, 8> kGameSettings = {
-    GameSetting::MasterVolume, GameSetting::AmbienceVolume, GameSetting::WindowMode, GameSetting::Resolution,
-    GameSetting::TextSpeed,    GameSetting::FocusPause,     GameSetting::Brightness, GameSetting::ScreenShake};
+inline constexpr std::array<GameSetting, 9> kGameSettings = {
+    GameSetting::MasterVolume, GameSetting::AmbienceVolume, GameSetting::WindowMode,
+    GameSetting::Resolution,   GameSetting::TextSpeed,      GameSetting::FocusPause,
+    GameSetting::Brightness,   GameSetting::ScreenShake,    GameSetting::RepeatedLines};
 
 struct Resolution {
     int width;
@@ -55,6 +57,7 @@ inline constexpr std::string_view kTextSpeedKey = "textspeed";            // [0.
 inline constexpr std::string_view kFocusPauseKey = "focuspause";          // 0 off, 1 on; 1
 inline constexpr std::string_view kBrightnessKey = "brightness";          // a gamma, [0.5..2], 1
 inline constexpr std::string_view kScreenShakeKey = "screenshake";        // 0 off, 1 on; 1 (a file without it: on)
+inline constexpr std::string_view kRepeatedLinesKey = "repeatedlines";    // 0 typed, 1 shown at once; 0
 
 // The picture's gamma: the range offered and the panel's step. Above 1 lifts
 // the dark tones; 1 shows the rooms as they are lit.
@@ -75,6 +78,7 @@ struct GameSettingValues {
     bool focusPause = true;
     float brightness = 1.f;
     bool screenShake = true;
+    bool showRepeatedLines = false;
 
     bool operator==(const GameSettingValues&) const = default;
 };
@@ -89,6 +93,8 @@ float TextSpeed();
 bool PauseOnFocusLoss();
 float Brightness();
 bool ScreenShake();  // a hit shakes the camera
+// A line already heard this case shows whole at once rather than typed.
+bool ShowRepeatedLines();
 
 // The typings at the current text speed.
 float StorySecondsPerLetter();
@@ -104,9 +110,10 @@ bool SetTextSpeed(eng::World& world, float speed);
 bool SetPauseOnFocusLoss(eng::World& world, bool on);
 bool SetBrightness(eng::World& world, float gamma);
 bool SetScreenShake(eng::World& world, bool on);
+bool SetShowRepeatedLines(eng::World& world, bool show);
 
 // Moves a setting `steps` choices along (volumes and the brightness by tenths, the window mode,
-// the focus pause and the screen shake flip, resolutions and text speeds through their lists,
+// the focus pause, the screen shake and the repeated lines flip, resolutions and text speeds through their lists,
 // stopping at the ends), stores and applies it.
 bool StepGameSetting(eng::World& world, GameSetting setting, int steps);
 

@@ -80,7 +80,8 @@ void SettingsPanel::update() {
             return;
         }
         const GameSetting s = rows[focus_].setting;
-        if (s == GameSetting::WindowMode || s == GameSetting::FocusPause || s == GameSetting::ScreenShake)
+        if (s == GameSetting::WindowMode || s == GameSetting::FocusPause || s == GameSetting::ScreenShake ||
+            s == GameSetting::RepeatedLines)
             Change(focus_, 1);
     }
 }

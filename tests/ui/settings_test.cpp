@@ -72,6 +72,7 @@ TEST_F(Settings, WithoutAFileEverySettingHasItsDefaultAndNothingIsSaid) {
     EXPECT_TRUE(v.focusPause) << "on by default";
     EXPECT_EQ(v.brightness, 1.f) << "the rooms as they are lit";
     EXPECT_TRUE(v.screenShake) << "a hit shakes the camera unless the player turns it off";
+    EXPECT_FALSE(v.showRepeatedLines) << "a heard line types again, as it always did";
     EXPECT_TRUE(cap.lines().empty());
     EXPECT_FALSE(fs::exists(file())) << "reading does not write";
 }
@@ -86,10 +87,11 @@ TEST_F(Settings, EverySettingSurvivesARestartUnderItsOwnKeyAndEachChangeIsTraced
     ASSERT_TRUE(SetPauseOnFocusLoss(world(), false));
     ASSERT_TRUE(SetBrightness(world(), 1.4f));
     ASSERT_TRUE(SetScreenShake(world(), false));
+    ASSERT_TRUE(SetShowRepeatedLines(world(), true));
     ASSERT_TRUE(SetTextSpeed(world(), 2.f));  // no change, no trace line
 
     restart();
-    const GameSettingValues want{0.3f, 0.6f, true, {1920, 1080}, 2.f, false, 1.4f, false};
+    const GameSettingValues want{0.3f, 0.6f, true, {1920, 1080}, 2.f, false, 1.4f, false, true};
     EXPECT_EQ(ReadGameSettings(), want);
     EXPECT_EQ(StoredSetting("volume"), 1.f);
 
@@ -97,7 +99,7 @@ TEST_F(Settings, EverySettingSurvivesARestartUnderItsOwnKeyAndEachChangeIsTraced
     for (const auto& e : traced("setting")) keys.push_back(e["key"]);
     EXPECT_EQ(keys, (std::vector<std::string>{"volume", "mastervolume", "ambiencevolume", "fullscreen",
                                               "resolutionwidth", "resolutionheight", "textspeed", "focuspause",
-                                              "brightness", "screenshake"}));
+                                              "brightness", "screenshake", "repeatedlines"}));
 }
 
 // Files written before the screen shake was offered have no key for it.
@@ -110,6 +112,20 @@ TEST_F(Settings, AFileFromBeforeTheScreenShakeReadsItAsOnAndKeepsEverythingElse)
     EXPECT_TRUE(ScreenShake()) << "a flag that is neither 0 nor 1 reads as the default";
     writeSettings(R"({"screenshake": 0})");
     EXPECT_FALSE(ScreenShake());
+}
+
+// Files written before the repeated lines were offered: every heard line types.
+TEST_F(Settings, AFileWithoutTheRepeatedLinesReadsTypeAndOnlyOneShows) {
+    writeSettings(R"({"volume": 0, "mastervolume": 0.5, "textspeed": 2, "brightness": 1.3, "screenshake": 0})");
+    EXPECT_EQ(ReadGameSettings(), (GameSettingValues{0.5f, 1.f, false, {1280, 720}, 2.f, true, 1.3f, false, false}));
+    EXPECT_EQ(GameSettingText(GameSetting::RepeatedLines), "TYPE");
+    for (const char* value : {"0.5", "-1", "2", "\"1\""}) {
+        writeSettings(std::string(R"({"repeatedlines": )") + value + "}");
+        EXPECT_FALSE(ShowRepeatedLines()) << value;
+    }
+    writeSettings(R"({"repeatedlines": 1})");
+    EXPECT_TRUE(ShowRepeatedLines());
+    EXPECT_EQ(GameSettingText(GameSetting::RepeatedLines), "SHOW");
 }
 
 TEST_F(Settings, ValuesOutsideTheirRangeAreStoredAtTheNearestOneTheGameOffers) {
@@ -372,7 +388,7 @@ TEST_F(Panel, OpensHiddenUntilShownAndTracesItsRowsAsShown) {
     EXPECT_EQ(screens[0]["name"], "settings");
     EXPECT_EQ(screens[0]["text"],
               "SETTINGS\nMASTER VOLUME 100%\nSTREET AMBIENCE 100%\nWINDOW MODE WINDOWED\nRESOLUTION 1280 X 720\n"
-              "TEXT SPEED 1.5X\nPAUSE IN BACKGROUND ON\nBRIGHTNESS 1.0\nSCREEN SHAKE ON\nBACK");
+              "TEXT SPEED 1.5X\nPAUSE IN BACKGROUND ON\nBRIGHTNESS 1.0\nSCREEN SHAKE ON\nREPEATED LINES TYPE\nBACK");
 }
 
 TEST_F(Panel, EveryRowChangesByTheArrowKeysAndEachChangeIsStoredAndApplied) {
@@ -429,9 +445,19 @@ TEST_F(Panel, EveryRowChangesByTheArrowKeysAndEachChangeIsStoredAndApplied) {
     key("Return");
     EXPECT_EQ(rowText(GameSetting::ScreenShake), "OFF");
 
+    key("Down");
+    EXPECT_EQ(rowText(GameSetting::RepeatedLines), "TYPE");
+    key("Space");
+    EXPECT_TRUE(ShowRepeatedLines());
+    EXPECT_EQ(rowText(GameSetting::RepeatedLines), "SHOW");
+    key("Right");
+    EXPECT_EQ(rowText(GameSetting::RepeatedLines), "TYPE");
+    key("Return");
+
     // All of it read back after a restart.
     restart();
-    EXPECT_EQ(ReadGameSettings(), (GameSettingValues{0.7f, 0.9f, true, {1600, 900}, 1.5f, false, 1.2f, false}));
+    EXPECT_EQ(ReadGameSettings(),
+              (GameSettingValues{0.7f, 0.9f, true, {1600, 900}, 1.5f, false, 1.2f, false, true}));
 }
 
 TEST_F(Panel, ListsStopAtTheirEndsAndTheFocusWrapsOverTheBackButton) {
@@ -442,7 +468,8 @@ TEST_F(Panel, ListsStopAtTheirEndsAndTheFocusWrapsOverTheBackButton) {
     EXPECT_EQ(panel->focusedIndex(), static_cast<int>(kGameSettings.size()));
     key("Left");  // nothing to change on the back button
     key("Up");
-    key("Up");  // past the screen shake
+    key("Up");
+    key("Up");  // past the repeated lines and the screen shake
     for (int i = 0; i < 8; ++i) key("Left");
     EXPECT_FLOAT_EQ(Brightness(), kBrightnessMin);
     key("Up");
@@ -453,10 +480,27 @@ TEST_F(Panel, ListsStopAtTheirEndsAndTheFocusWrapsOverTheBackButton) {
     key("Up");
     for (int i = 0; i < 8; ++i) key("Left");
     EXPECT_EQ(WindowResolution(), (Resolution{1280, 720}));
-    for (int i = 0; i < 5; ++i) key("Down");
+    for (int i = 0; i < 6; ++i) key("Down");
     EXPECT_EQ(panel->focusedIndex(), static_cast<int>(kGameSettings.size()));
     key("Down");
     EXPECT_EQ(panel->focusedIndex(), 0);
+}
+
+// Nine rows and the back button, each in its own band within the plate.
+TEST_F(Panel, EveryRowAndTheBackButtonStandApartWithinThePanel) {
+    open();
+    std::vector<eng::ScreenRect> bands;
+    for (const SettingsPanel::Row& row : panel->rows) bands.push_back(rectOf(*row.object->getComponent<eng::UiControl>()));
+    bands.push_back(rectOf(*panel->back));
+    ASSERT_EQ(bands.size(), kGameSettings.size() + 1);
+    const eng::ScreenRect plate = rectOf(*root->getComponent<eng::UiControl>());
+    for (size_t i = 0; i < bands.size(); ++i) {
+        const eng::ScreenRect& b = bands[i];
+        EXPECT_TRUE(b.x >= plate.x && b.y >= plate.y && b.x + b.w <= plate.x + plate.w &&
+                    b.y + b.h <= plate.y + plate.h)
+            << "band " << i << " leaves the plate";
+        if (i > 0) EXPECT_GE(b.y, bands[i - 1].y + bands[i - 1].h) << "band " << i << " overlaps the one above";
+    }
 }
 
 TEST_F(Panel, EscapeOrBackClosesItOnce) {
