@@ -732,6 +732,14 @@ void pausePicture(const Brush& p) {
     }
 }
 
+// A bound book, its spine down the left and a band across the cover.
+void casebookPicture(const Brush& p) {
+    const ImVec2 a(p.a.x + p.w * 0.24f, p.a.y + p.h * 0.16f), b(p.b.x - p.w * 0.24f, p.b.y - p.h * 0.16f);
+    p.dl->AddRectFilled(a, b, p.metalC, 2.5f * p.s);
+    p.dl->AddRectFilled({a.x, a.y}, {a.x + p.w * 0.08f, b.y}, p.dark, 2.f * p.s);
+    p.dl->AddRectFilled({a.x + p.w * 0.16f, a.y + p.h * 0.2f}, {b.x - p.w * 0.08f, a.y + p.h * 0.3f}, p.dark);
+}
+
 void joystickPicture(const Brush& p) {
     drawCircle(p.dl, p.c, p.r * 0.9f, p.metalC, p.line);
     fillCircle(p.dl, p.c, p.r * 0.35f, p.metalC);
@@ -789,6 +797,7 @@ constexpr NamedPainter kPainters[] = {
     {"mouse", mousePicture},
     {"joystick", joystickPicture},
     {"pause", pausePicture},
+    {"casebook", casebookPicture},
 };
 
 constexpr bool paintsExactlyTheListedPictures() {
