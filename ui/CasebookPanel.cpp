@@ -40,7 +40,7 @@ constexpr float kCaseSize = 22.f;       // a step of the case
 constexpr float kTitleSize = 17.f;      // who said it
 constexpr float kTitleWidth = 230.f;    // the column of who
 constexpr float kIcon = 64.f;           // a portrait, an item
-constexpr float kLineHeight = 1.3f;     // a line of text, per pixel of the font
+constexpr float kLineHeight = 1.2f;     // a line of text, per pixel of the font
 
 struct PageLook {
     const char* heading;
@@ -101,8 +101,12 @@ std::string_view CasebookPanel::ScreenName(Page page) {
 }
 
 int CasebookPanel::EstimatedLines(std::string_view text, float width, float fontSize) {
+    // A line break of the cast's starts a line of its own.
+    if (const size_t br = text.find('\n'); br != std::string_view::npos)
+        return EstimatedLines(text.substr(0, br), width, fontSize) +
+               EstimatedLines(text.substr(br + 1), width, fontSize);
     // Capitals of the serif run wide; a blank is narrow.
-    const float letter = 0.76f * fontSize, blank = 0.32f * fontSize;
+    const float letter = 0.7f * fontSize, blank = 0.32f * fontSize;
     int lines = 1;
     float x = 0.f;
     size_t at = 0;
