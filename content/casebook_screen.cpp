@@ -63,14 +63,22 @@ void buildCasebook(eng::World& w) {
 
     eng::Object& screen = w.createObject("CasebookScreen", &root);
     screen.addComponent<eng::UiCanvas>().sortOrder = 13;
-    eng::Object& fade = image(w, "CasebookFade", &screen, {Anchor::Stretch, {0.f, 0.f}, {1.f, 1.f}}, "fade");
-    fade.getComponent<eng::UiImage>()->color = {1.f, 1.f, 1.f, 0.85f};
     // Holds the keys from the game's panels while open; it has no buttons,
     // so the arrows stay the pages' own. Escape closes.
     w.createObject("CasebookKeys", &screen).addComponent<eng::UiFocusGroup>().onCancel = [target] { target->Close(); };
 
     eng::Object& paper = image(w, "CasebookPaper", &screen, {Anchor::Center, {0.f, 0.f}, {kPaperW, kPaperH}}, "plain");
     paper.getComponent<eng::UiImage>()->color = kPaper;
+    // The darkened game round the paper, in four strips that reach past any
+    // window's edge: the paper hides the rest, and a software renderer
+    // would pay for every pixel of a whole-screen fade under it.
+    constexpr float kFar = 4000.f;
+    const eng::UiRect strips[] = {{Anchor::Top, {0.f, -kFar}, {2.f * kFar, kFar}},
+                                  {Anchor::Bottom, {0.f, kFar}, {2.f * kFar, kFar}},
+                                  {Anchor::Left, {-kFar, 0.f}, {kFar, kPaperH}},
+                                  {Anchor::Right, {kFar, 0.f}, {kFar, kPaperH}}};
+    for (const eng::UiRect& strip : strips)
+        image(w, "CasebookFade", &paper, strip, "fade").getComponent<eng::UiImage>()->color = {1.f, 1.f, 1.f, 0.85f};
     image(w, "Edge", &paper, {Anchor::Stretch, {10.f, 10.f}, {1.f, 1.f}}, "frame", false)
         .getComponent<eng::UiImage>()
         ->color = kEdge;
