@@ -205,6 +205,8 @@ TEST_F(GameTextFit, EveryPageOfTheCasebookFullAndScrolledThrough) {
                 }
     }
     book.NoteMet("A MAN WHOSE NAME NOBODY IN TOWN COULD SPELL", 0, 0, "gang_headquarters");
+    // Short lines broken by hand: each break is a line of its own.
+    book.NoteLine("npc1", "A STRANGER", "YES.\nNO.\nMAYBE.\nWHO KNOWS.");
     Casebook::Story story{.bouncerPassword = true, .savePassword = true, .platteFound = true, .money = 1};
     book.Sync(story);
     story.armorPassed = story.informantPaid = story.saveOpened = story.caseClosed = true;
