@@ -6,6 +6,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/core/render.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/ui/controls.h"
@@ -159,6 +160,12 @@ bool CasebookPanel::Open(Page page) {
             audio->setPaused(true);
             pausedSound_ = true;
         }
+        // The paper hides all but a dark margin of the stilled room: the room
+        // is not drawn meanwhile, so the open book costs the frame little.
+        if (auto* camera = world().findObjectOfType<eng::Camera>(); camera && camera->enabled()) {
+            camera->setEnabled(false);
+            hiddenCamera_ = camera;
+        }
         SetShown(Screen, true);
     }
     ShowPage(page);
@@ -170,12 +177,18 @@ void CasebookPanel::Close() {
     open_ = false;
     dragging_ = false;
     SetShown(Screen, false);
+    ShowRoomAgain();
     world().setPaused(false);
     if (pausedSound_)
         if (auto* audio = world().system<eng::AudioSystem>()) audio->setPaused(false);
     pausedSound_ = false;
     if (auto* detective = world().findObjectOfType<PlayerController>()) detective->CatchUpWalkingKeys();
     TraceScreen(world(), "game", "");
+}
+
+void CasebookPanel::ShowRoomAgain() {
+    if (hiddenCamera_) hiddenCamera_->setEnabled(true);
+    hiddenCamera_.reset();
 }
 
 void CasebookPanel::ShowPage(Page page) {
@@ -433,6 +446,7 @@ void CasebookPanel::update() {
 void CasebookPanel::onDestroy() {
     if (open_) {
         open_ = false;
+        ShowRoomAgain();
         world().setPaused(false);
         if (pausedSound_)
             if (auto* audio = world().system<eng::AudioSystem>()) audio->setPaused(false);

@@ -17,6 +17,7 @@
 
 namespace eng {
 class Object;
+class Camera;
 class UiButton;
 class UiImage;
 class UiText;
@@ -92,9 +93,11 @@ private:
     float ListRoom() const;
     void Trace();
     void Drag();
+    void ShowRoomAgain();
 
     bool open_ = false;
     bool pausedSound_ = false;
+    eng::Ref<eng::Camera> hiddenCamera_;  // the game's view, not drawn behind the paper
     Page page_ = Page::Case;
     Page lastBookPage_ = Page::Case;  // J opens where the four pages were left
     std::vector<Entry> entries_;

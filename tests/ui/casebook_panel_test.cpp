@@ -16,6 +16,7 @@
 #include "content/scene_tolvane.h"
 #include "engine/audio/audio.h"
 #include "engine/core/object.h"
+#include "engine/core/render.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/io/folders.h"
@@ -128,11 +129,16 @@ public:
 
 // --- open, still, closed -----------------------------------------------------------------
 
+// The room behind the paper is not drawn while the book is open, and is
+// again once it closes.
 TEST_F(CasebookScreen, JOpensAtTheCaseAndTheGameStandsStillUntilJAgain) {
+    auto* camera = w().findObjectOfType<eng::Camera>();
+    ASSERT_NE(camera, nullptr);
     tap("J");
     ASSERT_TRUE(open());
     EXPECT_EQ(panel->CurrentPage(), Page::Case);
     EXPECT_TRUE(run->audio().paused());
+    EXPECT_FALSE(camera->enabled());
     const eng::Time then = w().time();
     seconds(2.0);
     EXPECT_EQ(w().time().time, then.time);
@@ -141,6 +147,7 @@ TEST_F(CasebookScreen, JOpensAtTheCaseAndTheGameStandsStillUntilJAgain) {
     EXPECT_FALSE(panel->IsOpen());
     EXPECT_FALSE(w().paused());
     EXPECT_FALSE(run->audio().paused());
+    EXPECT_TRUE(camera->enabled());
     seconds(0.5);
     EXPECT_GT(w().time().time, then.time);
     EXPECT_EQ(screens(), (std::vector<std::string>{"casebook", "game"}));
@@ -237,6 +244,7 @@ TEST_F(CasebookScreen, ThePauseTheStoryAndAnEndingKeepItShutAndAFocusLossHandsOv
     frames(2);
     EXPECT_FALSE(panel->IsOpen());
     EXPECT_TRUE(pause->IsPaused());
+    EXPECT_TRUE(w().findObjectOfType<eng::Camera>()->enabled()) << "the pause shows the room";
     tap("P");
     EXPECT_FALSE(w().paused());
 
