@@ -732,6 +732,18 @@ void pausePicture(const Brush& p) {
     }
 }
 
+// A bound book, its spine down the left, a label on the cover and the
+// pages' cream edge along the foot.
+void casebookPicture(const Brush& p) {
+    const ImVec2 a(p.a.x + p.w * 0.26f, p.a.y + p.h * 0.18f), b(p.b.x - p.w * 0.24f, p.b.y - p.h * 0.18f);
+    p.dl->AddRectFilled({a.x + p.w * 0.04f, b.y - p.h * 0.06f}, {b.x + p.w * 0.02f, b.y + p.h * 0.02f}, p.inkC,
+                        1.5f * p.s);
+    p.dl->AddRectFilled(a, {b.x, b.y - p.h * 0.05f}, p.metalC, 2.5f * p.s);
+    p.dl->AddRectFilled(a, {a.x + p.w * 0.08f, b.y - p.h * 0.05f}, p.dark, 2.f * p.s);
+    p.dl->AddRectFilled({a.x + p.w * 0.16f, a.y + p.h * 0.12f}, {b.x - p.w * 0.07f, a.y + p.h * 0.26f}, p.dark,
+                        1.f * p.s);
+}
+
 void joystickPicture(const Brush& p) {
     drawCircle(p.dl, p.c, p.r * 0.9f, p.metalC, p.line);
     fillCircle(p.dl, p.c, p.r * 0.35f, p.metalC);
@@ -789,6 +801,7 @@ constexpr NamedPainter kPainters[] = {
     {"mouse", mousePicture},
     {"joystick", joystickPicture},
     {"pause", pausePicture},
+    {"casebook", casebookPicture},
 };
 
 constexpr bool paintsExactlyTheListedPictures() {

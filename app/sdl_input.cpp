@@ -74,6 +74,12 @@ WindowEvents pumpEvents(InputSink& sink, bool acceptInput) {
                 sink.mouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
                 break;
             }
+            case SDL_MOUSEWHEEL: {
+                if (!acceptInput) break;
+                const float steps = e.wheel.preciseY;
+                sink.mouseWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -steps : steps);
+                break;
+            }
             default:
                 break;
         }

@@ -17,6 +17,8 @@ public:
     virtual void keyUp(const std::string& key) = 0;
     virtual void mouseMove(eng::Vec2 position) = 0;
     virtual void mouseButton(int button, bool down) = 0;
+    // Notches of the wheel, positive turned away from the player.
+    virtual void mouseWheel(float /*steps*/) {}
     virtual void screenResized(int width, int height) = 0;
     // Keys held while the window lost focus would otherwise stay down.
     virtual void focusLost() = 0;

@@ -43,6 +43,7 @@ public:
             run_.input().mouseButtonUp(button);
         }
     }
+    void mouseWheel(float steps) override { run_.input().mouseWheel(steps); }
     void screenResized(int width, int height) override { run_.input().setScreenSize(width, height); }
     void focusLost() override {
         run_.input().releaseAll();

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "content/casebook_screen.h"
 #include "content/settings_panel.h"
 #include "content/ui_parts.h"
 #include "dialogue/DialogueUI.h"
@@ -297,6 +298,8 @@ void buildHomeButtons(eng::World& w, UIControllStript& controller) {
     toggle.onClick = [target] { target->toggleOnScreenButton(); };
     // The pause for touch play: the same way as the key.
     holdsKey(w, button(w, "PauseButton", &touch, {Anchor::TopLeft, {292.f, 26.f}, {72.f, 72.f}}, "pause"), "P");
+    // The casebook for touch play, as J opens it.
+    holdsKey(w, button(w, "CasebookButton", &touch, {Anchor::TopLeft, {376.f, 26.f}, {72.f, 72.f}}, "casebook"), "J");
     controller.mobileUIButton = &touch;
     controller.UIButtonMovement = &toggle.object();
 
@@ -552,6 +555,7 @@ void buildHud(eng::World& w, PlayerController& pc) {
     buildTutorial(w, controller);
     buildPrompt(w, controller);
     buildEndScreen(w, pc, controller);
+    buildCasebook(w);
     buildPause(w, controller);
     buildFrameRate(w);
     buildHitFeel(w, pc);

@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/controls.h"
 #include "player/PlayerController.h"
+#include "ui/CasebookPanel.h"
 #include "ui/ScreenTrace.h"
 #include "ui/SettingsPanel.h"
 #include "ui/Shown.h"
@@ -29,6 +30,8 @@ bool PausePanel::Pause() {
         eng::log::info("No pause once the case has come to an end");
         return false;
     }
+    // The pause takes over from the open casebook (a lost focus, say).
+    if (CasebookPanel* book = CasebookOf(world()); book && book->IsOpen()) book->Close();
     world().setPaused(true);
     if (auto* audio = world().system<eng::AudioSystem>(); audio && !audio->paused()) {
         audio->setPaused(true);
@@ -125,7 +128,11 @@ void PausePanel::update() {
     const eng::Input* input = world().system<eng::Input>();
     if (!input) return;
     if (!IsPaused()) {
-        if (input->getKeyDown("P")) Pause();
+        // The open casebook's keys turn its pages only.
+        if (input->getKeyDown("P")) {
+            const CasebookPanel* book = CasebookOf(world());
+            if (!(book && book->IsOpen())) Pause();
+        }
         return;
     }
     // The card's own click screen closes it without a word to us.

@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-inline constexpr std::array<std::string_view, 44> kPictureNames = {
+inline constexpr std::array<std::string_view, 45> kPictureNames = {
     // panels and frames
     "panel", "frame", "plain", "fade", "circle",
     // the speech bubble, its tail to the left (the detective) or the right
@@ -29,4 +29,6 @@ inline constexpr std::array<std::string_view, 44> kPictureNames = {
     // the menus
     "home", "sound_on", "sound_off", "keyboard", "mouse", "joystick",
     // the HUD's pause
-    "pause"};
+    "pause",
+    // the HUD's casebook
+    "casebook"};

@@ -9,6 +9,7 @@ void Input::keyUp(std::string_view key) { queue_.push_back({Event::KeyUp, std::s
 void Input::mouseButtonDown(int button) { queue_.push_back({Event::ButtonDown, {}, button}); }
 void Input::mouseButtonUp(int button) { queue_.push_back({Event::ButtonUp, {}, button}); }
 void Input::mouseMove(Vec2 p) { queue_.push_back({Event::Move, {}, 0, p}); }
+void Input::mouseWheel(float steps) { queue_.push_back({Event::Wheel, {}, 0, {steps, 0.f}}); }
 
 void Input::click(Vec2 p, int button) {
     mouseMove(p);
@@ -32,6 +33,7 @@ void Input::beginFrame(World&) {
     buttonsDown_.clear();
     buttonsUp_.clear();
     lastMouse_ = mouse_;
+    wheel_ = 0.f;
     for (int b : releaseNextFrame_) buttonsHeld_.erase(b);
     releaseNextFrame_.clear();
     std::map<int, bool> lastWasPress;  // per button, the kind of its last event this frame
@@ -54,6 +56,9 @@ void Input::beginFrame(World&) {
                 break;
             case Event::Move:
                 mouse_ = e.pos;
+                break;
+            case Event::Wheel:
+                wheel_ += e.pos.x;
                 break;
         }
     }

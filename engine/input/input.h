@@ -21,6 +21,7 @@ public:
     void mouseButtonDown(int button = 0);
     void mouseButtonUp(int button = 0);
     void mouseMove(Vec2 screenPosition);  // pixels, origin top left
+    void mouseWheel(float steps);         // notches this frame, positive away from the player
     // A press and release at a point within one frame, as an on-screen tap.
     void click(Vec2 screenPosition, int button = 0);
     void setScreenSize(int width, int height);
@@ -34,6 +35,8 @@ public:
     bool getMouseButtonDown(int button = 0) const;
     bool getMouseButtonUp(int button = 0) const;
     Vec2 mousePosition() const { return mouse_; }
+    // The wheel's notches this frame: positive turned away from the player (up).
+    float mouseWheel() const { return wheel_; }
     // "Mouse X" and "Mouse Y": movement since the last frame, scaled as the
     // usual mouse axes (one unit per 10 pixels); y grows upwards.
     float getAxis(std::string_view axis) const;
@@ -44,7 +47,7 @@ public:
 
 private:
     struct Event {
-        enum Kind { KeyDown, KeyUp, ButtonDown, ButtonUp, Move } kind;
+        enum Kind { KeyDown, KeyUp, ButtonDown, ButtonUp, Move, Wheel } kind;
         std::string key;
         int button = 0;
         Vec2 pos{0.f};
@@ -53,6 +56,7 @@ private:
     std::set<std::string> held_, down_, up_;
     std::set<int> buttonsHeld_, buttonsDown_, buttonsUp_, releaseNextFrame_;
     Vec2 mouse_{0.f}, lastMouse_{0.f}, delta_{0.f};
+    float wheel_ = 0.f;
     int width_ = 1280, height_ = 720;
 };
 

@@ -2,7 +2,8 @@
 // it is given, measured with the window's own fonts and layout, at every
 // window size the settings offer: the HUD, the dialogue panel with each line
 // and answer of the cast, the notice, the satchel, the end screens, the story
-// and the tutorial, the pause panel, and each page of the menu.
+// and the tutorial, the pause panel, each page of the casebook full, and each
+// page of the menu.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
@@ -20,10 +21,13 @@
 #include "engine/io/folders.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/ui_system.h"
+#include "game/Casebook.h"
+#include "game/Game.h"
 #include "player/Inventory.h"
 #include "player/PlayerController.h"
 #include "tests/support/game_scene.h"
 #include "tests/support/temp_dir.h"
+#include "ui/CasebookPanel.h"
 #include "ui/GameSettings.h"
 #include "ui/PausePanel.h"
 #include "ui/StorryUIScript.h"
@@ -180,6 +184,49 @@ TEST_F(GameTextFit, ThePausePanelAndItsSettingsPage) {
     pause->ShowSettings();
     driver.step();
     expectAllFit("the pause's settings");
+}
+
+// The casebook as full as a case makes it: every step and exhibit, every
+// line of the cast heard (the clues among them), everyone met in the room of
+// the longest name; each page scrolled through entry by entry.
+TEST_F(GameTextFit, EveryPageOfTheCasebookFullAndScrolledThrough) {
+    Casebook& book = w().findObjectOfType<Game>()->casebook;
+    for (const CastClass& cast : CastClasses()) {
+        auto character = cast.make();
+        character->EnsureStages();
+        const std::string who(character->SpeakerName());
+        book.NoteMet(who, 29, 19, "informant_hideaway");
+        for (const DialoguePtr& stage : character->dialogues)
+            for (const auto& exchange : stage->Sentences)
+                for (const std::string& line : exchange) {
+                    book.NoteChoice();
+                    book.NoteLine(cast.name, Casebook::kDetective, eng::upperCase(line));
+                    book.NoteLine(cast.name, who, eng::upperCase(line));
+                }
+    }
+    book.NoteMet("A MAN WHOSE NAME NOBODY IN TOWN COULD SPELL", 0, 0, "gang_headquarters");
+    // Short lines broken by hand: each break is a line of its own.
+    book.NoteLine("npc1", "A STRANGER", "YES.\nNO.\nMAYBE.\nWHO KNOWS.");
+    Casebook::Story story{.bouncerPassword = true, .savePassword = true, .platteFound = true, .money = 1};
+    book.Sync(story);
+    story.armorPassed = story.informantPaid = story.saveOpened = story.caseClosed = true;
+    book.Sync(story);
+    ASSERT_FALSE(book.Clues().empty());
+
+    hud->StoryFinish();
+    hud->HideTut();
+    auto* panel = CasebookOf(w());
+    ASSERT_TRUE(panel && panel->Open(CasebookPanel::Page::Case));
+    for (int page = 0; page < CasebookPanel::kPages - 1; ++page) {
+        panel->ShowPage(static_cast<CasebookPanel::Page>(page));
+        ASSERT_GT(panel->Entries(), 0) << page;
+        panel->Scroll(-panel->Entries());
+        for (;;) {
+            expectAllFit("casebook page " + std::to_string(page) + " from entry " + std::to_string(panel->TopEntry()));
+            if (panel->TopEntry() >= panel->LastTop()) break;
+            panel->Scroll(1);
+        }
+    }
 }
 
 class MenuTextFit : public TextFit {
