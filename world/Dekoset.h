@@ -2,7 +2,9 @@
 // On the root of every decoration set: which doors the set has, the door and
 // wall piece of each side, and the reapplication of the cell's recorded state.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/core/component.h"
@@ -23,6 +25,8 @@ class Dekoset : public eng::ComponentOf<Dekoset> {
 public:
     int32_t Doormask = 0;  // sum of the door codes of this set's doors
     int32_t currDoormask = 0;
+    std::string Title;  // the room's name on the city map, upper case; every shipped set has one
+    static constexpr size_t kMostTitleBytes = 26;  // what a room of the map holds on two lines
     std::array<eng::Ref<eng::Object>, 4> Doors{};  // by Direction::side(): +x, -z, -x, +z
     std::array<eng::Ref<eng::Object>, 4> Walls{};
 

@@ -241,6 +241,41 @@ TEST(ShippedContent, TheCheckerRefusesASetThatHoldsABox) {
     }));
 }
 
+// The city map names each room by its set's title: every shipped set has
+// one of its own, and the check refuses one missing, in lower case, too long
+// for the map's room or taken by another set.
+TEST(ShippedContent, EverySetHasATitleOfItsOwnForTheCityMap) {
+    std::set<std::string> titles;
+    const auto sets = shipped().lists.distinct();
+    for (const auto& t : sets) {
+        const auto* d = t->root().getComponent<Dekoset>();
+        ASSERT_TRUE(d) << t->name();
+        EXPECT_FALSE(d->Title.empty()) << t->name();
+        titles.insert(d->Title);
+    }
+    EXPECT_EQ(titles.size(), sets.size());
+    EXPECT_EQ(titles.count("THE JAZZ CLUB") + titles.count("MARKET STREET"), 2u);
+
+    const struct {
+        const char* title;
+        const char* problem;
+    } kCases[] = {
+        {"", "tin_shed.json: the set has no \"Title\" for the city map"},
+        {"The Tin Shed", "tin_shed.json: the title \"The Tin Shed\" is not upper case"},
+        {"THE TIN SHED BEHIND THE GASWORKS", "tin_shed.json: the title \"THE TIN SHED BEHIND THE GASWORKS\" is longer than 26 bytes"},
+        {"THE JAZZ CLUB", "tin_shed.json: the title \"THE JAZZ CLUB\" is jazz_club's too"},
+    };
+    for (const auto& c : kCases) {
+        RoomLists lists = shipped().lists;
+        auto set = std::make_shared<eng::Template>("tin_shed");
+        set->root().addComponent<Dekoset>().Title = c.title;
+        lists.NPCDekosets.push_back(set);  // after the jazz club, whose title it takes
+        const auto problems = checkSets(lists);
+        EXPECT_EQ(std::count(problems.begin(), problems.end(), std::string(c.problem)), 1)
+            << c.title << ": " << ::testing::PrintToString(problems);
+    }
+}
+
 TEST(ShippedContent, TheCheckerFindsNothingWrongWithTheSetsOrTheTables) {
     for (const auto& p : checkSets(shipped().lists)) ADD_FAILURE() << p;
     for (const auto& p : checkTables(shipped().lists, shippedTables(), kStartColumn, kStartRow)) ADD_FAILURE() << p;
