@@ -18,6 +18,7 @@
 #include "player/Inventory.h"
 #include "player/PlayerController.h"
 #include "ui/GameOverScript.h"
+#include "ui/CityMapPage.h"
 #include "ui/PausePanel.h"
 #include "ui/SettingsPanel.h"
 #include "ui/StorryUIScript.h"
@@ -479,6 +480,37 @@ void buildPause(eng::World& w, UIControllStript& controller) {
     screen.setActive(false);
 }
 
+// Tab's city map: the plan on old paper over the darkened street. The page
+// is filled anew each time it opens. Escape closes it like Tab.
+void buildCityMapPanel(eng::World& w) {
+    eng::Object& root = w.createObject("CityMap");
+    auto& panel = root.addComponent<CityMapPanel>();
+    CityMapPanel* target = &panel;
+    eng::Object& screen = w.createObject("CityMapScreen", &root);
+    screen.addComponent<eng::UiCanvas>().sortOrder = 13;
+    screen.addComponent<eng::UiFocusGroup>().onCancel = [target] { target->Close(); };
+    image(w, "CityMapFade", &screen, {Anchor::Stretch, {0.f, 0.f}, {1.f, 1.f}}, "fade")
+        .getComponent<eng::UiImage>()
+        ->color = {1.f, 1.f, 1.f, 0.8f};
+    eng::Object& paper = image(w, "Paper", &screen, {Anchor::Center, {0.f, 0.f}, {1120.f, 640.f}}, "plain");
+    paper.getComponent<eng::UiImage>()->color = {0.86f, 0.79f, 0.62f, 1.f};
+    image(w, "Edge", &paper, {Anchor::Stretch, {10.f, 10.f}, {1.f, 1.f}}, "frame", false)
+        .getComponent<eng::UiImage>()
+        ->color = {0.42f, 0.3f, 0.18f, 0.7f};
+    auto& title = label(w, "Title", paper, {Anchor::Top, {0.f, 22.f}, {700.f, 44.f}}, "THE CITY AS WALKED", 30.f);
+    title.style = eng::FontStyle::Bold;
+    title.color = kInk;
+    auto& keys = label(w, "Keys", paper, {Anchor::TopRight, {-40.f, 30.f}, {260.f, 30.f}}, "TAB OR ESCAPE: BACK",
+                       16.f, Anchor::Right);
+    keys.color = {0.62f, 0.14f, 0.1f, 0.85f};
+    keys.style = eng::FontStyle::Italic;
+    eng::Object& page = image(w, "CityMapPage", &paper, {Anchor::Top, {0.f, 96.f}, citymap::kPageSize}, "plain", false);
+    page.getComponent<eng::UiImage>()->color = {0.f, 0.f, 0.f, 0.f};
+    panel.Screen = &screen;
+    panel.Page = &page;
+    screen.setActive(false);
+}
+
 // A diagnostic, not for the player: shown by hand when measuring.
 void buildFrameRate(eng::World& w) {
     eng::Object& fps = w.createObject("FPS");
@@ -553,6 +585,7 @@ void buildHud(eng::World& w, PlayerController& pc) {
     buildPrompt(w, controller);
     buildEndScreen(w, pc, controller);
     buildPause(w, controller);
+    buildCityMapPanel(w);
     buildFrameRate(w);
     buildHitFeel(w, pc);
     pc.UpdateUI();

@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,15 +21,19 @@
 #include "engine/io/folders.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/ui_system.h"
+#include "game/Casebook.h"
+#include "game/Game.h"
 #include "player/Inventory.h"
 #include "player/PlayerController.h"
 #include "tests/support/game_scene.h"
 #include "tests/support/temp_dir.h"
+#include "ui/CityMapPage.h"
 #include "ui/GameSettings.h"
 #include "ui/PausePanel.h"
 #include "ui/StorryUIScript.h"
 #include "ui/UIControllStript.h"
 #include "ui/UIMain.h"
+#include "world/RoomController.h"
 
 namespace {
 
@@ -180,6 +185,33 @@ TEST_F(GameTextFit, ThePausePanelAndItsSettingsPage) {
     pause->ShowSettings();
     driver.step();
     expectAllFit("the pause's settings");
+}
+
+// The city map with every shipped set walked, each marked every way, on
+// one page: the longest names side by side.
+TEST_F(GameTextFit, TheCityMapWithEveryRoomNamedAndMarked) {
+    auto* map = w().findObjectOfType<CityMapPanel>(true);
+    auto* game = w().findObjectOfType<Game>();
+    auto* rc = w().findObjectOfType<RoomController>();
+    ASSERT_TRUE(map && game && rc && map->Page);
+    std::vector<std::string> sets;
+    for (const auto* list : {&rc->EmptyDekosets, &rc->EnemyDekosets, &rc->SpecialDekosets, &rc->NPCDekosets,
+                             &rc->SpezailRooms})
+        for (const auto& t : *list)
+            if (t && std::find(sets.begin(), sets.end(), t->name()) == sets.end()) sets.push_back(t->name());
+    ASSERT_LE(sets.size(), size_t{citymap::kColumnsShown * citymap::kRowsShown});
+    Casebook book;
+    for (size_t i = 0; i < sets.size(); ++i) {
+        const auto column = static_cast<int32_t>(10 + i % citymap::kColumnsShown);
+        const auto row = static_cast<int32_t>(5 + i / citymap::kColumnsShown);
+        book.NoteVisit(column, row, sets[i], 15, true);
+        book.NoteMet("SOMEONE", column, row, sets[i]);
+    }
+    const std::string shown = buildCityMap(w(), *map->Page, book, {10, 5});
+    EXPECT_NE(shown.find(": YOU ARE HERE, PEOPLE, OPPONENTS"), std::string::npos);
+    map->Screen->setActive(true);
+    driver.step();
+    expectAllFit("the city map");
 }
 
 class MenuTextFit : public TextFit {

@@ -1,0 +1,67 @@
+#pragma once
+// The city map: the rooms the detective has walked, drawn as an old street
+// plan from the casebook. Each visited room is a block with its name, the
+// doors seen join it to its neighbours (or run off into the blank), and the
+// current room, people met and opponents met are marked. Rooms not walked
+// stay blank: the map tells nothing the player has not seen.
+//
+// Tab opens it over the paused game (CityMapPanel); a casebook page can
+// hold it too, by giving buildCityMap its own page object.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+
+namespace eng {
+class Object;
+class World;
+}  // namespace eng
+class Casebook;
+
+namespace citymap {
+
+// The plan and its legend, in reference pixels: the page must give this much.
+inline constexpr eng::Vec2 kPageSize{1040.f, 500.f};
+// One room of the plan, streets between included. The window of rooms shown
+// follows the current room once the walked part of the city is larger.
+inline constexpr eng::Vec2 kCellSize{130.f, 76.f};
+inline constexpr int kColumnsShown = 8;
+inline constexpr int kRowsShown = 6;
+
+// The trace's words for the marks.
+inline constexpr const char* kHere = "YOU ARE HERE";
+inline constexpr const char* kPeople = "PEOPLE";
+inline constexpr const char* kOpponents = "OPPONENTS";
+
+}  // namespace citymap
+
+// Fills `page` with the map's controls: the plan at the top, the legend at
+// the foot. The rooms' names come from their sets (the RoomController of
+// `world`); a set it does not know shows by its own name. Returns what the
+// page shows, for the trace: each room shown, row by row and west to east,
+// one line: its name, then its marks ("THE BAR: YOU ARE HERE, PEOPLE").
+std::string buildCityMap(eng::World& world, eng::Object& page, const Casebook& book, std::array<int32_t, 2> cell);
+
+// Tab: the city map over the paused game, until Tab or Escape. Only while
+// play goes on: not over another panel, a talk, the story or an ending.
+class CityMapPanel : public eng::ComponentOf<CityMapPanel> {
+public:
+    eng::Ref<eng::Object> Screen;  // shown while open; its focus group takes Escape
+    eng::Ref<eng::Object> Page;    // under Screen: what buildCityMap fills
+
+    bool Open();
+    void Close();
+    bool IsOpen() const { return open_; }
+
+    bool runsWhilePaused() const override { return true; }
+    void update() override;
+    void onDestroy() override;
+
+private:
+    bool open_ = false;
+    bool pausedSound_ = false;
+    uint64_t openFrame_ = 0;  // the frame Tab opened it: that press is spent
+};
