@@ -489,22 +489,21 @@ void buildCityMapPanel(eng::World& w) {
     eng::Object& screen = w.createObject("CityMapScreen", &root);
     screen.addComponent<eng::UiCanvas>().sortOrder = 13;
     screen.addComponent<eng::UiFocusGroup>().onCancel = [target] { target->Close(); };
-    image(w, "CityMapFade", &screen, {Anchor::Stretch, {0.f, 0.f}, {1.f, 1.f}}, "fade")
-        .getComponent<eng::UiImage>()
-        ->color = {1.f, 1.f, 1.f, 0.8f};
+    // One sheet over the whole window, no fade under it: a layer less to
+    // fill each frame while the map is open.
     eng::Object& paper = image(w, "Paper", &screen, {Anchor::Center, {0.f, 0.f}, {1120.f, 640.f}}, "plain");
     paper.getComponent<eng::UiImage>()->color = {0.86f, 0.79f, 0.62f, 1.f};
     image(w, "Edge", &paper, {Anchor::Stretch, {10.f, 10.f}, {1.f, 1.f}}, "frame", false)
         .getComponent<eng::UiImage>()
         ->color = {0.42f, 0.3f, 0.18f, 0.7f};
-    auto& title = label(w, "Title", paper, {Anchor::Top, {0.f, 22.f}, {700.f, 44.f}}, "THE CITY AS WALKED", 30.f);
+    auto& title = label(w, "Title", paper, {Anchor::Top, {0.f, 30.f}, {700.f, 44.f}}, "THE CITY AS WALKED", 30.f);
     title.style = eng::FontStyle::Bold;
     title.color = kInk;
-    auto& keys = label(w, "Keys", paper, {Anchor::TopRight, {-40.f, 30.f}, {260.f, 30.f}}, "TAB OR ESCAPE: BACK",
+    auto& keys = label(w, "Keys", paper, {Anchor::TopRight, {-48.f, 34.f}, {260.f, 30.f}}, "TAB OR ESCAPE: BACK",
                        16.f, Anchor::Right);
     keys.color = {0.62f, 0.14f, 0.1f, 0.85f};
     keys.style = eng::FontStyle::Italic;
-    eng::Object& page = image(w, "CityMapPage", &paper, {Anchor::Top, {0.f, 96.f}, citymap::kPageSize}, "plain", false);
+    eng::Object& page = image(w, "CityMapPage", &paper, {Anchor::Top, {0.f, 104.f}, citymap::kPageSize}, "plain", false);
     page.getComponent<eng::UiImage>()->color = {0.f, 0.f, 0.f, 0.f};
     panel.Screen = &screen;
     panel.Page = &page;

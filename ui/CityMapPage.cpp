@@ -166,11 +166,16 @@ std::string buildCityMap(eng::World& w, eng::Object& page, const Casebook& book,
         const bool here = c->column == cell[0] && c->row == cell[1];
         const bool people = peopleIn(book, *c);
         const eng::Vec2 corner = cellCorner(c->column, c->row);
+        // The block's edge is a rectangle of ink under it: two fills, where
+        // a drawn frame would be a score of lines in every room.
+        const float edge = here ? 3.f : 1.5f;
+        image(w, "Edge", plan,
+              {Anchor::TopLeft, {corner.x + kStreetGap / 2.f - edge, corner.y + kStreetGap / 2.f - edge},
+               {block.x + 2.f * edge, block.y + 2.f * edge}},
+              "plain", here ? kHereInk : eng::withAlpha(kInk, 0.7f));
         eng::Object& room = image(w, "Room", plan,
                                   {Anchor::TopLeft, {corner.x + kStreetGap / 2.f, corner.y + kStreetGap / 2.f}, block},
                                   "plain", look.street ? kStreet : kBlock);
-        image(w, "Edge", room, {Anchor::Stretch, {0.f, 0.f}, {1.f, 1.f}}, "frame",
-              here ? kHereInk : eng::withAlpha(kInk, 0.6f));
         text(w, "Name", room, {Anchor::Top, {0.f, 2.f}, {block.x - 6.f, block.y - kMarkSize - 5.f}}, look.title,
              kNameSize, Anchor::Center);
 
