@@ -171,7 +171,7 @@ TEST_F(CityMap, DoorsJoinRoomsWalkedAndStopAtTheKerbOfRoomsNot) {
     for (float x = club.x + club.w; x < bar.x; x += 1.f) EXPECT_TRUE(inked({x, club.center().y})) << x;
     for (float y = street.y + street.h; y < club.y; y += 1.f) EXPECT_TRUE(inked({club.center().x, y})) << y;
     // The street's door east: out to the middle of the street, no farther.
-    const float gap = club.x - (street.x + street.w);  // blocks sit one street apart
+    const float gap = bar.x - (club.x + club.w);  // blocks sit one street apart
     EXPECT_TRUE(inked({street.x + street.w + 1.f, street.center().y}));
     EXPECT_FALSE(inked({street.x + street.w + gap - 1.f, street.center().y}));
     // The vault's door north, toward the room south of the club never walked.
