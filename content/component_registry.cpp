@@ -337,6 +337,7 @@ void addDekoset(eng::Object& o, ComponentSettings& s, ObjectRefs& refs) {
     d.Doormask = s.integer("Doormask", d.Doormask, 0, 15);
     d.currDoormask = s.integer("currDoormask", d.currDoormask, 0, 15);
     d.Title = s.text("Title", d.Title);
+    if (!d.Title.empty()) KnowSetTitle(o.name(), d.Title);  // on the set's root, named after its file
     sideRefs(s, refs, "Doors", d.Doors);
     sideRefs(s, refs, "Walls", d.Walls);
 }

@@ -71,11 +71,8 @@ SetLook lookOf(const RoomController* rooms, const std::string& set) {
         if (const auto* d = t->root().getComponent<Dekoset>()) look.title = d->Title;
         look.street = t->root().compareTag(RoomTag::Street);
     }
-    if (look.title.empty()) {
-        // A set this game does not name (a save of a newer one): its own name will do.
-        look.title = eng::upperCase(set.empty() ? std::string("A ROOM") : set);
-        std::replace(look.title.begin(), look.title.end(), '_', ' ');
-    }
+    if (look.title.empty()) look.title = CityRoomName(set);
+    if (look.title.empty()) look.title = "A ROOM";
     return look;
 }
 
@@ -96,6 +93,10 @@ int windowStart(int low, int high, int count, int current) {
 }  // namespace
 
 std::string buildCityMap(eng::World& w, eng::Object& page, const Casebook& book, std::array<int32_t, 2> cell) {
+    for (eng::Object* old : std::vector<eng::Object*>(page.children())) {
+        old->setActive(false);  // gone at the frame's end; hidden at once
+        w.destroy(*old);
+    }
     const RoomController* rooms = w.findObjectOfType<RoomController>(true);
     std::vector<const Cell*> cells;
     for (const Cell& c : book.Map())
@@ -220,6 +221,21 @@ std::string buildCityMap(eng::World& w, eng::Object& page, const Casebook& book,
     return shown;
 }
 
+std::string buildCityMap(eng::World& w, eng::Object& page, const Casebook& book) {
+    std::array<int32_t, 2> cell{-1, -1};
+    if (const auto* rc = w.findObjectOfType<RoomController>(true); rc && RoomController::UsableCell(rc->currRoom))
+        cell = {(*rc->currRoom)[0], (*rc->currRoom)[1]};
+    return buildCityMap(w, page, book, cell);
+}
+
+std::string CityRoomName(std::string_view set) {
+    if (std::string title = KnownSetTitle(set); !title.empty()) return title;
+    // A set this game does not name (a save of a newer one): its own name will do.
+    std::string name = eng::upperCase(set);
+    std::replace(name.begin(), name.end(), '_', ' ');
+    return name;
+}
+
 // ---- the Tab panel ------------------------------------------------------------------------------
 
 bool CityMapPanel::Open() {
@@ -233,10 +249,6 @@ bool CityMapPanel::Open() {
     if (const auto* hud = world().findObjectOfType<UIControllStript>(); hud && hud->HoldsKeys()) return false;
     if (const auto* talk = world().findObjectOfType<DialogueUI>(); talk && talk->DialogueActive) return false;
 
-    for (eng::Object* old : std::vector<eng::Object*>(Page->children())) {
-        old->setActive(false);  // gone at the frame's end; hidden at once
-        world().destroy(*old);
-    }
     const std::array<int32_t, 2> cell{(*game->rc->currRoom)[0], (*game->rc->currRoom)[1]};
     const std::string shown = buildCityMap(world(), *Page, game->casebook, cell);
 

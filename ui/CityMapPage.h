@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -24,12 +25,12 @@ class Casebook;
 namespace citymap {
 
 // The plan and its legend, in reference pixels: the page must give this much.
-inline constexpr eng::Vec2 kPageSize{1040.f, 500.f};
+inline constexpr eng::Vec2 kPageSize{1040.f, 420.f};
 // One room of the plan, streets between included. The window of rooms shown
 // follows the current room once the walked part of the city is larger.
 inline constexpr eng::Vec2 kCellSize{130.f, 76.f};
 inline constexpr int kColumnsShown = 8;
-inline constexpr int kRowsShown = 6;
+inline constexpr int kRowsShown = 5;
 
 // The trace's words for the marks.
 inline constexpr const char* kHere = "YOU ARE HERE";
@@ -43,7 +44,15 @@ inline constexpr const char* kOpponents = "OPPONENTS";
 // `world`); a set it does not know shows by its own name. Returns what the
 // page shows, for the trace: each room shown, row by row and west to east,
 // one line: its name, then its marks ("THE BAR: YOU ARE HERE, PEOPLE").
+// The page owns its children: each call draws them anew.
 std::string buildCityMap(eng::World& world, eng::Object& page, const Casebook& book, std::array<int32_t, 2> cell);
+// The same at the current room of the world's RoomController.
+std::string buildCityMap(eng::World& world, eng::Object& page, const Casebook& book);
+
+// A room set's name as the map and the casebook print it ("THE JAZZ CLUB"):
+// its title, or for a set this run has not built its own name in capitals
+// ("OLD MILL" for old_mill); empty for no set.
+std::string CityRoomName(std::string_view set);
 
 // Tab: the city map over the paused game, until Tab or Escape. Only while
 // play goes on: not over another panel, a talk, the story or an ending.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <string_view>
 
 #include "engine/core/component.h"
 
@@ -20,6 +21,12 @@ inline constexpr std::string_view EnemyRoom = "EnemyRoom";
 inline constexpr std::string_view Street = "Street";
 inline constexpr std::array<std::string_view, 6> kAll = {StartRoom, NPCRoom, PickUp, Armor, EnemyRoom, Street};
 }  // namespace RoomTag
+
+// The titles of the sets built in this run, by set name: the pages that
+// name a room no longer shown (the casebook's people, the city map) read
+// them here. Kept when a set is built from its data.
+void KnowSetTitle(std::string_view set, std::string_view title);
+std::string KnownSetTitle(std::string_view set);  // empty for a set not built
 
 class Dekoset : public eng::ComponentOf<Dekoset> {
 public:

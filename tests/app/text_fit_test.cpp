@@ -199,19 +199,22 @@ TEST_F(GameTextFit, TheCityMapWithEveryRoomNamedAndMarked) {
                              &rc->SpezailRooms})
         for (const auto& t : *list)
             if (t && std::find(sets.begin(), sets.end(), t->name()) == sets.end()) sets.push_back(t->name());
-    ASSERT_LE(sets.size(), size_t{citymap::kColumnsShown * citymap::kRowsShown});
-    Casebook book;
-    for (size_t i = 0; i < sets.size(); ++i) {
-        const auto column = static_cast<int32_t>(10 + i % citymap::kColumnsShown);
-        const auto row = static_cast<int32_t>(5 + i / citymap::kColumnsShown);
-        book.NoteVisit(column, row, sets[i], 15, true);
-        book.NoteMet("SOMEONE", column, row, sets[i]);
+    // A page full at a time, the last one with the rest.
+    const size_t perPage = citymap::kColumnsShown * citymap::kRowsShown;
+    for (size_t first = 0; first < sets.size(); first += perPage) {
+        Casebook book;
+        for (size_t i = first; i < std::min(sets.size(), first + perPage); ++i) {
+            const auto column = static_cast<int32_t>(10 + (i - first) % citymap::kColumnsShown);
+            const auto row = static_cast<int32_t>(5 + (i - first) / citymap::kColumnsShown);
+            book.NoteVisit(column, row, sets[i], 15, true);
+            book.NoteMet("SOMEONE", column, row, sets[i]);
+        }
+        const std::string shown = buildCityMap(w(), *map->Page, book, {10, 5});
+        EXPECT_NE(shown.find(": YOU ARE HERE, PEOPLE, OPPONENTS"), std::string::npos);
+        map->Screen->setActive(true);
+        driver.step();
+        expectAllFit("the city map");
     }
-    const std::string shown = buildCityMap(w(), *map->Page, book, {10, 5});
-    EXPECT_NE(shown.find(": YOU ARE HERE, PEOPLE, OPPONENTS"), std::string::npos);
-    map->Screen->setActive(true);
-    driver.step();
-    expectAllFit("the city map");
 }
 
 class MenuTextFit : public TextFit {

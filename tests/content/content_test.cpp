@@ -44,6 +44,7 @@
 #include "tests/support/source_dir.h"
 #include "tests/support/temp_dir.h"
 #include "ui/Pictures.h"
+#include "ui/CityMapPage.h"
 #include "world/Dekoset.h"
 #include "world/RoomController.h"
 
@@ -255,6 +256,10 @@ TEST(ShippedContent, EverySetHasATitleOfItsOwnForTheCityMap) {
     }
     EXPECT_EQ(titles.size(), sets.size());
     EXPECT_EQ(titles.count("THE JAZZ CLUB") + titles.count("MARKET STREET"), 2u);
+    // The pages name a room by its set once the sets are read.
+    EXPECT_EQ(CityRoomName("jazz_club"), "THE JAZZ CLUB");
+    EXPECT_EQ(CityRoomName("old_mill"), "OLD MILL") << "a set this game does not have";
+    EXPECT_EQ(CityRoomName(""), "");
 
     const struct {
         const char* title;
