@@ -503,7 +503,7 @@ void buildCityMapPanel(eng::World& w) {
                        16.f, Anchor::Right);
     keys.color = {0.62f, 0.14f, 0.1f, 0.85f};
     keys.style = eng::FontStyle::Italic;
-    eng::Object& page = image(w, "CityMapPage", &paper, {Anchor::Top, {0.f, 104.f}, citymap::kPageSize}, "plain", false);
+    eng::Object& page = image(w, "CityMapPage", &paper, {Anchor::Top, {0.f, 130.f}, citymap::kPageSize}, "plain", false);
     page.getComponent<eng::UiImage>()->color = {0.f, 0.f, 0.f, 0.f};
     panel.Screen = &screen;
     panel.Page = &page;
