@@ -336,6 +336,8 @@ void addDekoset(eng::Object& o, ComponentSettings& s, ObjectRefs& refs) {
     auto& d = o.addComponent<Dekoset>();
     d.Doormask = s.integer("Doormask", d.Doormask, 0, 15);
     d.currDoormask = s.integer("currDoormask", d.currDoormask, 0, 15);
+    d.Title = s.text("Title", d.Title);
+    if (!d.Title.empty()) KnowSetTitle(o.name(), d.Title);  // on the set's root, named after its file
     sideRefs(s, refs, "Doors", d.Doors);
     sideRefs(s, refs, "Walls", d.Walls);
 }

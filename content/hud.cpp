@@ -19,6 +19,7 @@
 #include "player/Inventory.h"
 #include "player/PlayerController.h"
 #include "ui/GameOverScript.h"
+#include "ui/CityMapPage.h"
 #include "ui/PausePanel.h"
 #include "ui/SettingsPanel.h"
 #include "ui/StorryUIScript.h"
@@ -482,6 +483,8 @@ void buildPause(eng::World& w, UIControllStript& controller) {
     screen.setActive(false);
 }
 
+// Tab's city map: the plan on old paper over the darkened street. The page
+// is filled anew each time it opens. Escape closes it like Tab.
 // A diagnostic, not for the player: shown by hand when measuring.
 void buildFrameRate(eng::World& w) {
     eng::Object& fps = w.createObject("FPS");

@@ -11,6 +11,7 @@
 #include "engine/io/files.h"
 #include "engine/io/folders.h"
 #include "engine/nav/nav_mesh.h"
+#include "engine/ui/controls.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -716,6 +717,33 @@ void checkRepeats(const char* list, const std::vector<eng::TemplatePtr>& entries
 
 }  // namespace
 
+namespace {
+
+// The city map names each room by its set: one name per set, upper case,
+// short enough for the map's room, and no two sets alike (the map would
+// show two places as one).
+void checkTitles(const std::vector<eng::TemplatePtr>& sets, std::vector<std::string>& problems) {
+    std::map<std::string, std::string> owner;
+    for (const eng::TemplatePtr& t : sets) {
+        const std::string label = t->name() + ".json";
+        const auto* d = t->root().getComponent<Dekoset>();
+        if (!d) continue;  // reported with the set's doors
+        if (d->Title.empty()) {
+            problems.push_back(label + ": the set has no \"Title\" for the city map");
+            continue;
+        }
+        if (d->Title != eng::upperCase(d->Title))
+            problems.push_back(label + ": the title \"" + d->Title + "\" is not upper case");
+        if (d->Title.size() > Dekoset::kMostTitleBytes)
+            problems.push_back(label + ": the title \"" + d->Title + "\" is longer than " +
+                               std::to_string(Dekoset::kMostTitleBytes) + " bytes");
+        if (auto [it, fresh] = owner.emplace(d->Title, t->name()); !fresh)
+            problems.push_back(label + ": the title \"" + d->Title + "\" is " + it->second + "'s too");
+    }
+}
+
+}  // namespace
+
 std::vector<std::string> checkSets(const RoomLists& lists) {
     std::vector<std::string> problems;
     std::vector<eng::TemplatePtr> seen;
@@ -728,6 +756,7 @@ std::vector<std::string> checkSets(const RoomLists& lists) {
             }
     checkRepeats("SpecialDekosets", lists.SpecialDekosets, problems);
     checkRepeats("SpezailRooms", lists.SpezailRooms, problems);
+    checkTitles(seen, problems);
     if (!lists.BoxPrefab) {
         problems.push_back("the box template is missing");
     } else {

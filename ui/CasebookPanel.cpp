@@ -209,7 +209,7 @@ void CasebookPanel::ShowPage(Page page) {
     dragging_ = false;
     Layout();
     if (page == Page::Map && MapPage)
-        if (const Casebook* book = Book()) buildCityMap(world(), *MapPage, *book);
+        if (const Casebook* book = Book()) mapText_ = buildCityMap(world(), *MapPage, *book);
     Trace();
 }
 
@@ -376,6 +376,11 @@ void CasebookPanel::Layout() {
 }
 
 void CasebookPanel::Trace() {
+    // The map's marks are drawn, not written: it says itself what it shows.
+    if (page_ == Page::Map) {
+        TraceScreen(world(), ScreenName(page_), (Heading ? Heading->text + "\n" : std::string()) + mapText_);
+        return;
+    }
     TraceScreen(world(), ScreenName(page_), Body ? ShownText(*Body) : std::string());
 }
 

@@ -99,6 +99,7 @@ private:
     bool pausedSound_ = false;
     eng::Ref<eng::Camera> hiddenCamera_;  // the game's view, not drawn behind the paper
     Page page_ = Page::Case;
+    std::string mapText_;  // what the map page shows, as buildCityMap tells it
     Page lastBookPage_ = Page::Case;  // J opens where the four pages were left
     std::vector<Entry> entries_;
     int top_ = 0;

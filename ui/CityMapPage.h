@@ -1,10 +1,17 @@
 #pragma once
-// The casebook's page of the city map. The panel calls buildCityMap each time
-// the page opens, always with the same page object (its rectangle is the
-// page's room); the function owns the page's children and draws them anew
-// from the casebook's map.
+// The city map: the rooms the detective has walked, drawn as an old street
+// plan from the casebook. Each visited room is a block with its name, the
+// doors seen join it to its neighbours (or run off into the blank), and the
+// current room, people met and opponents met are marked. Rooms not walked
+// stay blank: the map tells nothing the player has not seen.
+//
+// The casebook's map page (Tab) holds it: buildCityMap fills that page.
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "engine/core/math.h"
 
 namespace eng {
 class Object;
@@ -12,7 +19,34 @@ class World;
 }  // namespace eng
 class Casebook;
 
-void buildCityMap(eng::World& world, eng::Object& page, const Casebook& book);
+namespace citymap {
 
-// A room set's name as the casebook and the map print it ("JAZZ CLUB").
+// The plan and its legend, in reference pixels: the page must give this much.
+inline constexpr eng::Vec2 kPageSize{1040.f, 420.f};
+// One room of the plan, streets between included. The window of rooms shown
+// follows the current room once the walked part of the city is larger.
+inline constexpr eng::Vec2 kCellSize{130.f, 76.f};
+inline constexpr int kColumnsShown = 8;
+inline constexpr int kRowsShown = 5;
+
+// The trace's words for the marks.
+inline constexpr const char* kHere = "YOU ARE HERE";
+inline constexpr const char* kPeople = "PEOPLE";
+inline constexpr const char* kOpponents = "OPPONENTS";
+
+}  // namespace citymap
+
+// Fills `page` with the map's controls: the plan at the top, the legend at
+// the foot. The rooms' names come from their sets (the RoomController of
+// `world`); a set it does not know shows by its own name. Returns what the
+// page shows, for the trace: each room shown, row by row and west to east,
+// one line: its name, then its marks ("THE BAR: YOU ARE HERE, PEOPLE").
+// The page owns its children: each call draws them anew.
+std::string buildCityMap(eng::World& world, eng::Object& page, const Casebook& book, std::array<int32_t, 2> cell);
+// The same at the current room of the world's RoomController.
+std::string buildCityMap(eng::World& world, eng::Object& page, const Casebook& book);
+
+// A room set's name as the map and the casebook print it ("THE JAZZ CLUB"):
+// its title, or for a set this run has not built its own name in capitals
+// ("OLD MILL" for old_mill); empty for no set.
 std::string CityRoomName(std::string_view set);

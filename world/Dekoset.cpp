@@ -1,11 +1,36 @@
 #include "world/Dekoset.h"
 
+#include <map>
+#include <mutex>
+
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "world/RoomController.h"
+
+namespace {
+
+// Sets are built on a few threads at once.
+std::mutex titlesLock;
+std::map<std::string, std::string, std::less<>>& titles() {
+    static std::map<std::string, std::string, std::less<>> known;
+    return known;
+}
+
+}  // namespace
+
+void KnowSetTitle(std::string_view set, std::string_view title) {
+    const std::lock_guard hold(titlesLock);
+    titles().insert_or_assign(std::string(set), std::string(title));
+}
+
+std::string KnownSetTitle(std::string_view set) {
+    const std::lock_guard hold(titlesLock);
+    const auto it = titles().find(set);
+    return it == titles().end() ? std::string() : it->second;
+}
 
 void Dekoset::start() {
     auto* rc = world().findObjectOfType<RoomController>();

@@ -338,6 +338,13 @@ void RoomController::ChangeRoom(int _direction) {
     lastChangeSteps.snapshot = msSince(clock);
 }
 
+eng::TemplatePtr RoomController::SetNamed(std::string_view name) const {
+    for (const auto* list : {&EmptyDekosets, &EnemyDekosets, &SpecialDekosets, &NPCDekosets, &SpezailRooms})
+        for (const eng::TemplatePtr& set : *list)
+            if (set && set->name() == name) return set;
+    return nullptr;
+}
+
 void RoomController::NoteRoomShown() {
     if (!Data || !activeRoom || !UsableCell(currRoom)) return;
     const std::shared_ptr<Room>& room = map[(*currRoom)[0]][(*currRoom)[1]];

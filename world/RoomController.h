@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -104,6 +105,9 @@ public:
     void LoadState(const GameData& data);
 
     bool MapBuilt() const { return built_; }
+    // The set of this name among the lists, or null: what the city map
+    // reads of rooms no longer shown (their title, their tag).
+    eng::TemplatePtr SetNamed(std::string_view name) const;
     // The shown room stands as its recorded state leaves it: a fresh
     // instance has first run (the frame after the door), a kept one at once.
     bool RoomStateReapplied() const;

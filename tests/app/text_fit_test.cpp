@@ -8,6 +8,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,11 +29,13 @@
 #include "tests/support/game_scene.h"
 #include "tests/support/temp_dir.h"
 #include "ui/CasebookPanel.h"
+#include "ui/CityMapPage.h"
 #include "ui/GameSettings.h"
 #include "ui/PausePanel.h"
 #include "ui/StorryUIScript.h"
 #include "ui/UIControllStript.h"
 #include "ui/UIMain.h"
+#include "world/RoomController.h"
 
 namespace {
 
@@ -226,6 +229,36 @@ TEST_F(GameTextFit, EveryPageOfTheCasebookFullAndScrolledThrough) {
             if (panel->TopEntry() >= panel->LastTop()) break;
             panel->Scroll(1);
         }
+    }
+}
+
+// The city map with every shipped set walked, each marked every way, on
+// one page: the longest names side by side.
+TEST_F(GameTextFit, TheCityMapWithEveryRoomNamedAndMarked) {
+    hud->StoryFinish();
+    hud->HideTut();
+    auto* map = CasebookOf(w());
+    auto* rc = w().findObjectOfType<RoomController>();
+    ASSERT_TRUE(map && rc && map->MapPage && map->Open(CasebookPanel::Page::Map));
+    std::vector<std::string> sets;
+    for (const auto* list : {&rc->EmptyDekosets, &rc->EnemyDekosets, &rc->SpecialDekosets, &rc->NPCDekosets,
+                             &rc->SpezailRooms})
+        for (const auto& t : *list)
+            if (t && std::find(sets.begin(), sets.end(), t->name()) == sets.end()) sets.push_back(t->name());
+    // A page full at a time, the last one with the rest.
+    const size_t perPage = citymap::kColumnsShown * citymap::kRowsShown;
+    for (size_t first = 0; first < sets.size(); first += perPage) {
+        Casebook book;
+        for (size_t i = first; i < std::min(sets.size(), first + perPage); ++i) {
+            const auto column = static_cast<int32_t>(10 + (i - first) % citymap::kColumnsShown);
+            const auto row = static_cast<int32_t>(5 + (i - first) / citymap::kColumnsShown);
+            book.NoteVisit(column, row, sets[i], 15, true);
+            book.NoteMet("SOMEONE", column, row, sets[i]);
+        }
+        const std::string shown = buildCityMap(w(), *map->MapPage, book, {10, 5});
+        EXPECT_NE(shown.find(": YOU ARE HERE, PEOPLE, OPPONENTS"), std::string::npos);
+        driver.step();
+        expectAllFit("the city map");
     }
 }
 

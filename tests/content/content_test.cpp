@@ -44,6 +44,7 @@
 #include "tests/support/source_dir.h"
 #include "tests/support/temp_dir.h"
 #include "ui/Pictures.h"
+#include "ui/CityMapPage.h"
 #include "world/Dekoset.h"
 #include "world/RoomController.h"
 
@@ -239,6 +240,45 @@ TEST(ShippedContent, TheCheckerRefusesASetThatHoldsABox) {
         return p.starts_with("crate_room.json: ") && p.find("is a box; the one box comes from the room state") !=
                                                          std::string::npos;
     }));
+}
+
+// The city map names each room by its set's title: every shipped set has
+// one of its own, and the check refuses one missing, in lower case, too long
+// for the map's room or taken by another set.
+TEST(ShippedContent, EverySetHasATitleOfItsOwnForTheCityMap) {
+    std::set<std::string> titles;
+    const auto sets = shipped().lists.distinct();
+    for (const auto& t : sets) {
+        const auto* d = t->root().getComponent<Dekoset>();
+        ASSERT_TRUE(d) << t->name();
+        EXPECT_FALSE(d->Title.empty()) << t->name();
+        titles.insert(d->Title);
+    }
+    EXPECT_EQ(titles.size(), sets.size());
+    EXPECT_EQ(titles.count("THE JAZZ CLUB") + titles.count("MARKET STREET"), 2u);
+    // The pages name a room by its set once the sets are read.
+    EXPECT_EQ(CityRoomName("jazz_club"), "THE JAZZ CLUB");
+    EXPECT_EQ(CityRoomName("old_mill"), "OLD MILL") << "a set this game does not have";
+    EXPECT_EQ(CityRoomName(""), "");
+
+    const struct {
+        const char* title;
+        const char* problem;
+    } kCases[] = {
+        {"", "tin_shed.json: the set has no \"Title\" for the city map"},
+        {"The Tin Shed", "tin_shed.json: the title \"The Tin Shed\" is not upper case"},
+        {"THE TIN SHED BEHIND THE GASWORKS", "tin_shed.json: the title \"THE TIN SHED BEHIND THE GASWORKS\" is longer than 26 bytes"},
+        {"THE JAZZ CLUB", "tin_shed.json: the title \"THE JAZZ CLUB\" is jazz_club's too"},
+    };
+    for (const auto& c : kCases) {
+        RoomLists lists = shipped().lists;
+        auto set = std::make_shared<eng::Template>("tin_shed");
+        set->root().addComponent<Dekoset>().Title = c.title;
+        lists.NPCDekosets.push_back(set);  // after the jazz club, whose title it takes
+        const auto problems = checkSets(lists);
+        EXPECT_EQ(std::count(problems.begin(), problems.end(), std::string(c.problem)), 1)
+            << c.title << ": " << ::testing::PrintToString(problems);
+    }
 }
 
 TEST(ShippedContent, TheCheckerFindsNothingWrongWithTheSetsOrTheTables) {

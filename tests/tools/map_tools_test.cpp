@@ -589,7 +589,9 @@ json opponentRoom() {
                              {"bulletAnchor", "LookoutMuzzle"}},
                             {muzzle("LookoutMuzzle")}),
                      figure("Stoker", nullptr, {1, 0, -1}, {{"kind", "EnemyController"}})};
-    return room("EnemyRoom", 15, children);
+    json set = room("EnemyRoom", 15, children);
+    set["components"][0]["Title"] = "THE GUNMEN'S ROOM";
+    return set;
 }
 
 json& child(json& set, const std::string& name) {

@@ -351,7 +351,7 @@ TEST_F(CasebookScreen, ThePagesShowTheStepsCluesPeopleAndEvidenceOfTheBook) {
               std::string::npos)
         << lastScreenText();
     tap("D");
-    EXPECT_EQ(lastScreenText(), "PEOPLE\nTHE INFORMANT\nINFORMANT HIDEAWAY. PAID.");
+    EXPECT_EQ(lastScreenText(), "PEOPLE\nTHE INFORMANT\nTHE INFORMANT'S HIDEAWAY. PAID.");
     EXPECT_EQ(panel->Rows[0].icon->picture, "portrait_informant");
     EXPECT_TRUE(panel->Rows[0].icon->object().activeInHierarchy());
     tap("D");

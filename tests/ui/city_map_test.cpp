@@ -1,0 +1,310 @@
+// The city map: only the rooms walked are drawn, each with its set's name;
+// the doors seen join known rooms or stop at the kerb; the current room,
+// people met and opponents met are marked; Tab opens it over the paused game.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/session/game_run.h"
+#include "engine/audio/audio.h"
+#include "engine/core/object.h"
+#include "engine/core/template.h"
+#include "engine/core/world.h"
+#include "engine/io/folders.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/ui_system.h"
+#include "game/Casebook.h"
+#include "game/Game.h"
+#include "tests/support/game_scene.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/trace_events.h"
+#include "ui/CasebookPanel.h"
+#include "ui/CityMapPage.h"
+#include "ui/PausePanel.h"
+#include "world/Dekoset.h"
+#include "world/RoomController.h"
+
+namespace {
+
+using Standing = GameData::CaseRecord::Standing;
+
+eng::TemplatePtr namedSet(const char* name, const char* title, const char* tag = "NPCRoom") {
+    auto set = std::make_shared<eng::Template>(name);
+    set->root().setTag(tag);
+    set->root().addComponent<Dekoset>().Title = title;
+    return set;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+// A few rooms walked around the jazz club, on a page of the map's size.
+class CityMap : public testing_support::GameScene {
+protected:
+    void SetUp() override {
+        auto& rc = w().createObject("Rooms").addComponent<RoomController>();
+        rc.SpecialDekosets = {namedSet("jazz_club", "THE JAZZ CLUB"), namedSet("vault", "THE VAULT", "Armor")};
+        rc.NPCDekosets = {namedSet("bar", "THE BAR")};
+        rc.SpezailRooms = {namedSet("market_street", "MARKET STREET", "Street")};
+        // Row 9: the street, a door east into a room never walked. Row 10:
+        // the club, doors north and east; the bar east of it, with its door
+        // back west, where gunmen waited. Row 12: the vault, its door north
+        // into the room south of the club, never walked.
+        book.NoteVisit(14, 10, "jazz_club", 1 | 8, false);
+        book.NoteVisit(14, 9, "market_street", 2 | 1, false);
+        book.NoteVisit(15, 10, "bar", 4, true);
+        book.NoteVisit(14, 12, "vault", 8, false);
+        book.NoteMet("ANNA", 15, 10, "bar");
+    }
+
+    std::string build(std::array<int32_t, 2> cell) {
+        if (page) {
+            page->setActive(false);
+            w().destroy(*page);
+        }
+        page = &w().createObject("Page");
+        auto& paper = page->addComponent<eng::UiImage>();
+        paper.rect = {eng::Anchor::Center, {0.f, 0.f}, citymap::kPageSize};
+        return buildCityMap(w(), *page, book, cell);
+    }
+
+    struct Placed {
+        const eng::Object* object;
+        eng::ScreenRect rect;
+    };
+    // The shown controls of this name on the page, where they lie on a
+    // 1280 x 720 screen (one pixel a reference pixel).
+    std::vector<Placed> placed(const char* name) const {
+        std::vector<Placed> out;
+        for (const auto& p : ui->layout({1280.f, 720.f}))
+            if (p.control->object().name() == name && isUnder(p.control->object()))
+                out.push_back({&p.control->object(), p.rect});
+        return out;
+    }
+    bool isUnder(const eng::Object& o) const {
+        for (const eng::Object* up = &o; up; up = up->parent())
+            if (up == page) return true;
+        return false;
+    }
+    static std::string nameOf(const eng::Object& room) {
+        for (const eng::Object* c : room.children())
+            if (c->name() == "Name") return c->getComponent<eng::UiText>()->text;
+        return {};
+    }
+    static bool hasChild(const eng::Object& room, const char* name) {
+        return std::any_of(room.children().begin(), room.children().end(),
+                           [&](const eng::Object* c) { return c->name() == name && c->activeInHierarchy(); });
+    }
+    // Where each room block lies, in cells from the jazz club's block.
+    std::map<std::string, std::pair<int, int>> roomsByCell() const {
+        const auto rooms = placed("Room");
+        const auto club = std::find_if(rooms.begin(), rooms.end(), [](const Placed& r) { return nameOf(*r.object) == "THE JAZZ CLUB"; });
+        std::map<std::string, std::pair<int, int>> at;
+        if (club == rooms.end()) return at;
+        for (const Placed& r : rooms) {
+            const float dx = (r.rect.x - club->rect.x) / citymap::kCellSize.x;
+            const float dy = (r.rect.y - club->rect.y) / citymap::kCellSize.y;
+            at[nameOf(*r.object)] = {static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy))};
+        }
+        return at;
+    }
+    bool inked(eng::Vec2 point) const {
+        for (const Placed& d : placed("Door"))
+            if (d.rect.contains(point)) return true;
+        return false;
+    }
+
+    Casebook book;
+    eng::Object* page = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CityMap, OnlyTheRoomsWalkedAreDrawnByNameWithTheirMarksRowByRow) {
+    const struct {
+        std::array<int32_t, 2> cell;
+        std::vector<std::string> lines;
+    } kCases[] = {
+        {{14, 10},
+         {"MARKET STREET", "THE JAZZ CLUB: YOU ARE HERE", "THE BAR: PEOPLE, OPPONENTS", "THE VAULT"}},
+        {{15, 10},
+         {"MARKET STREET", "THE JAZZ CLUB", "THE BAR: YOU ARE HERE, PEOPLE, OPPONENTS", "THE VAULT"}},
+        {{14, 12},
+         {"MARKET STREET", "THE JAZZ CLUB", "THE BAR: PEOPLE, OPPONENTS", "THE VAULT: YOU ARE HERE"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.cell[0]) + "," + std::to_string(c.cell[1]));
+        EXPECT_EQ(linesOf(build(c.cell)), c.lines);
+        // Four blocks where they were walked, nothing where nobody went
+        // (north-east of the club, south of it).
+        const std::map<std::string, std::pair<int, int>> expected = {
+            {"MARKET STREET", {0, -1}}, {"THE JAZZ CLUB", {0, 0}}, {"THE BAR", {1, 0}}, {"THE VAULT", {0, 2}}};
+        EXPECT_EQ(roomsByCell(), expected);
+        EXPECT_EQ(placed("Room").size(), 4u);
+        int here = 0;
+        for (const Placed& r : placed("Room")) {
+            here += hasChild(*r.object, citymap::kHere);
+            EXPECT_EQ(hasChild(*r.object, citymap::kPeople), nameOf(*r.object) == "THE BAR");
+            EXPECT_EQ(hasChild(*r.object, citymap::kOpponents), nameOf(*r.object) == "THE BAR");
+        }
+        EXPECT_EQ(here, 1);
+    }
+}
+
+TEST_F(CityMap, DoorsJoinRoomsWalkedAndStopAtTheKerbOfRoomsNot) {
+    build({14, 10});
+    EXPECT_EQ(placed("Door").size(), 6u) << "two of the club, two of the street, one each of the bar and the vault";
+    std::map<std::string, eng::ScreenRect> room;
+    for (const Placed& r : placed("Room")) room[nameOf(*r.object)] = r.rect;
+    const eng::ScreenRect club = room["THE JAZZ CLUB"], bar = room["THE BAR"], street = room["MARKET STREET"],
+                          vault = room["THE VAULT"];
+    // Club to bar, club to street: ink all the way across the street between.
+    for (float x = club.x + club.w; x < bar.x; x += 1.f) EXPECT_TRUE(inked({x, club.center().y})) << x;
+    for (float y = street.y + street.h; y < club.y; y += 1.f) EXPECT_TRUE(inked({club.center().x, y})) << y;
+    // The street's door east: out to the middle of the street, no farther.
+    const float gap = bar.x - (club.x + club.w);  // blocks sit one street apart
+    EXPECT_TRUE(inked({street.x + street.w + 1.f, street.center().y}));
+    EXPECT_FALSE(inked({street.x + street.w + gap - 1.f, street.center().y}));
+    // The vault's door north, toward the room south of the club never walked.
+    EXPECT_TRUE(inked({vault.center().x, vault.y - 1.f}));
+    EXPECT_FALSE(inked({vault.center().x, vault.y - gap + 1.f}));
+    // The club shows no door south or west, the bar none east.
+    EXPECT_FALSE(inked({club.center().x, club.y + club.h + 1.f}));
+    EXPECT_FALSE(inked({club.x - 1.f, club.center().y}));
+    EXPECT_FALSE(inked({bar.x + bar.w + 1.f, bar.center().y}));
+}
+
+TEST_F(CityMap, SomeoneShotThereNoLongerMarksTheRoomButTheOpponentsMetDo) {
+    book.NoteShot("ANNA", 15, 10);
+    EXPECT_EQ(linesOf(build({14, 10}))[2], "THE BAR: OPPONENTS");
+    // Met again after a continue: who stands there is who the book says.
+    book.NoteMet("BEN", 15, 10, "bar");
+    EXPECT_EQ(linesOf(build({14, 10}))[2], "THE BAR: PEOPLE, OPPONENTS");
+}
+
+TEST_F(CityMap, AWalkWiderThanThePageShowsTheWindowAroundTheCurrentRoom) {
+    Casebook walk;
+    for (int32_t column = 2; column <= 14; ++column) walk.NoteVisit(column, 10, "bar", 1 | 4, false);
+    walk.NoteVisit(9, 6, "old_mill", 2, false);    // a set this game does not name, north
+    walk.NoteVisit(14, 2, "lighthouse", 2, false);  // farther north than the page reaches
+    book = walk;
+    // At the east end the eight easternmost, at the west end the eight
+    // westernmost; the rows from the mill down, not the lighthouse's.
+    const auto east = linesOf(build({14, 10}));
+    ASSERT_EQ(east.size(), 9u);
+    EXPECT_EQ(east.front(), "OLD MILL");
+    EXPECT_EQ(east.back(), "THE BAR: YOU ARE HERE");
+    EXPECT_EQ(placed("Room").size(), 9u);
+    const auto west = linesOf(build({2, 10}));
+    ASSERT_EQ(west.size(), 9u);
+    EXPECT_EQ(west[1], "THE BAR: YOU ARE HERE");
+    // Every block within the page.
+    const eng::ScreenRect paper = placed("Page").empty() ? eng::ScreenRect{} : placed("Page").front().rect;
+    for (const Placed& r : placed("Room")) {
+        EXPECT_GE(r.rect.x, paper.x);
+        EXPECT_LE(r.rect.x + r.rect.w, paper.x + paper.w);
+        EXPECT_GE(r.rect.y, paper.y);
+        EXPECT_LE(r.rect.y + r.rect.h, paper.y + paper.h);
+    }
+}
+
+TEST_F(CityMap, NothingWalkedSaysSo) {
+    book = Casebook{};
+    EXPECT_EQ(build({14, 10}), "NO STREET WALKED YET.");
+    EXPECT_TRUE(placed("Room").empty());
+}
+
+// --- Tab in play ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+
+class CityMapKey : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::io::setPersistentDataPathOverride(dir.path());
+        tolvane::PlayOptions options;
+        options.headless = true;
+        options.seed = 7;
+        options.trace = (dir / "trace.jsonl").string();
+        run = std::make_unique<tolvane::GameRun>(options, std::make_unique<eng::SilentAudioBackend>());
+        ASSERT_TRUE(run->ok()) << run->error();
+        frames(10);
+        panel = CasebookOf(run->world());
+        ASSERT_TRUE(panel);
+        // Past the story and the tutorial, into play.
+        for (int i = 0; i < 6; ++i) tap("Return");
+        frames(60);
+    }
+    void TearDown() override {
+        run.reset();
+        eng::io::setPersistentDataPathOverride({});
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) run->frame(kFrame);
+    }
+    void tap(const std::string& key) {
+        run->keyDown(key);
+        frames(1);
+        run->keyUp(key);
+        frames(1);
+    }
+    std::vector<nlohmann::json> screens(const std::string& name) const {
+        std::vector<nlohmann::json> out;
+        for (auto& e : testing_support::traceEvents(dir / "trace.jsonl", "screen"))
+            if (e["name"] == name) out.push_back(e);
+        return out;
+    }
+    bool open() {
+        return panel->IsOpen() && panel->CurrentPage() == CasebookPanel::Page::Map && run->world().paused() &&
+               panel->Screen->activeInHierarchy();
+    }
+
+    testing_support::TempDir dir;
+    std::unique_ptr<tolvane::GameRun> run;
+    CasebookPanel* panel = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CityMapKey, TabOpensTheMapOverThePausedGameAndTabOrEscapeCloses) {
+    auto* game = run->world().findObjectOfType<Game>();
+    ASSERT_TRUE(game);
+    const auto* start = game->casebook.Map().empty() ? nullptr : &game->casebook.Map().front();
+    ASSERT_TRUE(start) << "the start room is walked";
+    for (const char* closer : {"Tab", "Escape"}) {
+        SCOPED_TRACE(closer);
+        tap("Tab");
+        ASSERT_TRUE(open());
+        const double then = run->world().time().time;
+        frames(30);
+        EXPECT_EQ(run->world().time().time, then) << "the game stands still";
+        const auto shown = screens("map");
+        ASSERT_FALSE(shown.empty());
+        EXPECT_NE(shown.back()["text"].get<std::string>().find(": YOU ARE HERE"), std::string::npos)
+            << shown.back()["text"];
+        tap(closer);
+        EXPECT_FALSE(open());
+        EXPECT_FALSE(run->world().paused());
+        EXPECT_EQ(screens("game").size(), screens("map").size());
+    }
+}
+
+TEST_F(CityMapKey, TabDoesNothingOverThePausePanel) {
+    tap("P");
+    ASSERT_TRUE(run->world().findObjectOfType<PausePanel>()->IsPaused());
+    tap("Tab");
+    EXPECT_FALSE(panel->IsOpen());
+    EXPECT_TRUE(screens("map").empty());
+}
