@@ -5,6 +5,7 @@
 // hierarchy changes, start once before the first fixedUpdate or update,
 // then fixedUpdate, update and lateUpdate. Contact and trigger hooks arrive
 // after each physics step.
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -48,9 +49,11 @@ public:
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void start() {}
-    virtual void fixedUpdate() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    // The empty per-frame hooks note that they were reached: a class that
+    // keeps one is not called for it again (its frame passes skip it).
+    virtual void fixedUpdate() { idleHooks_ |= kIdleFixedUpdate; }
+    virtual void update() { idleHooks_ |= kIdleUpdate; }
+    virtual void lateUpdate() { idleHooks_ |= kIdleLateUpdate; }
     virtual void onDestroy() {}
     virtual void onCollisionEnter(Object& /*other*/) {}
     virtual void onCollisionStay(Object& /*other*/) {}
@@ -90,6 +93,8 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool enabledCalled_ = false;  // onEnable delivered and not yet undone
+    static constexpr uint8_t kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4;
+    uint8_t idleHooks_ = 0;  // the per-frame hooks found to be the empty ones
     Lifetime lifetime_;
 };
 

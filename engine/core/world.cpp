@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <bit>
 #include <unordered_map>
 
 #include "engine/core/log.h"
@@ -280,12 +281,12 @@ void World::runPendingStarts(size_t from) {
     if (wholeQueue && !framePaused_) idleStartsVersion_ = structureVersion_;
 }
 
-void World::collectHookList(std::vector<Component*>& out) const {
+void World::collectHookList(std::vector<Component*>& out, uint8_t frameHook) const {
     out.clear();
     for (const auto& [id, obj] : objects_) {
         if (!obj->activeInHierarchy_) continue;
         for (const auto& c : obj->components_)
-            if (c->enabled_ && c->started_) out.push_back(c.get());
+            if (c->enabled_ && c->started_ && !(c->idleHooks_ & frameHook)) out.push_back(c.get());
     }
 }
 
@@ -299,18 +300,20 @@ void World::componentFreed(const Component& c) {
 // to pass while the structure stays the same; a pass inside a pass (a hook
 // that notifies the application) makes its own.
 template <class F>
-void World::forEachActiveComponent(F&& f, bool frameHook) {
-    const bool pausedOnly = frameHook && framePaused_;
+void World::forEachActiveComponent(F&& f, uint8_t frameHook) {
+    const bool pausedOnly = frameHook != 0 && framePaused_;
     std::vector<Component*> own;
     const std::vector<Component*>* list = &own;
+    // The list of the hook: 0 for the other passes, 1 to 3 for the bits.
+    const size_t kind = frameHook == 0 ? 0 : static_cast<size_t>(std::countr_zero(frameHook)) + 1;
     if (hookPasses_ == 0) {
-        if (hookListVersion_ != structureVersion_) {
-            collectHookList(hookList_);
-            hookListVersion_ = structureVersion_;
+        if (hookListVersions_[kind] != structureVersion_) {
+            collectHookList(hookLists_[kind], frameHook);
+            hookListVersions_[kind] = structureVersion_;
         }
-        list = &hookList_;
+        list = &hookLists_[kind];
     } else {
-        collectHookList(own);
+        collectHookList(own, frameHook);
     }
     struct PassScope {
         World& w;
@@ -325,8 +328,13 @@ void World::forEachActiveComponent(F&& f, bool frameHook) {
             std::find(freedDuringPasses_.begin() + static_cast<std::ptrdiff_t>(freedBefore),
                       freedDuringPasses_.end(), c) != freedDuringPasses_.end())
             continue;
+        if (c->idleHooks_ & frameHook) {
+            if (list != &own) hookListVersions_[kind] = 0;  // it is left out from the next pass on
+            continue;
+        }
         if (pausedOnly && !c->runsWhilePaused()) continue;
-        if (c->isActiveAndEnabled()) f(*c);
+        // isActiveAndEnabled, without a call for each component.
+        if (c->object_ && c->enabled_ && c->object_->activeInHierarchy_) f(*c);
     }
 }
 
@@ -350,7 +358,7 @@ void World::frame(float deltaTime) {
         time_.fixedTime += step;
         time_.inFixedStep = true;
         runPendingStarts();
-        forEachActiveComponent([](Component& c) { c.fixedUpdate(); }, true);
+        forEachActiveComponent([](Component& c) { c.fixedUpdate(); }, Component::kIdleFixedUpdate);
         for (auto& s : systems_) s->fixedStep(*this, time_.fixedDeltaTime);
         resumeWaiting(WaitKind::FixedStep);
         time_.inFixedStep = false;
@@ -358,12 +366,12 @@ void World::frame(float deltaTime) {
 
     runPendingStarts();
     const size_t startsWaiting = startQueue_.size();  // disabled or hidden: not this frame's
-    forEachActiveComponent([](Component& c) { c.update(); }, true);
+    forEachActiveComponent([](Component& c) { c.update(); }, Component::kIdleUpdate);
     if (!framePaused_) resumeWaiting(WaitKind::NextFrame);
     // What the per-frame step created or showed starts before it is drawn.
     runPendingStarts(startsWaiting);
 
-    forEachActiveComponent([](Component& c) { c.lateUpdate(); }, true);
+    forEachActiveComponent([](Component& c) { c.lateUpdate(); }, Component::kIdleLateUpdate);
     for (auto& s : systems_) s->draw(*this);
     inEndOfFrame_ = true;
     if (!framePaused_) resumeWaiting(WaitKind::EndOfFrame);

@@ -20,6 +20,7 @@
 // An object that is shown (created, activated or re-parented) is active with
 // all it brings along before the first of their awake / onEnable hooks runs;
 // those then run parents first.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -211,8 +212,8 @@ private:
     void performSceneLoad(const std::string& name);
     // With `frameHook`, a paused frame skips the components that stand still.
     template <class F>
-    void forEachActiveComponent(F&& f, bool frameHook = false);
-    void collectHookList(std::vector<Component*>& out) const;
+    void forEachActiveComponent(F&& f, uint8_t frameHook = 0);  // a Component::kIdle* bit
+    void collectHookList(std::vector<Component*>& out, uint8_t frameHook = 0) const;
     // Which components get hooks, and in which order, may have changed: any
     // object or component added or removed, shown or hidden, enabled,
     // disabled or started. The hook list and the idle start queue are kept
@@ -260,9 +261,11 @@ private:
     uint64_t compositionVersion_ = compositionClock_.fetch_add(1, std::memory_order_relaxed) + 1;
 
     uint64_t structureVersion_ = 1;
-    // The components a pass of per-frame hooks visits, as of hookListVersion_.
-    std::vector<Component*> hookList_;
-    uint64_t hookListVersion_ = 0;
+    // The components a pass visits, as of their versions: one list for the
+    // other passes, and one for each per-frame hook without those found to
+    // keep it empty. Such a find makes its list be collected again.
+    std::array<std::vector<Component*>, 4> hookLists_;
+    std::array<uint64_t, 4> hookListVersions_{};
     // Passes under way, and the components freed meanwhile: a pass skips
     // those instead of holding a weak reference to each component it visits.
     int hookPasses_ = 0;

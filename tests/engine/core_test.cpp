@@ -306,6 +306,46 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// Each keeps one per-frame hook and leaves the other two empty, which the
+// frame passes learn to skip: the hooks kept must go on running.
+class FixedOnly : public ComponentOf<FixedOnly> {
+public:
+    std::string label;
+    void fixedUpdate() override { note(label + ".fixed"); }
+};
+class UpdateOnly : public ComponentOf<UpdateOnly> {
+public:
+    std::string label;
+    void update() override { note(label + ".update"); }
+};
+class LateOnly : public ComponentOf<LateOnly> {
+public:
+    std::string label;
+    void lateUpdate() override { note(label + ".late"); }
+};
+
+TEST_F(Journal, EachPerFrameHookKeepsRunningWhenTheOthersOfItsComponentAreEmpty) {
+    SceneDriver d(0.02f);  // one fixed step per frame
+    Object& a = d.world().createObject("a");
+    Object& b = d.world().createObject("b");
+    a.addComponent<FixedOnly>().label = "a";
+    a.addComponent<LateOnly>().label = "a";
+    b.addComponent<UpdateOnly>().label = "b";
+    b.addComponent<FixedOnly>().label = "b";
+    const Strings frame{"a.fixed", "b.fixed", "b.update", "a.late"};
+    for (int i = 0; i < 4; ++i) {
+        d.step();
+        EXPECT_EQ(take(), frame) << "frame " << i;
+    }
+    // Added once the empty hooks are known: in engine order among the rest.
+    b.addComponent<LateOnly>().label = "b";
+    a.addComponent<UpdateOnly>().label = "a";
+    for (int i = 0; i < 3; ++i) {
+        d.step();
+        EXPECT_EQ(take(), (Strings{"a.fixed", "b.fixed", "a.update", "b.update", "a.late", "b.late"})) << "frame " << i;
+    }
+}
+
 TEST_F(Journal, AStoppedOrHiddenComponentComesBackTheFrameAfterItIsShownAgain) {
     SceneDriver d;
     Object& a = d.world().createObject("a");
