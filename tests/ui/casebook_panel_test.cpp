@@ -25,6 +25,7 @@
 #include "game/Casebook.h"
 #include "game/Game.h"
 #include "player/PlayerController.h"
+#include "tests/support/headless_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace_events.h"
 #include "ui/CasebookPanel.h"
@@ -44,52 +45,23 @@ constexpr float kFrame = 1.f / 60.f;
 using Page = CasebookPanel::Page;
 
 // Map seed 7 played headless from its start, as `--seed 7 --headless` does.
-class CasebookScreen : public ::testing::Test {
+class CasebookScreen : public testing_support::HeadlessRun {
 public:
     void SetUp() override {
-        eng::io::setPersistentDataPathOverride(dir.path());
-        tolvane::PlayOptions options;
-        options.headless = true;
-        options.seed = 7;
-        options.trace = (dir / "trace.jsonl").string();
-        run = std::make_unique<tolvane::GameRun>(options, std::make_unique<eng::SilentAudioBackend>());
-        ASSERT_TRUE(run->ok()) << run->error();
-        frames(10);
+        startRun(7);
+        if (HasFatalFailure()) return;
         panel = CasebookOf(w());
         pc = w().findObjectOfType<PlayerController>();
         game = w().findObjectOfType<Game>();
         ASSERT_TRUE(panel && pc && game);
     }
-    void TearDown() override {
-        run.reset();
-        eng::io::setPersistentDataPathOverride({});
-    }
 
-    eng::World& w() { return run->world(); }
     Casebook& book() { return game->casebook; }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) run->frame(kFrame);
-    }
-    void seconds(double s) { frames(static_cast<int>(s / kFrame + 0.5)); }
-    void tap(const std::string& key) {
-        run->keyDown(key);
-        frames(1);
-        run->keyUp(key);
-        frames(1);
-    }
     const eng::UiSystem::Placed* placedOf(const eng::Object& o) {
         placed_ = w().system<eng::UiSystem>()->layout();
         for (const auto& p : placed_)
             if (&p.control->object() == &o) return &p;
         return nullptr;
-    }
-    void clickOn(const eng::Object& o) {
-        if (const auto* p = placedOf(o)) {
-            run->click(p->rect.center().x, p->rect.center().y);
-            frames(2);
-            return;
-        }
-        ADD_FAILURE() << o.name() << " is not shown";
     }
     eng::Object& part(const char* name) {
         eng::Object* o = nullptr;
@@ -117,8 +89,6 @@ public:
         for (int i = 1; i <= n; ++i) book().NoteLine("npc1", "A STRANGER", "LINE NUMBER " + std::to_string(i) + ".");
     }
 
-    testing_support::TempDir dir;
-    std::unique_ptr<tolvane::GameRun> run;
     CasebookPanel* panel = nullptr;
     PlayerController* pc = nullptr;
     Game* game = nullptr;

@@ -22,6 +22,7 @@
 #include "game/Casebook.h"
 #include "game/Game.h"
 #include "tests/support/game_scene.h"
+#include "tests/support/headless_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace_events.h"
 #include "ui/CasebookPanel.h"
@@ -230,35 +231,16 @@ namespace {
 
 constexpr float kFrame = 1.f / 60.f;
 
-class CityMapKey : public ::testing::Test {
+class CityMapKey : public testing_support::HeadlessRun {
 protected:
     void SetUp() override {
-        eng::io::setPersistentDataPathOverride(dir.path());
-        tolvane::PlayOptions options;
-        options.headless = true;
-        options.seed = 7;
-        options.trace = (dir / "trace.jsonl").string();
-        run = std::make_unique<tolvane::GameRun>(options, std::make_unique<eng::SilentAudioBackend>());
-        ASSERT_TRUE(run->ok()) << run->error();
-        frames(10);
+        startRun(7);
+        if (HasFatalFailure()) return;
         panel = CasebookOf(run->world());
         ASSERT_TRUE(panel);
         // Past the story and the tutorial, into play.
         for (int i = 0; i < 6; ++i) tap("Return");
         frames(60);
-    }
-    void TearDown() override {
-        run.reset();
-        eng::io::setPersistentDataPathOverride({});
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) run->frame(kFrame);
-    }
-    void tap(const std::string& key) {
-        run->keyDown(key);
-        frames(1);
-        run->keyUp(key);
-        frames(1);
     }
     std::vector<nlohmann::json> screens(const std::string& name) const {
         std::vector<nlohmann::json> out;
@@ -271,8 +253,6 @@ protected:
                panel->Screen->activeInHierarchy();
     }
 
-    testing_support::TempDir dir;
-    std::unique_ptr<tolvane::GameRun> run;
     CasebookPanel* panel = nullptr;
 };
 

@@ -28,6 +28,7 @@
 #include "player/collectable.h"
 #include "tests/support/busiest_guard_room.h"
 #include "tests/support/read_lines.h"
+#include "tests/support/headless_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace_events.h"
 #include "ui/GameSettings.h"
@@ -54,49 +55,17 @@ bool shown(const eng::Object& o) { return o.activeInHierarchy(); }
 bool shown(const eng::Ref<eng::Object>& o) { return o && shown(*o); }
 
 // Map seed 7 played headless from its start, as `--seed 7 --headless` does.
-class Pause : public ::testing::Test {
+class Pause : public testing_support::HeadlessRun {
 protected:
     void SetUp() override {
-        eng::io::setPersistentDataPathOverride(dir.path());
-        tolvane::PlayOptions options;
-        options.headless = true;
-        options.seed = 7;
-        options.trace = (dir / "trace.jsonl").string();
-        run = std::make_unique<tolvane::GameRun>(options, std::make_unique<eng::SilentAudioBackend>());
-        ASSERT_TRUE(run->ok()) << run->error();
-        frames(10);  // the map stands and the start room shows
+        startRun(7);
+        if (HasFatalFailure()) return;
         pause = w().findObjectOfType<PausePanel>();
         pc = w().findObjectOfType<PlayerController>();
         hud = w().findObjectOfType<UIControllStript>();
         ASSERT_TRUE(pause && pc && hud);
     }
-    void TearDown() override {
-        run.reset();
-        eng::io::setPersistentDataPathOverride({});
-    }
 
-    eng::World& w() { return run->world(); }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) run->frame(kFrame);
-    }
-    void seconds(double s) { frames(static_cast<int>(s / kFrame + 0.5)); }
-    // Down for a frame, then up for one.
-    void tap(const std::string& key) {
-        run->keyDown(key);
-        frames(1);
-        run->keyUp(key);
-        frames(1);
-    }
-    // A click in the middle of a shown control, as a mouse or a finger makes it.
-    void clickOn(const eng::Object& o) {
-        for (const auto& p : w().system<eng::UiSystem>()->layout())
-            if (&p.control->object() == &o) {
-                run->click(p.rect.center().x, p.rect.center().y);
-                frames(2);
-                return;
-            }
-        ADD_FAILURE() << o.name() << " is not shown";
-    }
     eng::Object& panelButton(const char* name) {
         for (eng::Object* o : pause->Panel->children())
             if (o->name() == name) return *o;
@@ -119,8 +88,6 @@ protected:
     }
     bool paused() { return pause->IsPaused() && w().paused() && shown(pause->Screen); }
 
-    testing_support::TempDir dir;
-    std::unique_ptr<tolvane::GameRun> run;
     PausePanel* pause = nullptr;
     PlayerController* pc = nullptr;
     UIControllStript* hud = nullptr;
