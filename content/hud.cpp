@@ -13,6 +13,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/focus.h"
+#include "game/Casebook.h"
 #include "game/Game.h"
 #include "game/Items.h"
 #include "player/HitFeel.h"
@@ -217,7 +218,7 @@ void buildDialoguePanel(eng::World& w, PlayerController& pc) {
         text.color = kBrassText;
         return text;
     };
-    namePlate(*ui.PlayerIcon, "DETECTIVE DREVIN");
+    namePlate(*ui.PlayerIcon, Casebook::kDetective.data());  // a literal: ends in a zero
     ui.NPCName = &namePlate(*ui.NPCIcon, "");
 
     eng::Object* bubble =

@@ -57,7 +57,7 @@ public:
     static std::string_view StandingText(Record::Standing standing);  // "CAN BE SPOKEN TO", "GONE", ...
     static std::string_view ExhibitText(std::string_view kind);       // empty for a kind this game does not know
     static std::optional<Items> ExhibitIcon(std::string_view kind);   // the item whose icon it shows
-    static constexpr std::string_view kDetective = "THE DETECTIVE";   // the player's name in the history
+    static constexpr std::string_view kDetective = "DETECTIVE DREVIN";  // the player's name plate, and his name in the history
 
     // ---- writing, on events ----
     // The story has moved (or may have): adds the steps, clues and evidence

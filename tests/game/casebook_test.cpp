@@ -71,18 +71,18 @@ TEST(Casebook, TheHistoryKeepsTheLast500LinesAndWhatWasHeard) {
     book.NoteLine("PosZwillingDialogue", "THE TWIN", "WHY DO YOU WANT TO KNOW THAT?");
     book.NoteLine("PosZwillingDialogue", Casebook::kDetective, "CAN I BRIBE YOU? ");
     ASSERT_EQ(book.History().size(), 4u);
-    EXPECT_EQ(book.History()[0], (Record::Line{"THE DETECTIVE", "CAN I BRIBE YOU? ", false, false}));
-    EXPECT_EQ(book.History()[1], (Record::Line{"THE DETECTIVE", "DO YOU HAVE A SISTER?", true, false}));
+    EXPECT_EQ(book.History()[0], (Record::Line{"DETECTIVE DREVIN", "CAN I BRIBE YOU? ", false, false}));
+    EXPECT_EQ(book.History()[1], (Record::Line{"DETECTIVE DREVIN", "DO YOU HAVE A SISTER?", true, false}));
     EXPECT_FALSE(book.History()[2].chosen) << "only the line after the pick";
     EXPECT_TRUE(book.History()[3].heard);
     EXPECT_TRUE(book.Heard("THE TWIN", "WHY DO YOU WANT TO KNOW THAT?"));
-    EXPECT_FALSE(book.Heard("THE DETECTIVE", "WHY DO YOU WANT TO KNOW THAT?")) << "the speaker counts";
+    EXPECT_FALSE(book.Heard("DETECTIVE DREVIN", "WHY DO YOU WANT TO KNOW THAT?")) << "the speaker counts";
 
     for (int i = 0; i < 500; ++i) book.NoteLine("npc1", "A STRANGER", "LINE " + std::to_string(i));
     ASSERT_EQ(book.History().size(), Record::kMaxHistory);
     EXPECT_EQ(book.History().front().text, "LINE 0");
     EXPECT_EQ(book.History().back().text, "LINE 499");
-    EXPECT_FALSE(book.Heard("THE DETECTIVE", "CAN I BRIBE YOU? ")) << "gone with its lines";
+    EXPECT_FALSE(book.Heard("DETECTIVE DREVIN", "CAN I BRIBE YOU? ")) << "gone with its lines";
     EXPECT_TRUE(book.Heard("A STRANGER", "LINE 0"));
 }
 
@@ -304,7 +304,7 @@ TEST_F(CasebookGame, SaveAndContinueGiveTheSameCasebook) {
                    {"THE NOTEBOOK", "THE NOTEBOOK I FOUND OPENS THE DOOR THE BOUNCER AT THE VAULT KEEPS."}};
     book->people = {{"THE TWIN", 18, 9, "flower_shop", Record::Standing::Talks}};
     book->evidence = {{"Notebook", false}};
-    book->history = {{"THE DETECTIVE", "CAN I BRIBE YOU? ", true, false}, {"THE TWIN", " NO. ", false, true}};
+    book->history = {{"DETECTIVE DREVIN", "CAN I BRIBE YOU? ", true, false}, {"THE TWIN", " NO. ", false, true}};
     book->map = {{3, 4, "bar", 6, false}, {18, 9, "flower_shop", 1, true}};
     d.BouncerPassword = true;
     d.Casebook = book;

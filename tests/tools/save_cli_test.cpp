@@ -114,7 +114,7 @@ TEST_F(SaveCommand, ShowIncludesTheCasebook) {
     g.Casebook = std::make_shared<GameData::CaseRecord>();
     g.Casebook->steps = {"FOUND A NOTEBOOK WITH A PASSWORD WRITTEN IN IT."};
     g.Casebook->people = {{"THE INFORMANT", 14, 2, "informant_hideaway", GameData::CaseRecord::Standing::Paid}};
-    g.Casebook->history = {{"THE DETECTIVE", "CAN I BRIBE YOU? ", true, false}};
+    g.Casebook->history = {{"DETECTIVE DREVIN", "CAN I BRIBE YOU? ", true, false}};
     g.Casebook->map = {{14, 2, "informant_hideaway", 2, false}};
     ASSERT_TRUE(g.SaveXml(file("s.xml")));
     ASSERT_EQ(run({"save", "show", file("s.xml")}), 0) << err.str();
@@ -125,7 +125,7 @@ TEST_F(SaveCommand, ShowIncludesTheCasebook) {
     EXPECT_EQ(pages, (std::vector<std::string>{"case", "clues", "people", "evidence", "history", "map"}));
     EXPECT_EQ(book["case"][0], "FOUND A NOTEBOOK WITH A PASSWORD WRITTEN IN IT.");
     EXPECT_EQ(book["people"][0]["standing"], "PAID");
-    EXPECT_EQ(book["history"][0].dump(), R"({"who":"THE DETECTIVE","text":"CAN I BRIBE YOU? ","chosen":true,"heard":false})");
+    EXPECT_EQ(book["history"][0].dump(), R"({"who":"DETECTIVE DREVIN","text":"CAN I BRIBE YOU? ","chosen":true,"heard":false})");
     EXPECT_EQ(book["map"][0]["set"], "informant_hideaway");
 }
 

@@ -389,7 +389,7 @@ TEST_F(CasebookScreen, TheChosenAnswerIsMarkedAmongTheLinesOldestFirst) {
     book().NoteLine("SkelettDialogue", "THE BOUNCER", "GET LOST.");
     tap("H");
     EXPECT_EQ(lastScreenText(),
-              "EVERY LINE HEARD\nTHE BOUNCER\nWHAT DO YOU WANT?\nTHE DETECTIVE\nMY ANSWER\nCAN I BRIBE YOU? \n"
+              "EVERY LINE HEARD\nTHE BOUNCER\nWHAT DO YOU WANT?\nDETECTIVE DREVIN\nMY ANSWER\nCAN I BRIBE YOU? \n"
               "THE BOUNCER\nGET LOST.");
     EXPECT_NE(panel->Rows[1].text->color, panel->Rows[0].text->color);
     EXPECT_FALSE(panel->Rows[0].mark->object().activeSelf());

@@ -155,7 +155,7 @@ TEST(ReplayedCase, TheCasebookFillsInStoryOrder) {
     const GameData::CaseRecord& book = *saved->Casebook;
     EXPECT_EQ(book.steps, std::vector<std::string>(story.begin(), story.end() - 1));
     ASSERT_FALSE(book.history.empty());
-    EXPECT_EQ(book.history.front().who, "THE DETECTIVE");
+    EXPECT_EQ(book.history.front().who, "DETECTIVE DREVIN");
     EXPECT_EQ(book.history.front().text, "DO YOU HAVE A SISTER?");
     EXPECT_TRUE(book.history.front().chosen);
     EXPECT_TRUE(std::any_of(book.history.begin(), book.history.end(),
