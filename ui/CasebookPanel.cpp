@@ -209,7 +209,11 @@ void CasebookPanel::ShowPage(Page page) {
     dragging_ = false;
     Layout();
     if (page == Page::Map && MapPage)
-        if (const Casebook* book = Book()) mapText_ = buildCityMap(world(), *MapPage, *book);
+        if (const Casebook* book = Book()) {
+            const auto cell = citymap::CurrentCell(world());
+            mapView_ = citymap::ViewRound(*book, cell);
+            mapText_ = buildCityMap(world(), *MapPage, *book, cell, mapView_);
+        }
     Trace();
 }
 
@@ -219,10 +223,23 @@ void CasebookPanel::Turn(int pages) {
 }
 
 void CasebookPanel::Scroll(int entries) {
+    if (page_ == Page::Map) {
+        MoveMap(0, entries);
+        return;
+    }
     const int to = std::clamp(top_ + entries, 0, LastTop());
     if (to == top_) return;
     top_ = to;
     Layout();
+}
+
+void CasebookPanel::MoveMap(int columns, int rows) {
+    const Casebook* book = Book();
+    if (!open_ || page_ != Page::Map || !MapPage || !book) return;
+    const citymap::View to = citymap::Clamped(*book, {mapView_.column + columns, mapView_.row + rows});
+    if (to == mapView_) return;  // at the walked edge: the page stays as drawn
+    mapView_ = to;
+    mapText_ = buildCityMap(world(), *MapPage, *book, citymap::CurrentCell(world()), mapView_);
 }
 
 void CasebookPanel::Gather() {
@@ -384,9 +401,39 @@ void CasebookPanel::Trace() {
     TraceScreen(world(), ScreenName(page_), Body ? ShownText(*Body) : std::string());
 }
 
-void CasebookPanel::Drag() {
+void CasebookPanel::DragMap() {
     const eng::Input* input = world().system<eng::Input>();
-    if (!input || !List || page_ == Page::Map) {
+    if (!input || !MapPage) {
+        dragging_ = false;
+        return;
+    }
+    if (input->getMouseButtonDown(0)) {
+        dragging_ = false;
+        if (const auto* ui = world().system<eng::UiSystem>())
+            for (const auto& placed : ui->layout())
+                if (&placed.control->object() == MapPage.get() && placed.rect.contains(input->mousePosition())) {
+                    dragging_ = true;
+                    dragAt_ = input->mousePosition();
+                    dragCell_ = citymap::kCellSize * placed.scale;
+                    dragView_ = mapView_;
+                }
+    }
+    if (!dragging_) return;
+    // The plan follows the finger: drawn left, it shows what lies east.
+    const eng::Vec2 at = input->mousePosition();
+    const int columns = static_cast<int>(std::lround((dragAt_.x - at.x) / dragCell_.x));
+    const int rows = static_cast<int>(std::lround((dragAt_.y - at.y) / dragCell_.y));
+    MoveMap(dragView_.column + columns - mapView_.column, dragView_.row + rows - mapView_.row);
+    if (!input->getMouseButton(0)) dragging_ = false;
+}
+
+void CasebookPanel::Drag() {
+    if (page_ == Page::Map) {
+        DragMap();
+        return;
+    }
+    const eng::Input* input = world().system<eng::Input>();
+    if (!input || !List) {
         dragging_ = false;
         return;
     }

@@ -14,6 +14,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "ui/CityMapPage.h"
 
 namespace eng {
 class Object;
@@ -58,7 +59,9 @@ public:
     void Close();
     void ShowPage(Page page);
     void Turn(int pages);  // stops at the first and the last tab
-    void Scroll(int entries);
+    void Scroll(int entries);  // on the map: rows of rooms
+    // Moves the map's window by rooms, within the walked part; traces nothing.
+    void MoveMap(int columns, int rows);
 
     bool IsOpen() const { return open_; }
     Page CurrentPage() const { return page_; }
@@ -66,6 +69,8 @@ public:
     int Entries() const { return static_cast<int>(entries_.size()); }
     // The top entry that shows the end of the page.
     int LastTop() const;
+    citymap::View MapView() const { return mapView_; }
+    const std::string& MapText() const { return mapText_; }  // what the map page shows now
 
     // The trace's name of a page: "casebook", "history" or "map".
     static std::string_view ScreenName(Page page);
@@ -93,6 +98,7 @@ private:
     float ListRoom() const;
     void Trace();
     void Drag();
+    void DragMap();
     void ShowRoomAgain();
 
     bool open_ = false;
@@ -100,6 +106,10 @@ private:
     eng::Ref<eng::Camera> hiddenCamera_;  // the game's view, not drawn behind the paper
     Page page_ = Page::Case;
     std::string mapText_;  // what the map page shows, as buildCityMap tells it
+    citymap::View mapView_;  // the map's window; round the current room on each opening
+    eng::Vec2 dragCell_{130.f, 76.f};  // pixels of drag per room of the map
+    citymap::View dragView_;
+    eng::Vec2 dragAt_{};  // where a drag of the map began, pixels
     Page lastBookPage_ = Page::Case;  // J opens where the four pages were left
     std::vector<Entry> entries_;
     int top_ = 0;

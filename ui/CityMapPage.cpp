@@ -82,17 +82,58 @@ int windowStart(int low, int high, int count, int current) {
     return std::clamp(current - count / 2, low, high - count + 1);
 }
 
+std::vector<const Cell*> cellsOf(const Casebook& book) {
+    std::vector<const Cell*> cells;
+    for (const Cell& c : book.Map())
+        if (RoomController::InsideGrid(c.column, c.row)) cells.push_back(&c);
+    return cells;
+}
+
+// The walked part of the city: its first and last column and row.
+struct Walked {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+Walked walkedOf(const std::vector<const Cell*>& cells) {
+    if (cells.empty()) return {};
+    Walked a{cells.front()->column, cells.front()->column, cells.front()->row, cells.front()->row};
+    for (const Cell* c : cells) {
+        a.left = std::min(a.left, c->column);
+        a.right = std::max(a.right, c->column);
+        a.top = std::min(a.top, c->row);
+        a.bottom = std::max(a.bottom, c->row);
+    }
+    return a;
+}
+
+citymap::View clampedTo(const Walked& a, citymap::View v) {
+    return {std::clamp(v.column, a.left, std::max(a.left, a.right - citymap::kColumnsShown + 1)),
+            std::clamp(v.row, a.top, std::max(a.top, a.bottom - citymap::kRowsShown + 1))};
+}
+
 }  // namespace
 
-std::string buildCityMap(eng::World& w, eng::Object& page, const Casebook& book, std::array<int32_t, 2> cell) {
+citymap::View citymap::ViewRound(const Casebook& book, std::array<int32_t, 2> cell) {
+    const Walked a = walkedOf(cellsOf(book));
+    return {windowStart(a.left, a.right, kColumnsShown, cell[0]), windowStart(a.top, a.bottom, kRowsShown, cell[1])};
+}
+
+citymap::View citymap::Clamped(const Casebook& book, View view) { return clampedTo(walkedOf(cellsOf(book)), view); }
+
+std::array<int32_t, 2> citymap::CurrentCell(eng::World& w) {
+    if (const auto* rc = w.findObjectOfType<RoomController>(true); rc && RoomController::UsableCell(rc->currRoom))
+        return {(*rc->currRoom)[0], (*rc->currRoom)[1]};
+    return {-1, -1};
+}
+
+std::string buildCityMap(eng::World& w, eng::Object& page, const Casebook& book, std::array<int32_t, 2> cell,
+                         std::optional<citymap::View> view) {
     for (eng::Object* old : std::vector<eng::Object*>(page.children())) {
         old->setActive(false);  // gone at the frame's end; hidden at once
         w.destroy(*old);
     }
     const RoomController* rooms = w.findObjectOfType<RoomController>(true);
-    std::vector<const Cell*> cells;
-    for (const Cell& c : book.Map())
-        if (RoomController::InsideGrid(c.column, c.row)) cells.push_back(&c);
+    std::vector<const Cell*> cells = cellsOf(book);
     // Row by row, west to east: the trace's order and the drawing's.
     std::sort(cells.begin(), cells.end(), [](const Cell* a, const Cell* b) {
         return std::pair(a->row, a->column) < std::pair(b->row, b->column);
@@ -108,15 +149,10 @@ std::string buildCityMap(eng::World& w, eng::Object& page, const Casebook& book,
     }
 
     // The part of the city walked, and the window of it that fits the page.
-    int left = cells.front()->column, right = left, top = cells.front()->row, bottom = top;
-    for (const Cell* c : cells) {
-        left = std::min(left, c->column);
-        right = std::max(right, c->column);
-        top = std::min(top, c->row);
-        bottom = std::max(bottom, c->row);
-    }
-    const int column0 = windowStart(left, right, citymap::kColumnsShown, cell[0]);
-    const int row0 = windowStart(top, bottom, citymap::kRowsShown, cell[1]);
+    const Walked walked = walkedOf(cells);
+    const auto [left, right, top, bottom] = walked;
+    const citymap::View at = view ? clampedTo(walked, *view) : citymap::ViewRound(book, cell);
+    const int column0 = at.column, row0 = at.row;
     const int columns = std::min(right - left + 1, citymap::kColumnsShown);
     const int rows = std::min(bottom - top + 1, citymap::kRowsShown);
     const eng::Vec2 area{citymap::kPageSize.x, citymap::kPageSize.y - kLegendHeight};
@@ -214,10 +250,7 @@ std::string buildCityMap(eng::World& w, eng::Object& page, const Casebook& book,
 }
 
 std::string buildCityMap(eng::World& w, eng::Object& page, const Casebook& book) {
-    std::array<int32_t, 2> cell{-1, -1};
-    if (const auto* rc = w.findObjectOfType<RoomController>(true); rc && RoomController::UsableCell(rc->currRoom))
-        cell = {(*rc->currRoom)[0], (*rc->currRoom)[1]};
-    return buildCityMap(w, page, book, cell);
+    return buildCityMap(w, page, book, citymap::CurrentCell(w));
 }
 
 std::string CityRoomName(std::string_view set) {

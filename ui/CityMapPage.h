@@ -8,6 +8,7 @@
 // The casebook's map page (Tab) holds it: buildCityMap fills that page.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,11 +24,19 @@ namespace citymap {
 
 // The plan and its legend, in reference pixels: the page must give this much.
 inline constexpr eng::Vec2 kPageSize{1040.f, 420.f};
-// One room of the plan, streets between included. The window of rooms shown
-// follows the current room once the walked part of the city is larger.
+// One room of the plan, streets between included. Once the walked part of
+// the city is larger, the window of rooms shown opens round the current room
+// and the player moves it over the rest (the casebook's keys, wheel, drag).
 inline constexpr eng::Vec2 kCellSize{130.f, 76.f};
 inline constexpr int kColumnsShown = 8;
 inline constexpr int kRowsShown = 5;
+
+// The first column and row of the window of rooms shown.
+struct View {
+    int column = 0;
+    int row = 0;
+    bool operator==(const View&) const = default;
+};
 
 // The trace's words for the marks.
 inline constexpr const char* kHere = "YOU ARE HERE";
@@ -36,13 +45,24 @@ inline constexpr const char* kOpponents = "OPPONENTS";
 
 }  // namespace citymap
 
+namespace citymap {
+// The window round `cell`, as the page opens.
+View ViewRound(const Casebook& book, std::array<int32_t, 2> cell);
+// `view` moved as little as it takes to keep the window over the walked part.
+View Clamped(const Casebook& book, View view);
+// The current room of the world's RoomController; {-1, -1} for none.
+std::array<int32_t, 2> CurrentCell(eng::World& world);
+}  // namespace citymap
+
 // Fills `page` with the map's controls: the plan at the top, the legend at
 // the foot. The rooms' names come from their sets (the RoomController of
 // `world`); a set it does not know shows by its own name. Returns what the
 // page shows, for the trace: each room shown, row by row and west to east,
 // one line: its name, then its marks ("THE BAR: YOU ARE HERE, PEOPLE").
 // The page owns its children: each call draws them anew.
-std::string buildCityMap(eng::World& world, eng::Object& page, const Casebook& book, std::array<int32_t, 2> cell);
+// The window is `view` (clamped), or round `cell` without one.
+std::string buildCityMap(eng::World& world, eng::Object& page, const Casebook& book, std::array<int32_t, 2> cell,
+                         std::optional<citymap::View> view = std::nullopt);
 // The same at the current room of the world's RoomController.
 std::string buildCityMap(eng::World& world, eng::Object& page, const Casebook& book);
 

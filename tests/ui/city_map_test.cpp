@@ -31,6 +31,10 @@
 #include "world/Dekoset.h"
 #include "world/RoomController.h"
 
+namespace citymap {
+void PrintTo(const View& v, std::ostream* out) { *out << "{" << v.column << ", " << v.row << "}"; }
+}  // namespace citymap
+
 namespace {
 
 using Standing = GameData::CaseRecord::Standing;
@@ -287,4 +291,89 @@ TEST_F(CityMapKey, TabDoesNothingOverThePausePanel) {
     tap("Tab");
     EXPECT_FALSE(panel->IsOpen());
     EXPECT_TRUE(screens("map").empty());
+}
+
+// A walk of 20 x 12 rooms round the start, more than the page's 8 x 5: keys
+// and the wheel move the window by rows, a drag both ways; it stops at the
+// walked edge, traces nothing, and opens round the current room again.
+TEST_F(CityMapKey, KeysWheelAndDragMoveTheMapOverTheWholeWalkAndItReopensRoundTheCurrentRoom) {
+    auto* game = run->world().findObjectOfType<Game>();
+    ASSERT_TRUE(game);
+    const auto here = citymap::CurrentCell(run->world());
+    ASSERT_TRUE(RoomController::InsideGrid(here[0], here[1]));
+    const int left = std::clamp(here[0] - 10, 0, RoomController::kColumns - 20);
+    const int top = std::clamp(here[1] - 6, 0, RoomController::kRows - 12);
+    for (int row = top; row < top + 12; ++row)
+        for (int column = left; column < left + 20; ++column)
+            game->casebook.NoteVisit(column, row, "c" + std::to_string(column) + "_r" + std::to_string(row), 0, false);
+    // The room at a cell, by the name its made-up set prints as.
+    auto name = [](int column, int row) { return "C" + std::to_string(column) + " R" + std::to_string(row); };
+    auto shows = [&](int column, int row) {
+        const std::string room = name(column, row);
+        for (const auto& line : linesOf(panel->MapText()))
+            if (line == room || line.rfind(room + ":", 0) == 0) return true;
+        return false;
+    };
+    const citymap::View least{left, top}, most{left + 20 - citymap::kColumnsShown, top + 12 - citymap::kRowsShown};
+
+    tap("Tab");
+    ASSERT_TRUE(open());
+    const citymap::View start = panel->MapView();
+    EXPECT_EQ(start, citymap::ViewRound(game->casebook, here));
+    const std::string opened = panel->MapText();
+    EXPECT_NE(opened.find(": YOU ARE HERE"), std::string::npos);
+
+    // Down to the walked foot by keys: the rows below come in, then it stops.
+    for (int i = 0; i < 12; ++i) tap(i % 2 ? "S" : "Down");
+    EXPECT_EQ(panel->MapView(), (citymap::View{start.column, most.row}));
+    EXPECT_TRUE(shows(start.column, top + 11)) << panel->MapText();
+    EXPECT_FALSE(shows(start.column, most.row - 1));
+    // Up to the head by keys and the wheel.
+    tap("W");
+    EXPECT_EQ(panel->MapView().row, most.row - 1);
+    run->input().mouseWheel(2.f);  // away from the player: rows to the north
+    frames(1);
+    EXPECT_EQ(panel->MapView().row, most.row - 3);
+    run->input().mouseWheel(-1.f);
+    frames(1);
+    EXPECT_EQ(panel->MapView().row, most.row - 2);
+    for (int i = 0; i < 12; ++i) tap(i % 2 ? "W" : "Up");
+    EXPECT_EQ(panel->MapView(), (citymap::View{start.column, least.row}));
+    EXPECT_TRUE(shows(start.column, top));
+
+    // A drag: drawn left and up, the plan shows what lies east and south;
+    // drawn far right, it stops at the walked west edge.
+    const eng::UiSystem::Placed* map = nullptr;
+    const auto placedNow = run->world().system<eng::UiSystem>()->layout();
+    for (const auto& p : placedNow)
+        if (&p.control->object() == panel->MapPage.get()) map = &p;
+    ASSERT_NE(map, nullptr);
+    const eng::Vec2 from = map->rect.center(), cell = citymap::kCellSize * map->scale;
+    run->mouseButton(true, from.x, from.y);
+    frames(1);
+    run->mouseMove(from.x - 3.f * cell.x, from.y - 2.f * cell.y);
+    frames(1);
+    EXPECT_EQ(panel->MapView(), citymap::Clamped(game->casebook, {start.column + 3, least.row + 2}));
+    run->mouseMove(from.x + 40.f * cell.x, from.y - 40.f * cell.y);
+    frames(1);
+    EXPECT_EQ(panel->MapView(), (citymap::View{least.column, most.row}));
+    EXPECT_TRUE(shows(left, top + 11));
+    run->mouseButton(false, from.x + 40.f * cell.x, from.y - 40.f * cell.y);
+    frames(1);
+    run->mouseMove(from.x, from.y);
+    frames(1);
+    EXPECT_EQ(panel->MapView(), (citymap::View{least.column, most.row})) << "the drag ended with the release";
+    EXPECT_EQ(screens("map").size(), 1u) << "moving the view traces nothing";
+
+    // Shut and opened again: round the current room, as it first showed.
+    tap("Tab");
+    tap("Tab");
+    ASSERT_TRUE(open());
+    EXPECT_EQ(panel->MapView(), start);
+    EXPECT_EQ(panel->MapText(), opened);
+    ASSERT_EQ(screens("map").size(), 2u);
+    EXPECT_NE(screens("map").back()["text"].get<std::string>().find(opened), std::string::npos);
+    // The arrows still turn pages.
+    tap("A");
+    EXPECT_EQ(panel->CurrentPage(), CasebookPanel::Page::History);
 }
