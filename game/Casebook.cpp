@@ -252,6 +252,25 @@ void Casebook::NoteShot(std::string_view name, int32_t column, int32_t row) {
             p.standing = Record::Standing::Shot;
             saved_.reset();
         }
+    NotePeopleSeen(column, row, false);
+}
+
+void Casebook::NotePeopleSeen(int32_t column, int32_t row, bool people) {
+    for (Record::Cell& c : book_.map)
+        if (c.column == column && c.row == row && c.people != people) {
+            c.people = people;
+            saved_.reset();
+        }
+}
+
+bool Casebook::PeopleIn(const Record::Cell& cell) const {
+    bool lost = false;
+    for (const Record::Person& p : book_.people) {
+        if (p.column != cell.column || p.row != cell.row) continue;
+        if (p.standing != Record::Standing::Gone && p.standing != Record::Standing::Shot) return true;
+        lost = true;
+    }
+    return cell.people && !lost;
 }
 
 void Casebook::NoteVisit(int32_t column, int32_t row, std::string_view set, int32_t doors, bool opponents) {

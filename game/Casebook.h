@@ -71,10 +71,16 @@ public:
     void NoteChoice() { choicePending_ = true; }
     // A character talked to, standing in that cell and set.
     void NoteMet(std::string_view name, int32_t column, int32_t row, std::string_view set);
-    // A character shot in that cell.
+    // A character shot in that cell: the cell holds nobody to find until seen again.
     void NoteShot(std::string_view name, int32_t column, int32_t row);
     // A room entered: its set, the doors it shows, whether opponents wait there.
     void NoteVisit(int32_t column, int32_t row, std::string_view set, int32_t doors, bool opponents);
+    // A visited room as it stands once its state is applied: whether someone
+    // of the cast stands there. Each sight replaces the last.
+    void NotePeopleSeen(int32_t column, int32_t row, bool people);
+    // Whether someone can still be found in that cell: one met there who still
+    // talks, or one seen there when no one met there is gone or shot since.
+    bool PeopleIn(const Record::Cell& cell) const;
 
     // ---- the save ----
     // One copy shared by every snapshot until the book changes: most room

@@ -208,6 +208,11 @@ void Game::NoteRoomShown(const std::string& set, int32_t doors, bool opponents) 
     casebook.NoteVisit((*rc->currRoom)[0], (*rc->currRoom)[1], set, doors, opponents);
 }
 
+void Game::NotePeopleSeen(bool people) {
+    if (!rc || !RoomController::UsableCell(rc->currRoom)) return;
+    casebook.NotePeopleSeen((*rc->currRoom)[0], (*rc->currRoom)[1], people);
+}
+
 void Game::NoteMet(std::string_view name) {
     if (!rc || !RoomController::UsableCell(rc->currRoom)) return;
     casebook.NoteMet(name, (*rc->currRoom)[0], (*rc->currRoom)[1], CurrentSetName());

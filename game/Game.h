@@ -105,6 +105,8 @@ public:
     void NoteStory() { casebook.Sync(CurrentStory()); }
     // A room is shown in the current cell: the map keeps it.
     void NoteRoomShown(const std::string& set, int32_t doors, bool opponents);
+    // The room shown, its state applied: whether someone of the cast stands there.
+    void NotePeopleSeen(bool people);
     // A character talked to or shot in the current cell, by name plate.
     void NoteMet(std::string_view name);
     void NoteShot(std::string_view name);

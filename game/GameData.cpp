@@ -195,6 +195,7 @@ public:
             exact("Set", c.set);
             value("Doors", c.doors);
             flag("Opponents", c.opponents);
+            flag("People", c.people);
             close("Cell");
         }
         close("Map");
@@ -496,6 +497,7 @@ struct Reader {
                 else if (named(kn, "Set")) c.set = exactTextOf(k);
                 else if (named(kn, "Doors")) c.doors = readInt(k);
                 else if (named(kn, "Opponents")) c.opponents = readFlag(k);
+                else if (named(kn, "People")) c.people = readFlag(k);
             });
             book->map.push_back(std::move(c));
         });

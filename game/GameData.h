@@ -97,6 +97,7 @@ struct GameData {
             std::string set;
             int32_t doors = 0;        // the room's door value as seen
             bool opponents = false;   // opponents were met there
+            bool people = false;      // someone of the cast stood there when last seen
             friend bool operator==(const Cell&, const Cell&) = default;
         };
 

@@ -71,7 +71,7 @@ nlohmann::ordered_json toJson(const GameData::Book& book) {
     for (const auto& l : book->history)
         history.push_back({{"who", l.who}, {"text", l.text}, {"chosen", l.chosen}, {"heard", l.heard}});
     for (const auto& c : book->map)
-        map.push_back({{"column", c.column}, {"row", c.row}, {"set", c.set}, {"doors", c.doors}, {"opponents", c.opponents}});
+        map.push_back({{"column", c.column}, {"row", c.row}, {"set", c.set}, {"doors", c.doors}, {"opponents", c.opponents}, {"people", c.people}});
     return {{"case", book->steps}, {"clues", std::move(clues)},     {"people", std::move(people)},
             {"evidence", std::move(evidence)}, {"history", std::move(history)}, {"map", std::move(map)}};
 }

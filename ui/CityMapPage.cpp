@@ -15,7 +15,6 @@ namespace {
 
 using eng::Anchor;
 using Cell = GameData::CaseRecord::Cell;
-using Standing = GameData::CaseRecord::Standing;
 
 // The plan's inks on the old paper.
 constexpr eng::Color kInk{0.17f, 0.11f, 0.07f, 1.f};
@@ -66,14 +65,6 @@ SetLook lookOf(const RoomController* rooms, const std::string& set) {
     if (look.title.empty()) look.title = CityRoomName(set);
     if (look.title.empty()) look.title = "A ROOM";
     return look;
-}
-
-// Someone met there can still be found there.
-bool peopleIn(const Casebook& book, const Cell& c) {
-    return std::any_of(book.People().begin(), book.People().end(), [&](const GameData::CaseRecord::Person& p) {
-        return p.column == c.column && p.row == c.row && p.standing != Standing::Gone &&
-               p.standing != Standing::Shot;
-    });
 }
 
 // The first of `count` cells shown out of [low, high], the current one kept in view.
@@ -193,7 +184,7 @@ std::string buildCityMap(eng::World& w, eng::Object& page, const Casebook& book,
         if (!inWindow(c->column, c->row)) continue;
         const SetLook look = lookOf(rooms, c->set);
         const bool here = c->column == cell[0] && c->row == cell[1];
-        const bool people = peopleIn(book, *c);
+        const bool people = book.PeopleIn(*c);
         const eng::Vec2 corner = cellCorner(c->column, c->row);
         // The block's edge is a rectangle of ink under it: two fills, where
         // a drawn frame would be a score of lines in every room.
@@ -237,7 +228,7 @@ std::string buildCityMap(eng::World& w, eng::Object& page, const Casebook& book,
         const char* words;
     };
     const Key keys[] = {{"circle", kHereInk, citymap::kHere},
-                        {"portrait_npc", {1.f, 1.f, 1.f, 1.f}, "PEOPLE MET"},
+                        {"portrait_npc", {1.f, 1.f, 1.f, 1.f}, "PEOPLE SEEN"},
                         {"gun", {1.f, 1.f, 1.f, 1.f}, "OPPONENTS MET"}};
     float x = 150.f;
     for (const Key& k : keys) {

@@ -2,7 +2,7 @@
 // The city map: the rooms the detective has walked, drawn as an old street
 // plan from the casebook. Each visited room is a block with its name, the
 // doors seen join it to its neighbours (or run off into the blank), and the
-// current room, people met and opponents met are marked. Rooms not walked
+// current room, people seen and opponents met are marked. Rooms not walked
 // stay blank: the map tells nothing the player has not seen.
 //
 // The casebook's map page (Tab) holds it: buildCityMap fills that page.

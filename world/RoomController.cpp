@@ -349,6 +349,28 @@ void RoomController::NoteRoomShown() {
     if (!Data || !activeRoom || !UsableCell(currRoom)) return;
     const std::shared_ptr<Room>& room = map[(*currRoom)[0]][(*currRoom)[1]];
     Data->NoteRoomShown(activeRoom->name(), room ? room->DoorMask : 0, activeRoom->compareTag(RoomTag::EnemyRoom));
+    // A fresh room is seen once its state is applied, when it first runs.
+    if (RoomStateReapplied()) NotePeopleSeen();
+}
+
+namespace {
+
+// Someone of the cast: the talking objects (notebook, record, safe,
+// gramophone) are no people, and a character hidden or silenced is not there.
+bool holdsPeople(const eng::Object& o) {
+    if (!o.activeInHierarchy()) return false;
+    for (const DialogueTrigger* t : o.getComponents<DialogueTrigger>())
+        if (t->isActiveAndEnabled() && t->PortraitKind() != "portrait_object") return true;
+    for (const eng::Object* child : o.children())
+        if (holdsPeople(*child)) return true;
+    return false;
+}
+
+}  // namespace
+
+void RoomController::NotePeopleSeen() {
+    if (!Data || !activeRoom || !UsableCell(currRoom) || !activeRoomCell_ || *activeRoomCell_ != *currRoom) return;
+    Data->NotePeopleSeen(holdsPeople(*activeRoom));
 }
 
 void RoomController::ApplyGameDataToRoom(eng::Object& R, bool _lastRoom) {

@@ -89,8 +89,11 @@ public:
     void NoteRoomShown();
     // A fresh room has first run (its state reapplied): the trace sees it as it stands.
     void RoomStateApplied() {
+        NotePeopleSeen();
         if (roomTraceDoor_) TraceRoom();
     }
+    // Tells the casebook whether someone of the cast stands in the room shown.
+    void NotePeopleSeen();
 
     static bool InsideGrid(int column, int row) { return mapbuild::insideGrid(column, row); }
     // Two entries naming a cell inside the grid.

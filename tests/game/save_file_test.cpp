@@ -397,6 +397,29 @@ TEST(SaveCasebook, ATrailingElementOfChildrenThatOtherReadersSkip) {
     EXPECT_EQ(GameData::FromXmlString(newer), g);
 }
 
+// A map cell tells whether people stood there as a child of its own, written
+// only when so; a save from before it reads as nobody seen.
+TEST(SaveCasebook, AMapCellKeepsWhetherPeopleWereSeenThere) {
+    GameData g = fullRecord();
+    g.Casebook = std::make_shared<GameData::CaseRecord>();
+    g.Casebook->map = {{3, 4, "bar", 6, false, true}, {5, 4, "vault", 4, true, false}, {6, 4, "club", 1, true, true}};
+    const std::string xml = g.ToXmlString();
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(xml.c_str()));
+    std::vector<std::string> people;
+    for (pugi::xml_node c : doc.child("GameData").child("Casebook").child("Map").children("Cell"))
+        people.push_back(c.child("People") ? c.child("People").text().get() : "-");
+    EXPECT_EQ(people, (std::vector<std::string>{"true", "-", "true"}));
+    EXPECT_EQ(GameData::FromXmlString(xml), g);
+
+    const GameData old = GameData::FromXmlString(
+        "<GameData><Casebook><Map><Cell><column>3</column><row>4</row><Set>bar</Set><Doors>6</Doors>"
+        "<Opponents>true</Opponents></Cell></Map></Casebook></GameData>");
+    ASSERT_TRUE(old.Casebook);
+    ASSERT_EQ(old.Casebook->map.size(), 1u);
+    EXPECT_EQ(old.Casebook->map[0], (GameData::CaseRecord::Cell{3, 4, "bar", 6, true, false}));
+}
+
 // The bounds hold on read as on write: the last 500 lines of a longer
 // history, a text cut at a whole letter, the first entries of a long list.
 TEST(SaveCasebook, ReadKeepsTheBoundsOfAWrite) {

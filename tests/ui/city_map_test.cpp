@@ -1,6 +1,6 @@
 // The city map: only the rooms walked are drawn, each with its set's name;
 // the doors seen join known rooms or stop at the kerb; the current room,
-// people met and opponents met are marked; Tab opens it over the paused game.
+// people seen and opponents met are marked; Tab opens it over the paused game.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -195,6 +195,19 @@ TEST_F(CityMap, SomeoneShotThereNoLongerMarksTheRoomButTheOpponentsMetDo) {
     // Met again after a continue: who stands there is who the book says.
     book.NoteMet("BEN", 15, 10, "bar");
     EXPECT_EQ(linesOf(build({14, 10}))[2], "THE BAR: PEOPLE, OPPONENTS");
+}
+
+// Seen standing there is enough, no talk needed; one met there who is gone
+// since outweighs the last sight, until the room is seen again.
+TEST_F(CityMap, SomeoneSeenThereMarksTheRoomWhileNoOneMetThereIsGone) {
+    book.NotePeopleSeen(14, 12, true);
+    EXPECT_EQ(linesOf(build({14, 10}))[3], "THE VAULT: PEOPLE");
+    book.NotePeopleSeen(14, 12, false);
+    EXPECT_EQ(linesOf(build({14, 10}))[3], "THE VAULT");
+
+    book.NotePeopleSeen(15, 10, true);
+    book.NoteShot("ANNA", 15, 10);
+    EXPECT_EQ(linesOf(build({14, 10}))[2], "THE BAR: OPPONENTS");
 }
 
 TEST_F(CityMap, AWalkWiderThanThePageShowsTheWindowAroundTheCurrentRoom) {

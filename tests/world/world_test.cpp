@@ -1365,3 +1365,44 @@ TEST_P(KeptArmorRoom, SteppingBackEndsWithTheSkeletonsColliderOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, KeptArmorRoom, ::testing::Values(0, 8, 9));
+
+// The map marks a room where someone of the cast stands once it is seen, no
+// talk needed; a talking object is nobody, and one who left or was shot
+// leaves the room unmarked.
+TEST_F(MapScene, TheMapMarksRoomsWherePeopleStandOnceSeen) {
+    auto hideaway = makeSet("Hideaway", 15, "NPCRoom", {"NPC"});
+    hideaway->root().children().back()->addComponent<InfromantDialogue>();
+    rc->NPCDekosets = {hideaway};
+    rc->SpecialDekosets.assign(20, nullptr);
+    rc->SpecialDekosets[0] = makeSet("Study", 15, "PickUp", {"Collectable"});
+    rc->SpecialDekosets[0]->root().children().back()->addComponent<Password1Found>();
+    build(gridText(0, {{1, 1, 1}, {2, 1, 16}, {3, 1, 2}, {4, 1, 16}}),
+          gridText(0, {{1, 1, 1}, {2, 1, 5}, {3, 1, 5}, {4, 1, 4}}));
+    game->rooms[4][1] = 1;  // the character there has left
+
+    const Casebook& book = game->casebook;
+    auto marked = [&](int column) {
+        const auto* c = book.Visited(column, 1);
+        return c && c->people && book.PeopleIn(*c);
+    };
+    for (int step = 0; step < 3; ++step) {
+        rc->ChangeRoom(1);
+        driver.step();
+    }
+    ASSERT_EQ(cellNow(), (Cell{4, 1}));
+    EXPECT_FALSE(marked(1));
+    EXPECT_TRUE(marked(2)) << "seen, never talked to";
+    EXPECT_TRUE(book.People().empty());
+    EXPECT_FALSE(marked(3)) << "a notebook is nobody";
+    EXPECT_FALSE(marked(4)) << "nobody left there";
+
+    // Back through the kept room and into the informant's: shot there, the mark goes.
+    rc->ChangeRoom(4);
+    driver.step();
+    rc->ChangeRoom(4);
+    driver.step();
+    ASSERT_EQ(cellNow(), (Cell{2, 1}));
+    EXPECT_TRUE(marked(2));
+    game->NoteShot("THE INFORMANT");
+    EXPECT_FALSE(marked(2));
+}
