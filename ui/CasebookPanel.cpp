@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/render.h"
@@ -155,11 +154,7 @@ bool CasebookPanel::Open(Page page) {
         }
         open_ = true;
         openFrame_ = world().time().frameCount;
-        world().setPaused(true);
-        if (auto* audio = world().system<eng::AudioSystem>(); audio && !audio->paused()) {
-            audio->setPaused(true);
-            pausedSound_ = true;
-        }
+        still_.Hold(world());
         // The paper hides all but a dark margin of the stilled room: the room
         // is not drawn meanwhile, so the open book costs the frame little.
         if (auto* camera = world().findObjectOfType<eng::Camera>(); camera && camera->enabled()) {
@@ -178,10 +173,7 @@ void CasebookPanel::Close() {
     dragging_ = false;
     SetShown(Screen, false);
     ShowRoomAgain();
-    world().setPaused(false);
-    if (pausedSound_)
-        if (auto* audio = world().system<eng::AudioSystem>()) audio->setPaused(false);
-    pausedSound_ = false;
+    still_.Release(world());
     if (auto* detective = world().findObjectOfType<PlayerController>()) detective->CatchUpWalkingKeys();
     TraceScreen(world(), "game", "");
 }
@@ -499,8 +491,6 @@ void CasebookPanel::onDestroy() {
     if (open_) {
         open_ = false;
         ShowRoomAgain();
-        world().setPaused(false);
-        if (pausedSound_)
-            if (auto* audio = world().system<eng::AudioSystem>()) audio->setPaused(false);
+        still_.Release(world());
     }
 }

@@ -14,6 +14,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "ui/GameStill.h"
 #include "ui/CityMapPage.h"
 
 namespace eng {
@@ -102,7 +103,7 @@ private:
     void ShowRoomAgain();
 
     bool open_ = false;
-    bool pausedSound_ = false;
+    GameStill still_;
     eng::Ref<eng::Camera> hiddenCamera_;  // the game's view, not drawn behind the paper
     Page page_ = Page::Case;
     std::string mapText_;  // what the map page shows, as buildCityMap tells it

@@ -1,6 +1,5 @@
 #include "ui/PausePanel.h"
 
-#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
@@ -32,11 +31,7 @@ bool PausePanel::Pause() {
     }
     // The pause takes over from the open casebook (a lost focus, say).
     if (CasebookPanel* book = CasebookOf(world()); book && book->IsOpen()) book->Close();
-    world().setPaused(true);
-    if (auto* audio = world().system<eng::AudioSystem>(); audio && !audio->paused()) {
-        audio->setPaused(true);
-        pausedSound_ = true;
-    }
+    still_.Hold(world());
     SetShown(Screen, true);
     ShowPanel();
     return true;
@@ -58,10 +53,7 @@ void PausePanel::Resume() {
 
 void PausePanel::EndPause() {
     SetShown(Screen, false);
-    world().setPaused(false);
-    if (pausedSound_)
-        if (auto* audio = world().system<eng::AudioSystem>()) audio->setPaused(false);
-    pausedSound_ = false;
+    still_.Release(world());
 }
 
 void PausePanel::Open(Page page) {

@@ -11,6 +11,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "ui/GameStill.h"
 
 namespace eng {
 class Object;
@@ -54,6 +55,6 @@ private:
     void EndPause();
     Page page_ = Page::None;
     uint64_t pageFrame_ = 0;   // the frame the page last changed: its keys are spent
-    bool pausedSound_ = false;  // the pause stopped the sound, and lets it go again
+    GameStill still_;  // game time and sound, while paused
     bool promptWasShown_ = false;  // the continue prompt showed before the card
 };
