@@ -12,6 +12,7 @@
 #include "game/RoomState.h"
 #include "player/PlayerController.h"
 #include "tests/support/scene_driver.h"
+#include "tests/support/tableless_game.h"
 #include "tests/support/temp_dir.h"
 #include "ui/UIMain.h"
 #include "world/RoomController.h"
@@ -161,30 +162,8 @@ TEST(Casebook, LoadingKeepsOnlyWhatTheRecordHolds) {
 
 // ---- in the game scene ----
 
-class CasebookGame : public ::testing::Test {
+class CasebookGame : public testing_support::TablelessGame {
 protected:
-    void SetUp() override {
-        eng::io::setPersistentDataPathOverride(dir.path());
-        setenv("TOLVANE_ASSETS_DIR", dir.path().c_str(), 1);  // no tables here: no map is built
-        savePath = (dir.path() / "SaveFile.xml").string();
-    }
-    void TearDown() override {
-        eng::io::setPersistentDataPathOverride({});
-        unsetenv("TOLVANE_ASSETS_DIR");
-    }
-    void build(bool continueGame) {
-        auto& w = driver.world();
-        if (continueGame) w.createObject("UIMain").addComponent<UIMain>().LoadGame = true;
-        eng::Object& playerObj = w.createObject("Player");
-        playerObj.setTag("Player");
-        player = &playerObj.addComponent<PlayerController>();
-        riddle = &playerObj.addComponent<riddleController>();
-        eng::Object& ctl = w.createObject("GameController");
-        rc = &ctl.addComponent<RoomController>();
-        rc->currRoom = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{12, 15});
-        game = &ctl.addComponent<Game>();
-        driver.step();
-    }
     static GameData record() {
         GameData d;
         d.randomSeed = 417;
@@ -195,13 +174,6 @@ protected:
         return d;
     }
 
-    testing_support::TempDir dir;
-    std::string savePath;
-    testing_support::SceneDriver driver;
-    PlayerController* player = nullptr;
-    riddleController* riddle = nullptr;
-    RoomController* rc = nullptr;
-    Game* game = nullptr;
 };
 
 // A save continued at each step of the case, as a peer's game writes it (no

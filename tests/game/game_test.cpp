@@ -16,6 +16,7 @@
 #include "game/RoomState.h"
 #include "player/PlayerController.h"
 #include "tests/support/scene_driver.h"
+#include "tests/support/tableless_game.h"
 #include "tests/support/temp_dir.h"
 #include "ui/UIMain.h"
 #include "world/RoomController.h"
@@ -50,47 +51,15 @@ GameData sampleRecord() {
     return d;
 }
 
-// A game scene without map tables: the controller, the player and optionally
-// the menu controller asking to continue.
-class GameScene : public ::testing::Test {
+// A game scene without map tables, as the tests of the save need it.
+class GameScene : public testing_support::TablelessGame {
 protected:
-    void SetUp() override {
-        eng::io::setPersistentDataPathOverride(dir.path());
-        setenv("TOLVANE_ASSETS_DIR", dir.path().c_str(), 1);  // no tables here: no map is built
-        savePath = (dir.path() / "SaveFile.xml").string();
-    }
-    void TearDown() override {
-        eng::io::setPersistentDataPathOverride({});
-        unsetenv("TOLVANE_ASSETS_DIR");
-    }
-
-    void build(bool continueGame) {
-        auto& w = driver.world();
-        if (continueGame) w.createObject("UIMain").addComponent<UIMain>().LoadGame = true;
-        eng::Object& playerObj = w.createObject("Player");
-        playerObj.setTag("Player");
-        player = &playerObj.addComponent<PlayerController>();
-        riddle = &playerObj.addComponent<riddleController>();
-        eng::Object& ctl = w.createObject("GameController");
-        rc = &ctl.addComponent<RoomController>();
-        rc->currRoom = std::make_shared<std::vector<int32_t>>(cell(12, 15));
-        game = &ctl.addComponent<Game>();
-        driver.step();
-    }
-
     GameData saved() {
         auto d = GameData::LoadXml(savePath);
         EXPECT_TRUE(d.has_value());
         return d.value_or(GameData{});
     }
 
-    testing_support::TempDir dir;
-    std::string savePath;
-    SceneDriver driver;
-    PlayerController* player = nullptr;
-    riddleController* riddle = nullptr;
-    RoomController* rc = nullptr;
-    Game* game = nullptr;
 };
 
 }  // namespace
